@@ -1,0 +1,3 @@
+import "./runtime/shell";
+
+void window.shell.invoke("close_splash");
