@@ -1,0 +1,146 @@
+#pragma once
+
+#include "base/json_codec.h"
+
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+/// A record names each field once; reading, writing, key order and errors all come from that table.
+/// Declare the table beside the struct and define it in the .cpp file, so that headers stay light:
+///
+///     Fields<CustomField> json_fields(Tag<CustomField>) {
+///         return {"CustomField",
+///                 field("name", &CustomField::name).required(),
+///                 field("value", &CustomField::value),
+///                 field("hint", &CustomField::hint).omit_empty()};
+///     }
+///
+/// A missing key leaves the member's initialiser in place, and an unknown key is skipped. A value of the
+/// wrong kind fails the whole record. A list is read as the fields' values in their order.
+namespace bw {
+
+/// One row of a record's table, with the record's type erased.
+struct FieldRow {
+    std::string_view key;
+    std::string_view alias;
+    bool required = false;
+    std::function<JsonRead(const Json&, void* record)> read;  ///< empty for a field that is only written
+    std::function<void(const void* record, Json&)> write;
+    std::function<bool(const void* record)> omitted;
+    std::function<void(void* record)> fill_missing;
+};
+
+struct RecordTable {
+    std::string_view name;
+    std::vector<FieldRow> rows;
+
+    JsonRead read(const Json& json, void* record) const;
+    void write(const void* record, Json& json) const;
+};
+
+template <class Record, class Member>
+class Field {
+public:
+    Field(std::string_view key, Member Record::* member) : member_(member) {
+        row_.key = key;
+        read_with(read_json<Member>);
+        write_with(write_json<Member>);
+    }
+
+    Field& required() {
+        row_.required = true;
+        return *this;
+    }
+
+    /// A second key under which the field is read.
+    Field& alias(std::string_view key) {
+        row_.alias = key;
+        return *this;
+    }
+
+    /// What a missing key reads as, where that differs from the member's initialiser.
+    Field& when_missing(Member value) {
+        row_.fill_missing = [member = member_, value = std::move(value)](void* record) {
+            static_cast<Record*>(record)->*member = value;
+        };
+        return *this;
+    }
+
+    /// Written, and skipped like an unknown key when read.
+    Field& write_only() {
+        row_.read = nullptr;
+        return *this;
+    }
+
+    Field& omit_if(bool (*test)(const Member&)) {
+        row_.omitted = [member = member_, test](const void* record) {
+            return test(static_cast<const Record*>(record)->*member);
+        };
+        return *this;
+    }
+
+    /// Leaves out an absent optional (otherwise null), an empty text, list or map, false and zero.
+    Field& omit_empty() {
+        return omit_if([](const Member& value) {
+            if constexpr (requires { value.empty(); })
+                return value.empty();
+            else
+                return !value;
+        });
+    }
+
+    Field& read_with(JsonRead (*read)(const Json&, Member&)) {
+        row_.read = [member = member_, read](const Json& json, void* record) {
+            return read(json, static_cast<Record*>(record)->*member);
+        };
+        return *this;
+    }
+
+    Field& write_with(void (*write)(const Member&, Json&)) {
+        row_.write = [member = member_, write](const void* record, Json& json) {
+            write(static_cast<const Record*>(record)->*member, json);
+        };
+        return *this;
+    }
+
+    [[nodiscard]] const FieldRow& row() const { return row_; }
+
+private:
+    Member Record::* member_;
+    FieldRow row_;
+};
+
+template <class Record, class Member>
+Field<Record, Member> field(std::string_view key, Member Record::* member) {
+    return {key, member};
+}
+
+template <class Record>
+struct Fields : RecordTable {
+    /// `record_name` appears in errors.
+    template <class... Members>
+    Fields(std::string_view record_name, const Field<Record, Members>&... fields)
+        : RecordTable{record_name, {fields.row()...}} {}
+};
+
+template <class T>
+concept JsonRecord = requires { json_fields(Tag<T>{}); };
+
+template <JsonRecord T>
+const RecordTable& record_table() {
+    static const Fields<T> table = json_fields(Tag<T>{});
+    return table;
+}
+
+template <JsonRecord T>
+struct JsonCodec<T> {
+    static JsonRead read(const Json& json, T& record) {
+        record = T{};
+        return record_table<T>().read(json, &record);
+    }
+    static void write(const T& record, Json& json) { record_table<T>().write(&record, json); }
+};
+
+}  // namespace bw

@@ -1,0 +1,162 @@
+#include "base/text.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <array>
+
+namespace bw {
+namespace {
+
+bool is_continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+char ascii_lower(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+template <class Map>
+std::string map_chars(std::string_view text, Map map) {
+    std::string mapped;
+    mapped.reserve(text.size());
+    while (!text.empty()) append_char(mapped, map(take_char(text)));
+    return mapped;
+}
+
+}  // namespace
+
+char32_t take_char(std::string_view& text) {
+    utf8proc_int32_t character = 0;
+    const auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                         std::ssize(text), &character);
+    text.remove_prefix(length > 0 ? static_cast<std::size_t>(length) : 1);
+    return length > 0 ? static_cast<char32_t>(character) : replacement_char;
+}
+
+void append_char(std::string& text, char32_t character) {
+    std::array<utf8proc_uint8_t, 4> bytes{};
+    const auto length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(character), bytes.data());
+    text.append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(length));
+}
+
+bool is_space(char32_t character) {
+    if (character < 0xA0)
+        return character == ' ' || (character >= '\t' && character <= '\r') || character == 0x85;
+    const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(character));
+    return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL ||
+           category == UTF8PROC_CATEGORY_ZP;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto before = bytes.size();
+        if (take_char(bytes) == replacement_char && before - bytes.size() == 1) return false;
+    }
+    return true;
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+    return map_chars(bytes, [](char32_t character) { return character; });
+}
+
+std::size_t char_count(std::string_view text) {
+    return text.size() - static_cast<std::size_t>(std::ranges::count_if(text, is_continuation));
+}
+
+std::string_view first_chars(std::string_view text, std::size_t count) {
+    auto rest = text;
+    for (; count > 0 && !rest.empty(); --count) take_char(rest);
+    return text.substr(0, text.size() - rest.size());
+}
+
+std::string_view first_bytes(std::string_view text, std::size_t count) {
+    while (count > 0 && count < text.size() && is_continuation(text[count])) --count;
+    return text.substr(0, count);
+}
+
+std::string_view trim_start(std::string_view text) {
+    for (auto rest = text; !rest.empty() && is_space(take_char(rest));) text = rest;
+    return text;
+}
+
+std::string_view trim_end(std::string_view text) {
+    while (!text.empty()) {
+        const auto before_last = first_bytes(text, text.size() - 1);
+        if (!is_blank(text.substr(before_last.size()))) break;
+        text = before_last;
+    }
+    return text;
+}
+
+std::string_view trim(std::string_view text) {
+    return trim_end(trim_start(text));
+}
+
+bool is_blank(std::string_view text) {
+    return trim_start(text).empty();
+}
+
+std::string to_lower(std::string_view text) {
+    return map_chars(text, [](char32_t character) {
+        return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(character)));
+    });
+}
+
+std::string to_ascii_lower(std::string_view text) {
+    std::string lowered(text);
+    std::ranges::transform(lowered, lowered.begin(), ascii_lower);
+    return lowered;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, {}, ascii_lower, ascii_lower);
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    for (auto end = text.find(separator); end != std::string_view::npos; end = text.find(separator)) {
+        pieces.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    pieces.push_back(text);
+    return pieces;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    auto lines = split(text, '\n');
+    if (lines.back().empty()) lines.pop_back();
+    for (auto& line : lines)
+        if (line.ends_with('\r')) line.remove_suffix(1);
+    return lines;
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) return std::string(text);
+    std::string replaced;
+    for (auto at = text.find(from); at != std::string_view::npos; at = text.find(from)) {
+        replaced.append(text.substr(0, at)).append(to);
+        text.remove_prefix(at + from.size());
+    }
+    return replaced.append(text);
+}
+
+std::string fill_placeholders(std::string_view text, Placeholders values) {
+    std::string filled;
+    for (auto open = text.find('{'); open != std::string_view::npos; open = text.find('{')) {
+        filled.append(text.substr(0, open));
+        text.remove_prefix(open + 1);
+        const auto* const named = std::ranges::find_if(values, [&](const auto& value) {
+            return text.starts_with(value.first) && text.substr(value.first.size()).starts_with('}');
+        });
+        if (named == values.end()) {
+            filled += '{';
+        } else {
+            filled.append(named->second);
+            text.remove_prefix(named->first.size() + 1);
+        }
+    }
+    return filled.append(text);
+}
+
+}  // namespace bw

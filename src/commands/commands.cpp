@@ -1,0 +1,7 @@
+#include "commands/commands.h"
+
+namespace bw {
+
+void add_commands([[maybe_unused]] Dispatcher& commands) {}
+
+}  // namespace bw

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace bw {
+
+class Dispatcher;
+
+/// Adds the commands of every area. Those about the main window itself are added by start-up.
+void add_commands(Dispatcher& commands);
+
+// One for each file of this folder.
+
+}  // namespace bw

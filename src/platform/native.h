@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+namespace bw {
+
+class Files;
+class Folders;
+
+/// The operating system's side of the interfaces. platform/linux and platform/windows each define
+/// all of these, and the build links one of the two.
+namespace native {
+
+std::shared_ptr<Files> make_files();
+std::shared_ptr<Folders> make_folders();
+
+}  // namespace native
+}  // namespace bw

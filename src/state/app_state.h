@@ -1,0 +1,84 @@
+#pragma once
+
+#include "base/guarded.h"
+#include "platform/platform.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace bw {
+
+// Only declared, so that a change to one service recompiles its users and not the whole program.
+class ActionCatalogService;
+class ChatHistoryService;
+class ClipboardHandle;
+class ClipboardMonitor;
+class ConnectionCatalogService;
+class HistoryStore;
+class HotkeyService;
+class HttpClient;
+class ModelCatalogService;
+class PendingPasteStore;
+class ProviderRegistry;
+class QuickPromptCatalogService;
+class SecretStore;
+class Tasks;
+class TokenUsageTracker;
+class UsageRecord;
+class UserPromptCatalogService;
+class UserRetryPhrasesService;
+class UserStripPhrasesService;
+class WhisperManager;
+struct AudioPreviewSession;
+struct SettingsSchema;
+
+/// Every catalog and service, shared by all commands and tasks. The handles never change once
+/// `create_app_state` has returned, and the record outlives every task.
+///
+/// Hold one lock at a time where you can. Otherwise take the settings first, and the connection
+/// catalog before the secret store.
+struct AppState {
+    AppState(Platform platform, Tasks& tasks) : platform(std::move(platform)), tasks(tasks) {}
+
+    Platform platform;
+    Tasks& tasks;
+    std::filesystem::path data_dir;
+
+    Shared<SettingsSchema> settings;
+    Shared<SecretStore> secret_store;
+    Shared<ConnectionCatalogService> connection_catalog;
+
+    Shared<ActionCatalogService> action_catalog;
+    Shared<QuickPromptCatalogService> quick_prompt_catalog;
+    Shared<UserPromptCatalogService> user_prompt_catalog;
+    Shared<UserRetryPhrasesService> user_retry_phrases;
+    Shared<UserStripPhrasesService> user_strip_phrases;
+
+    std::shared_ptr<HttpClient> http;
+    Shared<ProviderRegistry> provider_registry;
+    Shared<ModelCatalogService> model_catalog;
+    Shared<UsageRecord> usage_record;
+
+    std::shared_ptr<ClipboardHandle> clipboard;
+    Shared<ClipboardMonitor> clipboard_monitor;
+    Shared<HotkeyService> hotkey_service;
+    std::shared_ptr<PendingPasteStore> pending_paste;
+
+    Shared<HistoryStore> history;
+    Shared<TokenUsageTracker> token_tracker;
+    Shared<ChatHistoryService> chat_history;
+
+    Shared<std::optional<AudioPreviewSession>> audio_preview;
+    Shared<WhisperManager> whisper_manager;
+    /// Outside the manager's lock, which a running download holds.
+    std::atomic<bool> whisper_cancel_flag = false;
+
+    std::atomic<bool> processing_cancelled = false;
+    /// Admits one hotkey run at a time.
+    std::atomic<bool> action_running = false;
+};
+
+}  // namespace bw

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "state/app_state.h"
+
+#include <memory>
+
+namespace bw {
+
+/// Loads and repairs everything in the data folder, and builds the services without starting them.
+/// A file that cannot be used is set aside and replaced by defaults, so the program always starts.
+std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks);
+
+}  // namespace bw
