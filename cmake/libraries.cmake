@@ -22,3 +22,7 @@ if(NOT WIN32)
   pkg_check_modules(secret REQUIRED IMPORTED_TARGET libsecret-1)
   pkg_check_modules(x11 REQUIRED IMPORTED_TARGET x11 xtst)
 endif()
+
+# The shell and the codecs that live beside it in src/platform/qt.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebEngineCore WebEngineWidgets WebChannel
+  Pdf WebSockets)

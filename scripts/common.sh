@@ -6,3 +6,6 @@ export PATH="$PWD/.cache/node/bin:$PWD/node_modules/.bin:$PATH"
 announce() { printf '\n== %s\n' "$*"; }
 
 cpp_sources() { find src tests \( -name '*.cpp' -o -name '*.h' \) -print0; }
+
+# BRINDLEWHARF_JOBS caps the compile and test jobs, for machines that several builds share.
+jobs() { echo "${BRINDLEWHARF_JOBS:-$(nproc)}"; }

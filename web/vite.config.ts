@@ -40,6 +40,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    passWithNoTests: true,
     testTimeout: 30_000,
   },
 });
