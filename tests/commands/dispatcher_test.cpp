@@ -36,6 +36,7 @@ protected:
 
     Tasks tasks;
     Dispatcher commands{tasks,
+                        {},
                         {{"greet", in_order, none, {{"name", "string"}, {"times", "integer or null"}}},
                          {"cancel", in_order, app, {}},
                          {"wait", as_task, none, {}},
@@ -159,7 +160,7 @@ TEST(CommandTable, NamesEveryCommandOnceAndServesOnlyItsOwn) {
 
     // Registration refuses what the table lacks, so starting the core proves the rest.
     Tasks tasks;
-    Dispatcher commands(tasks);
+    Dispatcher commands(tasks, {});
     add_commands(commands);
     std::vector<std::string> absent;
     for (const auto& name : names)

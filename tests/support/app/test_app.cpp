@@ -35,7 +35,7 @@ AppState& TestApp::state() {
     if (state_) return *state_;
     tasks_ = std::make_unique<Tasks>();
     state_ = create_app_state(platform, *tasks_);
-    commands_ = std::make_unique<Dispatcher>(*tasks_);
+    commands_ = std::make_unique<Dispatcher>(*tasks_, platform);
     add_commands(*commands_);
     commands_->manage(*state_);
     return *state_;
