@@ -68,13 +68,15 @@ TEST_F(LocaleFilesTest, ATranslationIsRewrittenOnlyWhenItsCopyDoesNotComeFromThe
 
     std::string upper_hash = hash;
     for (char& digit : upper_hash) digit = static_cast<char>(std::toupper(digit));
-    for (const auto& copy : {std::string(R"({"label.done": "Erledigt"})"), R"({"_meta.bundled_hash": ")" + upper_hash + "\"}",
-                             std::string("{ not json"), std::string("[]"), std::string("\xFF\xFE")}) {
+    for (const auto& copy :
+         {std::string(R"({"label.done": "Erledigt"})"), R"({"_meta.bundled_hash": ")" + upper_hash + "\"}",
+          std::string("{ not json"), std::string("[]"), std::string("\xFF\xFE")}) {
         write_copy(copy);
         CapturedLog restart;
         start();
         EXPECT_EQ(restart.text(),
-                  "[locale] Bundled de.json updated — overwriting local copy\n[locale] Wrote bundled locale: de.json\n")
+                  "[locale] Bundled de.json updated — overwriting local copy\n[locale] Wrote bundled locale: "
+                  "de.json\n")
             << copy;
         EXPECT_EQ(file("de.json")["label.done"], "Fertig");
     }
@@ -99,7 +101,8 @@ TEST_F(LocaleFilesTest, TheUserTextsAreEnglishWithTheLanguageFileLaidOver) {
     EXPECT_EQ(texts("de"), english);
     EXPECT_EQ(log.text(), "[locale] de.json not found\n");
 
-    home.write("locales/de.json", R"({"label.done": "Fertig", "label.save": "", "label.delete": 3, "no.such": "x",
+    home.write("locales/de.json",
+               R"({"label.done": "Fertig", "label.save": "", "label.delete": 3, "no.such": "x",
         "app.copyright": "© {{APP_YEAR_START}}-{{APP_YEAR}}", "_meta.display_name": "Deutsch", "_src": {}})");
     auto expected = english;
     expected["label.done"] = "Fertig";
@@ -111,9 +114,12 @@ TEST_F(LocaleFilesTest, TheUserTextsAreEnglishWithTheLanguageFileLaidOver) {
 
 TEST_F(LocaleFilesTest, AnUnusableLanguageFileLeavesTheEnglishTexts) {
     const std::string padding = R"({"label.done": ")";
-    const auto of_size = [&](std::size_t size) { return padding + std::string(size - padding.size() - 2, 'x') + "\"}"; };
+    const auto of_size = [&](std::size_t size) {
+        return padding + std::string(size - padding.size() - 2, 'x') + "\"}";
+    };
     for (const auto& [bytes, warning] : {
-             std::pair{of_size(max_locale_file_size + 1), "[locale] xx.json exceeds 2097152B limit — skipping\n"},
+             std::pair{of_size(max_locale_file_size + 1),
+                       "[locale] xx.json exceeds 2097152B limit — skipping\n"},
              {std::string("[1, 2]"), "[locale] Failed to parse xx.json: expected a JSON object\n"},
              {std::string(R"({"label.done": "a"} {})"), "[locale] Failed to parse xx.json: "},
              {std::string("{\"label.done\": \"\xFF\"}"), "[locale] Failed to read xx.json: "},
@@ -156,24 +162,25 @@ TEST_F(LocaleFilesTest, TheLanguagesAreEnglishAndEachFileOfTheFolder) {
     home.write("locales/notes.txt", "{}");
     using Entry = std::pair<std::string, std::string>;
     EXPECT_EQ(listed(), (std::set<Entry>{{"en", "English"},
-                                          {"de", "Deutsch"},
-                                          {"pt-PT", "Português (Portugal)"},
-                                          {"xx", "xx"},
-                                          {"yy", "yy"}}));
+                                         {"de", "Deutsch"},
+                                         {"pt-PT", "Português (Portugal)"},
+                                         {"xx", "xx"},
+                                         {"yy", "yy"}}));
 }
 
 TEST(LocaleName, GivesTheLanguageOfAnyLocaleButEnglish) {
-    for (const auto& [name, language] : {std::pair<const char*, std::optional<std::string>>{"de_DE.UTF-8", "de"},
-                                         {"pt-BR", "pt"},
-                                         {"fil-PH", "fil"},
-                                         {"sr-Latn-RS", "sr"},
-                                         {"sr_RS@latin", "sr"},
-                                         {"FR", "fr"},
-                                         {"en_US.UTF-8", std::nullopt},
-                                         {"en-GB", std::nullopt},
-                                         {"C.UTF-8", std::nullopt},
-                                         {"POSIX", std::nullopt},
-                                         {"", std::nullopt}})
+    for (const auto& [name, language] :
+         {std::pair<const char*, std::optional<std::string>>{"de_DE.UTF-8", "de"},
+          {"pt-BR", "pt"},
+          {"fil-PH", "fil"},
+          {"sr-Latn-RS", "sr"},
+          {"sr_RS@latin", "sr"},
+          {"FR", "fr"},
+          {"en_US.UTF-8", std::nullopt},
+          {"en-GB", std::nullopt},
+          {"C.UTF-8", std::nullopt},
+          {"POSIX", std::nullopt},
+          {"", std::nullopt}})
         EXPECT_EQ(language_of_locale(name), language) << name;
 }
 

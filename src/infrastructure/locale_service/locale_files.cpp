@@ -22,7 +22,8 @@ constexpr std::string_view unwritten_key = "app.version";
 
 /// SipHash with one compression and three finalisation rounds, and a key of zeros.
 std::uint64_t siphash_1_3(std::string_view bytes) {
-    std::array<std::uint64_t, 4> v{0x736f6d6570736575, 0x646f72616e646f6d, 0x6c7967656e657261, 0x7465646279746573};
+    std::array<std::uint64_t, 4> v{0x736f6d6570736575, 0x646f72616e646f6d, 0x6c7967656e657261,
+                                   0x7465646279746573};
     const auto round = [&v] {
         v[0] += v[1];
         v[1] = std::rotl(v[1], 13) ^ v[0];
@@ -73,9 +74,11 @@ bool is_current(const Path& path, std::string_view hash) {
 void write_translation(Files& files, const Path& path, const BuiltinLocale& locale, const std::string& hash) {
     auto content = parse_json(locale.json);
     if (content && !content->is_object()) content = fail("not a JSON object");
-    if (!content) return log::warn("[locale] Failed to write bundled {}.json: {}", locale.code, content.error());
+    if (!content)
+        return log::warn("[locale] Failed to write bundled {}.json: {}", locale.code, content.error());
     (*content)[hash_key] = hash;
-    if (auto written = write_file_atomic(files, path, dump_json(with_sorted_keys(*content), JsonStyle::pretty));
+    if (auto written =
+            write_file_atomic(files, path, dump_json(with_sorted_keys(*content), JsonStyle::pretty));
         !written)
         return log::warn("[locale] Failed to write bundled {}.json: {}", locale.code, written.error());
     log::info("[locale] Wrote bundled locale: {}.json", locale.code);
@@ -141,7 +144,8 @@ void init_locale_files(Files& files, const Path& data_dir, const std::vector<Bui
         if (auto created = create_folders(folder); !created)
             log::warn("[locale] Failed to create locales dir: {}", created.error());
 
-    if (auto written = write_file_atomic(files, folder / "en.json", dump_json(english_file_content(), JsonStyle::pretty));
+    if (auto written = write_file_atomic(files, folder / "en.json",
+                                         dump_json(english_file_content(), JsonStyle::pretty));
         !written)
         log::warn("[locale] Failed to write en.json: {}", written.error());
 
@@ -163,7 +167,8 @@ TextTable ui_texts(const Path& data_dir, std::string_view language) {
     if (!translation) return texts;
     for (const auto& [key, value] : translation->items()) {
         const auto row = texts.find(key);
-        if (row != texts.end() && value.is_string()) row->second = with_years(value.get_ref<const std::string&>());
+        if (row != texts.end() && value.is_string())
+            row->second = with_years(value.get_ref<const std::string&>());
     }
     return texts;
 }
@@ -175,8 +180,8 @@ Fields<LanguageEntry> json_fields(Tag<LanguageEntry>) {
 std::vector<LanguageEntry> available_languages(const Path& data_dir) {
     std::vector<LanguageEntry> languages{{"en", "English"}};
     std::error_code error;
-    for (std::filesystem::directory_iterator entries(data_dir / "locales", error), end; !error && entries != end;
-         entries.increment(error)) {
+    for (std::filesystem::directory_iterator entries(data_dir / "locales", error), end;
+         !error && entries != end; entries.increment(error)) {
         const Path& path = entries->path();
         const auto code = to_text(path.stem());
         if (to_text(path.extension()) != ".json" || !is_valid_utf8(code) || code == "en") continue;
