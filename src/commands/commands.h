@@ -9,4 +9,7 @@ void add_commands(Dispatcher& commands);
 
 // One for each file of this folder.
 
+/// Reading and patching the settings, their defaults, and leaving read-only mode.
+void add_settings_commands(Dispatcher& commands);
+
 }  // namespace bw
