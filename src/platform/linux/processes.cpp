@@ -61,6 +61,8 @@ public:
             ::posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
             ::posix_spawn_file_actions_adddup2(&actions_, output, STDERR_FILENO);
         }
+        // A browser that the opener starts would otherwise keep our files and sockets open for its lifetime.
+        ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
     }
 
     Result<pid_t> start(const std::string& program, const std::vector<std::string>& arguments) {
