@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include "base/log.h"
+#include "base/redact.h"
 #include "base/text.h"
 
 #include <algorithm>
@@ -80,8 +81,10 @@ Answer Dispatcher::answer(const std::string& name, const Command& command, std::
         Call call(name, payload, platform_, state_);
         return command.body(call);
     } catch (const std::exception& error) {
-        log::error("[cmd] {} failed: {}", name, error.what());
-        return fail(error.what());
+        // What went wrong may quote the call's own arguments, a key among them.
+        auto text = redact_secrets(error.what());
+        log::error("[cmd] {} failed: {}", name, text);
+        return fail(std::move(text));
     }
 }
 

@@ -91,9 +91,12 @@ TEST_F(DispatcherTest, ACommandThatTakesTheStateFailsUntilItIsThere) {
 
 TEST_F(DispatcherTest, ATaskHoldsNothingUpAndAnExceptionBecomesTheAnswer) {
     commands.task("wait", [] { return this_task::sleep(1h); });
-    commands.sync("break", []() -> bool { throw std::runtime_error("broken"); });
+    commands.sync("break",
+                  []() -> bool { throw std::runtime_error("broken by sk-abcdefghijklmnopqrstuvwxyz"); });
+    CapturedLog log;
     auto waiting = send("wait", "{}");
-    EXPECT_EQ(send("break", "{}").get(), "error: broken");
+    EXPECT_EQ(send("break", "{}").get(), "error: broken by [REDACTED]");
+    EXPECT_THAT(log.text(), testing::HasSubstr("[cmd] break failed: broken by [REDACTED]\n"));
     tasks.stop(30s);
     EXPECT_EQ(waiting.get(), "false");
 }
