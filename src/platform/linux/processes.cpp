@@ -146,7 +146,9 @@ public:
                 wait_for(*child);
                 return fail("'{}' was stopped", program);
             }
-            if (::poll(&ready, 1, poll_interval_ms) == 0) continue;
+            if (const int events = ::poll(&ready, 1, poll_interval_ms);
+                events == 0 || (events < 0 && errno == EINTR))
+                continue;
             const auto count = ::read(reading.get(), chunk.data(), chunk.size());
             if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (count <= 0) break;
