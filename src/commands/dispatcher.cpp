@@ -27,14 +27,14 @@ Result<> Call::invalid(std::string_view key, std::string_view reason) const {
     return fail("invalid argument `{}` for command `{}`: {}", key, command_, reason);
 }
 
-Dispatcher::Dispatcher(Tasks& tasks, Platform platform, std::vector<CommandSpec> table)
+Dispatcher::Dispatcher(Tasks& tasks, Platform platform, std::vector<CommandEntry> table)
     : tasks_(tasks),
       platform_(std::move(platform)),
       table_(std::move(table)),
       command_thread_(tasks, "commands") {}
 
 void Dispatcher::check(const std::string& name, Runs runs, const command_detail::Shape& shape) const {
-    const auto row = std::ranges::find(table_, name, &CommandSpec::name);
+    const auto row = std::ranges::find(table_, name, &CommandEntry::name);
     const auto refuse = [&](std::string_view why) {
         throw std::logic_error(fmt::format("Command {} {} in the command table", name, why));
     };

@@ -159,7 +159,7 @@ TEST(CommandTable, NamesEveryCommandOnceAndServesOnlyItsOwn) {
             command_detail::kind_of<std::optional<std::uint32_t>>(),
             command_detail::kind_of<std::vector<std::string>>(),
             command_detail::kind_of<std::vector<std::uint32_t>>(), command_detail::kind_of<Bytes>(),
-            command_detail::kind_of<std::vector<CommandSpec>>(), command_detail::kind_of<CommandSpec>()}),
+            command_detail::kind_of<std::vector<CommandEntry>>(), command_detail::kind_of<CommandEntry>()}),
         kinds);
 
     // Registration refuses what the table lacks, so starting the core proves the rest.
