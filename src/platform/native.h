@@ -4,6 +4,7 @@
 
 namespace bw {
 
+class Credentials;
 class Files;
 class Folders;
 
@@ -11,6 +12,7 @@ class Folders;
 /// all of these, and the build links one of the two.
 namespace native {
 
+std::shared_ptr<Credentials> make_credentials();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();
 
