@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/record.h"
+#include "domain/action_audio.h"
 #include "domain/modes.h"
 
 #include <cstdint>

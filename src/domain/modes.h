@@ -12,13 +12,6 @@ constexpr auto enum_names(Tag<Capability>) {
     return std::array{"stt", "llm", "vision", "tts", "sts"};
 }
 
-/// How audio sent to a model is handled: written down word for word, or answered.
-enum class AudioMode { transcribe, instruct };
-
-constexpr auto enum_names(Tag<AudioMode>) {
-    return std::array{"transcribe", "instruct"};
-}
-
 /// Where a result goes.
 enum class ExecutionMode { paste, paste_clipboard, clipboard, overlay };
 
