@@ -4,6 +4,7 @@ namespace bw {
 
 void add_commands(Dispatcher& commands) {
     add_history_commands(commands);
+    add_transform_commands(commands);
 }
 
 }  // namespace bw
