@@ -7,6 +7,8 @@
 #include "config/settings.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/routing.h"
+#include "infrastructure/history/token_usage.h"
+#include "infrastructure/history/usage_record.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 
@@ -77,7 +79,15 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     repair_routing(*state, settings, settings_file);
     state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
 
-    // Token usage, retry phrases, strip phrases, chat history, daily calls, providers, hotkeys, speech server.
+    state->token_tracker = make_guarded<TokenUsageTracker>(
+        "Token tracker", *state->platform.files, state->data_dir / "token_usage.json", state->platform.clock);
+
+    // Retry phrases, strip phrases, chat history.
+
+    state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
+                                                    state->data_dir / "usage.json", state->platform.clock);
+
+    // Providers, hotkeys, speech server.
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;
