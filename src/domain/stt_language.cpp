@@ -1,5 +1,9 @@
 #include "domain/stt_language.h"
 
+#include "base/embedded.h"
+
+#include <nlohmann/json.hpp>
+
 namespace bw {
 
 Fields<SttLanguage> json_fields(Tag<SttLanguage>) {
@@ -7,9 +11,12 @@ Fields<SttLanguage> json_fields(Tag<SttLanguage>) {
             field("name", &SttLanguage::name).required()};
 }
 
-std::vector<SttLanguage> default_stt_languages() {
-    return {{"en", "English"}, {"es", "Spanish"}, {"fr", "French"},
-            {"de", "German"},  {"pl", "Polish"},  {"all", "All Languages"}};
+SttLanguages default_stt_languages() {
+    static const SttLanguages languages = [] {
+        const auto tables = parse_json(read_resource("settings/stt_languages.json")).value();
+        return from_json_value<SttLanguages>(tables.at("default")).value();
+    }();
+    return languages;
 }
 
 }  // namespace bw

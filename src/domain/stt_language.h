@@ -12,12 +12,14 @@ struct SttLanguage {
     std::string code;
     std::string name;
 
-    bool operator==(const SttLanguage&) const = default;
+    friend bool operator==(const SttLanguage&, const SttLanguage&) = default;
 };
 
 Fields<SttLanguage> json_fields(Tag<SttLanguage>);
 
-/// English, Spanish, French, German, Polish and "All Languages", in that order.
-std::vector<SttLanguage> default_stt_languages();
+using SttLanguages = std::vector<SttLanguage>;
+
+/// The quick selection offered when recording: English, Spanish, French, German, Polish, and "all" last.
+SttLanguages default_stt_languages();
 
 }  // namespace bw
