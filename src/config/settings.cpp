@@ -39,10 +39,6 @@ constexpr std::array<std::pair<std::string_view, RoutingField>, 5> routing_field
 
 }  // namespace
 
-SttLanguages default_stt_languages() {
-    return language_tables().quick_selection;
-}
-
 SttLanguages builtin_curated_stt_languages() {
     return language_tables().catalogue;
 }
@@ -53,11 +49,6 @@ std::string_view SettingsSchema::default_action_prompt_text() {
            "Use a friendly, diplomatic, and professional tone that encourages cooperation, motivates the "
            "recipient to take the requested actions or make the requested adjustments, and ensures the "
            "recipient feels respected, appreciated, and positively engaged.";
-}
-
-Fields<SttLanguage> json_fields(Tag<SttLanguage>) {
-    return {"SttLanguage", field("code", &SttLanguage::code).required(),
-            field("name", &SttLanguage::name).required()};
 }
 
 Fields<AppConfig> json_fields(Tag<AppConfig>) {
