@@ -2,6 +2,11 @@
 
 namespace bw {
 
-void add_commands([[maybe_unused]] Dispatcher& commands) {}
+void add_commands(Dispatcher& commands) {
+    add_connection_commands(commands);
+    add_history_commands(commands);
+    add_transform_commands(commands);
+    add_settings_commands(commands);
+}
 
 }  // namespace bw

@@ -4,7 +4,11 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "config/data_dir.h"
+#include "config/settings.h"
 #include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/connections/routing.h"
+#include "infrastructure/history/token_usage.h"
+#include "infrastructure/history/usage_record.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 
@@ -28,6 +32,21 @@ std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
     return join(parts, " ");
 }
 
+/// Fills the defaults that the settings lost from the connections, taking only connections with a key.
+void repair_routing(AppState& state, SettingsSchema& settings, const Path& settings_file) {
+    bool changed = false;
+    {
+        const auto catalog = state.connection_catalog->lock();
+        const auto secrets = state.secret_store->lock();
+        changed = repair_routing_defaults(settings, catalog->connections(), [&](const ConnectionDefinition& connection) {
+            return resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
+        });
+    }
+    if (!changed) return;
+    if (const auto saved = save_settings(settings, *state.platform.files, settings_file); !saved)
+        log::error("[create_app_state] Failed to save routing defaults: {}", saved.error());
+}
+
 }  // namespace
 
 // Each catalog and service is built here, in this order, on one thread before anything else can reach the
@@ -40,7 +59,10 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
 
     // Quick prompts, then user prompts: both may take over entries of the older prompt library file.
 
-    // Settings.
+    log::info("[create_app_state] Loading settings...");
+    const auto settings_file = settings_path(state->data_dir);
+    auto settings = load_settings(settings_file, *state->platform.folders);
+    log::info("[create_app_state] Settings loaded from {}", to_text(settings_file));
 
     // Shared cells.
     state->secret_store = make_guarded<SecretStore>("Secret store", state->platform.credentials);
@@ -54,9 +76,18 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     auto& corrupt = state->corrupt_catalogs;
     note_catalog(corrupt, "Connections", *state->connection_catalog->lock());
 
-    // Routing defaults.
+    repair_routing(*state, settings, settings_file);
+    state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
 
-    // Token usage, retry phrases, strip phrases, chat history, daily calls, providers, hotkeys, speech server.
+    state->token_tracker = make_guarded<TokenUsageTracker>(
+        "Token tracker", *state->platform.files, state->data_dir / "token_usage.json", state->platform.clock);
+
+    // Retry phrases, strip phrases, chat history.
+
+    state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
+                                                    state->data_dir / "usage.json", state->platform.clock);
+
+    // Providers, hotkeys, speech server.
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;
