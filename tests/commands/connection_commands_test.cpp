@@ -5,6 +5,8 @@
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/connection_secrets.h"
+#include "infrastructure/providers/provider_registry.h"
+#include "locale/translate.h"
 #include "support/app/test_app.h"
 
 #include <filesystem>
@@ -351,6 +353,88 @@ TEST(PromptLibrary, ListsActionUserAndConnectionPromptsAndTakesBackOnlyTheUsers)
         "update_prompt_library",
         {{"entries", {Json{{"id", "x"}, {"category", "other"}, {"label", ""}, {"prompt_text", ""}}}}}));
     EXPECT_THAT(app.read_data("user_prompts.json"), HasSubstr("Do it."));
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+class ChildConnections : public ConnectionCommands {
+protected:
+    void SetUp() override {
+        ProviderPreset preset{.provider_id = "openai"};
+        preset.model_caps = {{"gpt-audio", {"llm", "audio"}}};
+        preset.child_presets = {
+            {.preset_id = "tts",
+             .label = "child_preset.tts_label",
+             .model_id = "tts-1",
+             .capabilities = {Capability::tts},
+             .default_for = {Capability::tts},
+             .default_priority = 5},
+            {.preset_id = "tts_hd",
+             .label = "child_preset.tts_label",
+             .model_id = "tts-hd",
+             .capabilities = {Capability::tts},
+             .default_for = {Capability::tts},
+             .default_priority = 9},
+            {.preset_id = "audio",
+             .label = "child_preset.audio_label",
+             .model_id = "gpt-audio",
+             .capabilities = {Capability::stt},
+             .default_for = {Capability::stt},
+             .default_priority = 1},
+        };
+        auto registry = make_guarded<ProviderRegistry>("Provider registry");
+        registry->lock()->add(std::move(preset), [] { return std::unique_ptr<AiProvider>(); });
+        state().provider_registry = registry;
+        auto parent = connection("p", {"llm", "tts"});
+        parent["display_name"] = "OpenAI";
+        create(parent);
+        create(connection("other", {"llm"}));
+    }
+
+    Result<Json> add_child(std::string_view parent, std::string_view preset) {
+        return app.call("create_child_connection",
+                        {{"parentId", parent}, {"request", {{"preset_id", preset}}}});
+    }
+};
+
+TEST_F(ChildConnections, AChildTakesOverItsCapabilitiesBehindItsParent) {
+    ASSERT_EQ(routing("tts"), "p");
+    const auto child = add_child("p", "tts").value();
+    EXPECT_EQ(child["display_name"], "OpenAI — Text to Speech Model");
+    EXPECT_EQ(child["parent_id"], "p");
+    EXPECT_EQ(child["default_for"], Json::array({"tts"}));
+    const auto id = child["connection_id"].get<std::string>();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"p", id, "other"}));
+    EXPECT_EQ(routing("tts"), id);
+    EXPECT_EQ(stored("p").capabilities, std::vector{Capability::llm});
+    EXPECT_EQ(stored("p").default_for, std::vector{Capability::llm});
+
+    // A sibling of higher priority takes the default; the next child sits behind both.
+    const auto better = add_child("p", "tts_hd").value();
+    EXPECT_EQ(routing("tts"), better["connection_id"]);
+    EXPECT_TRUE(stored(id).default_for.empty());
+    EXPECT_EQ(ids()[2], better["connection_id"]);
+
+    const auto audio = add_child("p", "audio").value();
+    EXPECT_EQ(audio["audio_mode"], "transcribe");
+    EXPECT_EQ(audio["system_prompt"], translate("prompt.audio_instruct"));
+}
+
+TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
+    const auto child = add_child("p", "tts").value()["connection_id"].get<std::string>();
+    for (const auto& [parent, preset, error] : {
+             std::tuple{std::string("p"), "tts", "A child connection for this capability already exists"},
+             {"nobody", "tts", "Parent connection not found"},
+             {child, "unknown", "Cannot create children of child connections"},
+             {"p", "unknown", "Child preset not found"},
+         })
+        EXPECT_EQ(error_of(add_child(parent, preset)), error) << preset;
+    create(connection("alien", {"llm"}, "nowhere"));
+    EXPECT_EQ(error_of(add_child("alien", "tts")), "Unknown provider: nowhere");
 }
 
 }  // namespace
