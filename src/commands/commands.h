@@ -8,6 +8,9 @@ class Dispatcher;
 void add_commands(Dispatcher& commands);
 
 // One for each file of this folder.
+void add_connection_commands(Dispatcher& commands);
+void add_history_commands(Dispatcher& commands);
+void add_transform_commands(Dispatcher& commands);
 void add_general_commands(Dispatcher& commands);
 void add_locale_commands(Dispatcher& commands);
 

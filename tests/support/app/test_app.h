@@ -15,6 +15,7 @@ namespace bw {
 class Dispatcher;
 class FakeClipboard;
 class FakeClock;
+class FakeCredentials;
 class FakeProcesses;
 class FakeShell;
 class FakeUserLocale;
@@ -44,6 +45,7 @@ public:
     Platform platform;
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<FakeCredentials> credentials;
     std::shared_ptr<FakeProcesses> processes;
     std::shared_ptr<FakeShell> shell;
     std::shared_ptr<FakeUserLocale> user_locale;
