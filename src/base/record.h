@@ -45,8 +45,11 @@ class Field {
 public:
     Field(std::string_view key, Member Record::* member) : member_(member) {
         row_.key = key;
-        read_with(read_json<Member>);
-        write_with(write_json<Member>);
+        // A member without a codec of its own names its reader and writer in the table.
+        if constexpr (requires { &JsonCodec<Member>::read; }) {
+            read_with(read_json<Member>);
+            write_with(write_json<Member>);
+        }
     }
 
     Field& required() {
@@ -65,6 +68,20 @@ public:
         row_.fill_missing = [member = member_, value = std::move(value)](void* record) {
             static_cast<Record*>(record)->*member = value;
         };
+        return *this;
+    }
+
+    /// Like `when_missing`, for a value made afresh for each record, such as a new id or the time.
+    Field& when_missing_from(Member (*make)()) {
+        row_.fill_missing = [member = member_, make](void* record) {
+            static_cast<Record*>(record)->*member = make();
+        };
+        return *this;
+    }
+
+    /// Read, and never written: for a value that lives only while the program runs.
+    Field& read_only() {
+        row_.omitted = [](const void*) { return true; };
         return *this;
     }
 

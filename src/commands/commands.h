@@ -8,7 +8,11 @@ class Dispatcher;
 void add_commands(Dispatcher& commands);
 
 // One for each file of this folder.
+void add_connection_commands(Dispatcher& commands);
 void add_history_commands(Dispatcher& commands);
 void add_transform_commands(Dispatcher& commands);
+
+/// Reading and patching the settings, their defaults, and leaving read-only mode.
+void add_settings_commands(Dispatcher& commands);
 
 }  // namespace bw

@@ -1,21 +1,102 @@
 #include "state/create_app_state.h"
 
+#include "application/events.h"
+#include "base/log.h"
+#include "base/text.h"
 #include "config/data_dir.h"
+#include "config/settings.h"
+#include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/connections/routing.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
+#include "infrastructure/secrets/secret_store.h"
+#include "locale/translate.h"
 
 #include <utility>
 
 namespace bw {
+namespace {
 
+template <class Service>
+void note_catalog(CorruptCatalogs& corrupt, std::string name, const Service& service) {
+    if (service.load_outcome() == LoadOutcome::backed_up) corrupt.backed_up.push_back(std::move(name));
+    if (service.load_outcome() == LoadOutcome::preserved) corrupt.preserved.push_back(std::move(name));
+}
+
+std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
+    std::vector<std::string> parts;
+    if (!corrupt.backed_up.empty())
+        parts.push_back(translate("warn.catalog_corrupt", {{"catalogs", join(corrupt.backed_up, ", ")}}));
+    if (!corrupt.preserved.empty())
+        parts.push_back(translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
+    return join(parts, " ");
+}
+
+/// Fills the defaults that the settings lost from the connections, taking only connections with a key.
+void repair_routing(AppState& state, SettingsSchema& settings, const Path& settings_file) {
+    bool changed = false;
+    {
+        const auto catalog = state.connection_catalog->lock();
+        const auto secrets = state.secret_store->lock();
+        changed = repair_routing_defaults(settings, catalog->connections(), [&](const ConnectionDefinition& connection) {
+            return resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
+        });
+    }
+    if (!changed) return;
+    if (const auto saved = save_settings(settings, *state.platform.files, settings_file); !saved)
+        log::error("[create_app_state] Failed to save routing defaults: {}", saved.error());
+}
+
+}  // namespace
+
+// Each catalog and service is built here, in this order, on one thread before anything else can reach the
+// state. Later steps read what earlier ones built: the action catalog reads the settings' triggers, the
+// routing repair reads the connections and the keys.
 std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     auto state = std::make_unique<AppState>(std::move(platform), tasks);
+    auto& files = *state->platform.files;
     state->data_dir = get_data_dir(*state->platform.folders);
-    state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
-                                                    state->data_dir / "usage.json", state->platform.clock);
+
+    // Quick prompts, then user prompts: both may take over entries of the older prompt library file.
+
+    log::info("[create_app_state] Loading settings...");
+    const auto settings_file = settings_path(state->data_dir);
+    auto settings = load_settings(settings_file, *state->platform.folders);
+    log::info("[create_app_state] Settings loaded from {}", to_text(settings_file));
+
+    // Shared cells.
+    state->secret_store = make_guarded<SecretStore>("Secret store", state->platform.credentials);
+
+    // Action catalog.
+
+    log::info("[create_app_state] Creating connection catalog...");
+    state->connection_catalog = make_guarded<ConnectionCatalogService>("Connection catalog", files, state->data_dir);
+
+    // In the order in which the warning names them.
+    auto& corrupt = state->corrupt_catalogs;
+    note_catalog(corrupt, "Connections", *state->connection_catalog->lock());
+
+    repair_routing(*state, settings, settings_file);
+    state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
+
     state->token_tracker = make_guarded<TokenUsageTracker>(
         "Token tracker", *state->platform.files, state->data_dir / "token_usage.json", state->platform.clock);
+
+    // Retry phrases, strip phrases, chat history.
+
+    state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
+                                                    state->data_dir / "usage.json", state->platform.clock);
+
+    // Providers, hotkeys, speech server.
+
+    if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;
+}
+
+void send_corrupt_catalog_warning(AppState& state) {
+    const auto message = corrupt_catalog_message(state.corrupt_catalogs);
+    if (message.empty() || state.corrupt_catalog_warning_sent.exchange(true)) return;
+    emit_action_error(state, {.message = message, .level = Severity::warning, .bring_to_front = true});
 }
 
 }  // namespace bw

@@ -11,12 +11,6 @@
 namespace bw {
 namespace {
 
-struct ParsedUrl {
-    std::string scheme;
-    std::string host;
-    bool has_user = false;
-};
-
 std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
     char* text = nullptr;
     if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return std::nullopt;
@@ -25,7 +19,8 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
     return copy;
 }
 
-/// As the HTTP client itself will read it.
+}  // namespace
+
 std::optional<ParsedUrl> parse_url(std::string_view text) {
     const CHandle<CURLU, curl_url_cleanup> url(curl_url());
     if (!url || text.find('\0') != std::string_view::npos) return std::nullopt;
@@ -38,6 +33,8 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
     const bool has_user = url_part(url.get(), CURLUPART_USER) || url_part(url.get(), CURLUPART_PASSWORD);
     return ParsedUrl{to_ascii_lower(*scheme), to_ascii_lower(*host), has_user};
 }
+
+namespace {
 
 bool is_local_host(std::string_view host) {
     static constexpr std::array local_hosts{"localhost", "127.0.0.1", "0.0.0.0", "[::1]",

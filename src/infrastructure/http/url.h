@@ -10,6 +10,16 @@
 /// one way to a person and another way to the client cannot slip through.
 namespace bw {
 
+/// An address as the HTTP client reads it; scheme and host in lower case, an IPv6 host in brackets.
+struct ParsedUrl {
+    std::string scheme;
+    std::string host;
+    bool has_user = false;
+};
+
+/// Nothing for a text that the client cannot read as an address.
+std::optional<ParsedUrl> parse_url(std::string_view text);
+
 /// An http or https address whose host is this machine: localhost, 127.0.0.1, 0.0.0.0 or [::1].
 bool is_local_url(std::string_view url);
 

@@ -2,7 +2,9 @@
 
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
+#include "fakes/fake_credentials.h"
 #include "fakes/fake_folders.h"
 #include "fakes/fake_shell.h"
 #include "platform/native.h"
@@ -22,6 +24,8 @@ std::string data_file(std::string_view name) {
 
 TestApp::TestApp() {
     platform.clock = clock = std::make_shared<FakeClock>();
+    platform.clipboard = clipboard = std::make_shared<FakeClipboard>();
+    platform.credentials = credentials = std::make_shared<FakeCredentials>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
     platform.shell = shell = std::make_shared<FakeShell>();

@@ -13,7 +13,9 @@
 namespace bw {
 
 class Dispatcher;
+class FakeClipboard;
 class FakeClock;
+class FakeCredentials;
 class FakeShell;
 
 /// The whole core, on real files in a throwaway home and a faked desktop. It starts on first use,
@@ -40,6 +42,8 @@ public:
     TempDir home;
     Platform platform;
     std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<FakeClipboard> clipboard;
+    std::shared_ptr<FakeCredentials> credentials;
     std::shared_ptr<FakeShell> shell;
 
 private:
