@@ -8,7 +8,8 @@ class Dispatcher;
 void add_commands(Dispatcher& commands);
 
 // One for each file of this folder.
-
+void add_general_commands(Dispatcher& commands);
+void add_locale_commands(Dispatcher& commands);
 /// Reading and patching the settings, their defaults, and leaving read-only mode.
 void add_settings_commands(Dispatcher& commands);
 

@@ -26,8 +26,11 @@ Result<> Call::invalid(std::string_view key, std::string_view reason) const {
     return fail("invalid argument `{}` for command `{}`: {}", key, command_, reason);
 }
 
-Dispatcher::Dispatcher(Tasks& tasks, std::vector<CommandSpec> table)
-    : tasks_(tasks), table_(std::move(table)), command_thread_(tasks, "commands") {}
+Dispatcher::Dispatcher(Tasks& tasks, Platform platform, std::vector<CommandSpec> table)
+    : tasks_(tasks),
+      platform_(std::move(platform)),
+      table_(std::move(table)),
+      command_thread_(tasks, "commands") {}
 
 void Dispatcher::check(const std::string& name, Runs runs, const command_detail::Shape& shape) const {
     const auto row = std::ranges::find(table_, name, &CommandSpec::name);
@@ -74,7 +77,7 @@ void Dispatcher::dispatch_command(std::string_view name, std::string payload, Re
 Answer Dispatcher::answer(const std::string& name, const Command& command, std::string_view payload) {
     try {
         log::info("[cmd] {} called", name);
-        Call call(name, payload, state_);
+        Call call(name, payload, platform_, state_);
         return command.body(call);
     } catch (const std::exception& error) {
         log::error("[cmd] {} failed: {}", name, error.what());

@@ -24,6 +24,7 @@ Result<std::string> greet(const std::string& name, std::optional<std::uint32_t> 
 
 class DispatcherTest : public testing::Test {
 protected:
+    DispatcherTest() { greetings = 0; }
     ~DispatcherTest() override { tasks.stop(30s); }
 
     std::future<std::string> send(std::string_view name, std::string payload) {
@@ -36,6 +37,7 @@ protected:
 
     Tasks tasks;
     Dispatcher commands{tasks,
+                        {},
                         {{"greet", in_order, none, {{"name", "string"}, {"times", "integer or null"}}},
                          {"cancel", in_order, app, {}},
                          {"wait", as_task, none, {}},
@@ -72,7 +74,7 @@ TEST_F(DispatcherTest, OnlyTheExactNameIsKnown) {
     for (const auto* name : {"Greet", " greet", "greet ", "gree", "greeting", ""})
         EXPECT_EQ(send(name, R"({"name":"Ann"})").get(), fmt::format("error: Command {} not found", name))
             << name;
-    EXPECT_EQ(greetings.exchange(0), 3);
+    EXPECT_EQ(greetings, 0);
     EXPECT_EQ(send("greet", R"({"name":"Ann"})").get(), R"("Ann x1")");
     EXPECT_EQ(log.text(), "[cmd] greet called\n");
 }
@@ -159,7 +161,7 @@ TEST(CommandTable, NamesEveryCommandOnceAndServesOnlyItsOwn) {
 
     // Registration refuses what the table lacks, so starting the core proves the rest.
     Tasks tasks;
-    Dispatcher commands(tasks);
+    Dispatcher commands(tasks, {});
     add_commands(commands);
     std::vector<std::string> absent;
     for (const auto& name : names)

@@ -1,11 +1,13 @@
 #include "platform/processes.h"
 
 #include "base/log.h"
+#include "base/tasks.h"
 #include "base/text.h"
 #include "platform/linux/descriptor.h"
 #include "platform/native.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -22,6 +24,8 @@ namespace bw::native {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr int poll_interval_ms = 100;
 
 /// The desktop's handler for addresses, files and folders.
 constexpr const char* opener = "xdg-open";
@@ -133,8 +137,16 @@ public:
         std::string output;
         std::array<char, 4096> chunk{};
         for (;;) {
+            // Looks up now and then, so that exit need not wait for a child that hangs.
+            pollfd ready{.fd = reading.get(), .events = POLLIN, .revents = 0};
+            if (this_task::stop_requested()) {
+                ::kill(*child, SIGKILL);
+                wait_for(*child);
+                return fail("'{}' was stopped", program);
+            }
+            if (::poll(&ready, 1, poll_interval_ms) == 0) continue;
             const auto count = ::read(reading.get(), chunk.data(), chunk.size());
-            if (count < 0 && errno == EINTR) continue;
+            if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (count <= 0) break;
             output.append(chunk.data(), static_cast<std::size_t>(count));
         }
