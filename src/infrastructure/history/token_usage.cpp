@@ -3,8 +3,8 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "domain/provider.h"
+#include "infrastructure/history/history_store.h"
 
-#include <chrono>
 #include <utility>
 
 namespace bw {
@@ -23,12 +23,6 @@ Fields<ConnectionTokenStats> json_fields(Tag<ConnectionTokenStats>) {
 Fields<TokenUsageStore> json_fields(Tag<TokenUsageStore>) {
     return {"TokenUsageStore", field("catalog_version", &TokenUsageStore::catalog_version),
             field("by_connection", &TokenUsageStore::by_connection).required()};
-}
-
-double now_epoch_seconds(Clock& clock) {
-    const auto since_epoch = clock.wall_time().time_since_epoch();
-    if (since_epoch.count() < 0) return 0;
-    return std::chrono::duration<double>(since_epoch).count();
 }
 
 TokenUsageTracker::TokenUsageTracker(Files& files, const Path& path, std::shared_ptr<Clock> clock)

@@ -59,7 +59,4 @@ private:
     std::shared_ptr<Clock> clock_;
 };
 
-/// Seconds since 1970 with their fraction; 0 before then.
-double now_epoch_seconds(Clock& clock);
-
 }  // namespace bw
