@@ -42,7 +42,7 @@ Json get_connections(AppState& state) {
 }
 
 Result<Json> update_connection(AppState& state, const std::string& connection_id, const Json& sent) {
-    TRY_ASSIGN(auto record, read_connection_argument("update_connection", sent));
+    TRY_ASSIGN(auto record, connection_steps::read_connection_argument("update_connection", sent));
     // An editor that leaves the id out means the connection it edits, whose keys stay under that id.
     if (!find_member(sent, "connection_id")) record.connection_id = connection_id;
     TRY(validate_connection(record));
@@ -188,12 +188,6 @@ Result<std::string> save_connection_secret(AppState& state, const std::string& c
 
 }  // namespace
 
-Result<ConnectionDefinition> read_connection_argument(std::string_view command, const Json& sent) {
-    auto record = from_json_value<ConnectionDefinition>(sent);
-    if (!record) return fail("invalid argument `connection` for command `{}`: {}", command, record.error());
-    return record;
-}
-
 void add_connection_commands(Dispatcher& commands) {
     commands.sync("get_connections", get_connections);
     commands.sync("update_connection", update_connection, "connectionId", "connection");
@@ -202,6 +196,7 @@ void add_connection_commands(Dispatcher& commands) {
     commands.sync("set_routing_default", set_routing_default, "capability", "connectionId");
     commands.sync("save_connection_secret", save_connection_secret, "connectionId", "payload");
     add_connection_create_commands(commands);
+    add_connection_library_commands(commands);
 }
 
 }  // namespace bw

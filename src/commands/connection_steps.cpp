@@ -7,6 +7,12 @@
 
 namespace bw::connection_steps {
 
+Result<ConnectionDefinition> read_connection_argument(std::string_view command, const Json& sent) {
+    auto record = from_json_value<ConnectionDefinition>(sent);
+    if (!record) return fail("invalid argument `connection` for command `{}`: {}", command, record.error());
+    return record;
+}
+
 void save_connections(AppState& state, ConnectionCatalogService& catalog) {
     if (const auto saved = catalog.save(); !saved) warn_catalog_save_failed(state, saved.error());
 }

@@ -14,12 +14,13 @@ struct ConnectionDefinition;
 struct SettingsSchema;
 
 void add_connection_create_commands(Dispatcher& commands);
-
-/// Reads the `connection` argument, failing as any argument of the wrong form does.
-Result<ConnectionDefinition> read_connection_argument(std::string_view command, const Json& sent);
+void add_connection_library_commands(Dispatcher& commands);
 
 /// The steps that every command changing connections ends with.
 namespace connection_steps {
+
+/// Reads the `connection` argument, failing as any argument of the wrong form does.
+Result<ConnectionDefinition> read_connection_argument(std::string_view command, const Json& sent);
 
 /// A failed save holds in memory, and the user is warned.
 void save_connections(AppState& state, ConnectionCatalogService& catalog);

@@ -5,12 +5,16 @@
 #include "base/text.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "domain/hotkey.h"
+#include "infrastructure/catalogs/action_catalog.h"
+#include "infrastructure/catalogs/builtin_actions.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/routing.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
+#include "platform/folders.h"
 
 #include <utility>
 
@@ -30,6 +34,18 @@ std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
     if (!corrupt.preserved.empty())
         parts.push_back(translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
     return join(parts, " ");
+}
+
+/// The program's own bindings, which no action may take.
+SystemTriggers system_triggers(const SettingsSchema& settings) {
+    SystemTriggers system;
+    for (const auto* hotkey : {&settings.prompt_library_hotkey, &settings.chat_hotkey, &settings.repaste_hotkey})
+        if (*hotkey) system.hotkeys.push_back(normalize_hotkey(**hotkey));
+    system.hotkeys.push_back(normalize_hotkey(settings.actions.main_trigger.hotkey));
+    for (const auto* trigger : {&settings.actions.main_trigger.mouse_trigger, &settings.prompt_library_mouse_trigger,
+                                &settings.chat_mouse_trigger, &settings.repaste_mouse_trigger})
+        if (*trigger) system.mouse_triggers.push_back(normalize_mouse_trigger(**trigger));
+    return system;
 }
 
 /// Fills the defaults that the settings lost from the connections, taking only connections with a key.
@@ -67,13 +83,18 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     // Shared cells.
     state->secret_store = make_guarded<SecretStore>("Secret store", state->platform.credentials);
 
-    // Action catalog.
+    log::info("[create_app_state] Creating action catalog...");
+    state->action_catalog = make_guarded<ActionCatalogService>(
+        "Action catalog", files, state->data_dir,
+        [folders = state->platform.folders] { return builtin_default_actions(folders->find(KnownFolder::desktop)); },
+        BindingForms{normalize_hotkey, normalize_mouse_trigger}, system_triggers(settings));
 
     log::info("[create_app_state] Creating connection catalog...");
     state->connection_catalog = make_guarded<ConnectionCatalogService>("Connection catalog", files, state->data_dir);
 
     // In the order in which the warning names them.
     auto& corrupt = state->corrupt_catalogs;
+    note_catalog(corrupt, "Actions", *state->action_catalog->lock());
     note_catalog(corrupt, "Connections", *state->connection_catalog->lock());
 
     repair_routing(*state, settings, settings_file);
