@@ -46,7 +46,8 @@ Result<ActionDefinition> create_action(AppState& state, ActionDefinition action)
     return action;
 }
 
-Result<ActionDefinition> update_action(AppState& state, const std::string& action_id, ActionDefinition action) {
+Result<ActionDefinition> update_action(AppState& state, const std::string& action_id,
+                                       ActionDefinition action) {
     if (action_id != action.id) return fail(translate("error.id_mismatch"));
     TRY(validate_action(action));
     if (action.mode == ActionMode::save_to_file) action.chained_action_id.reset();

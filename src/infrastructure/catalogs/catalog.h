@@ -44,7 +44,8 @@ private:
 template <class Entry>
 void drop_repeated_ids(std::vector<Entry>& entries, std::string_view display_name) {
     std::set<std::string, std::less<>> seen;
-    const auto dropped = std::erase_if(entries, [&](const Entry& entry) { return !seen.insert(entry.id).second; });
+    const auto dropped =
+        std::erase_if(entries, [&](const Entry& entry) { return !seen.insert(entry.id).second; });
     if (dropped > 0) log::warn("{}: removed {} duplicate entries", display_name, dropped);
 }
 

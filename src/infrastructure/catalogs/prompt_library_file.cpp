@@ -48,7 +48,8 @@ std::vector<const Json*> PromptLibraryFile::entries_of(std::string_view category
     return found;
 }
 
-std::vector<std::string> PromptLibraryFile::deleted_ids(const std::function<bool(std::string_view)>& take) const {
+std::vector<std::string> PromptLibraryFile::deleted_ids(
+    const std::function<bool(std::string_view)>& take) const {
     std::vector<std::string> found;
     const Json* const ids = document() ? find_member(*document(), "deleted_default_ids") : nullptr;
     if (!ids || !ids->is_array()) return found;
@@ -64,7 +65,8 @@ Result<bool> PromptLibraryFile::strip(Files& files, std::string_view category,
 
     std::size_t removed = 0;
     if (Json* entries = array_member(document, "entries"))
-        removed += std::erase_if(entries->get_ref<Json::array_t&>(), [&](const Json& entry) { return has_category(entry, category); });
+        removed += std::erase_if(entries->get_ref<Json::array_t&>(),
+                                 [&](const Json& entry) { return has_category(entry, category); });
     if (Json* ids = array_member(document, "deleted_default_ids"))
         removed += std::erase_if(ids->get_ref<Json::array_t&>(), [&](const Json& id) {
             return id.is_string() && drop_id(id.get_ref<const std::string&>());

@@ -27,7 +27,8 @@ public:
     /// The entry objects whose "category" is exactly `category`, in file order.
     [[nodiscard]] std::vector<const Json*> entries_of(std::string_view category) const;
     /// The strings of "deleted_default_ids" that `take` accepts, in file order.
-    [[nodiscard]] std::vector<std::string> deleted_ids(const std::function<bool(std::string_view)>& take) const;
+    [[nodiscard]] std::vector<std::string> deleted_ids(
+        const std::function<bool(std::string_view)>& take) const;
 
     /// Writes the file back without the entries of `category` and the deleted ids that `drop_id` accepts.
     /// Answers false when nothing was to be removed, and nothing was written.

@@ -68,9 +68,9 @@ Fields<QuickPromptCatalog> json_fields(Tag<QuickPromptCatalog>) {
 }
 
 std::vector<QuickPromptDefinition> builtin_default_quick_prompts() {
-    static const auto prompts =
-        from_json_text<std::vector<QuickPromptDefinition>>(read_resource("prompts/builtin_quick_prompts.json"))
-            .value();
+    static const auto prompts = from_json_text<std::vector<QuickPromptDefinition>>(
+                                    read_resource("prompts/builtin_quick_prompts.json"))
+                                    .value();
     return prompts;
 }
 
@@ -94,7 +94,8 @@ QuickPromptCatalogService::QuickPromptCatalogService(Files& files, const Path& d
         } else if (!library->document()) {
             content.prompts = builtin_default_quick_prompts();
         } else {
-            for (const Json* entry : library->entries_of("quick")) content.prompts.push_back(from_library_entry(*entry));
+            for (const Json* entry : library->entries_of("quick"))
+                content.prompts.push_back(from_library_entry(*entry));
             content.deleted_default_ids = library->deleted_ids(is_quick_prompt_id);
             migrated = content.prompts.size();
             if (migrated == 0) log::info("No quick prompts found in prompt_library.json, seeding defaults");
@@ -107,7 +108,8 @@ QuickPromptCatalogService::QuickPromptCatalogService(Files& files, const Path& d
     // Left as it is for the user to recover.
     if (load_outcome() == LoadOutcome::preserved) return;
     if (const auto saved = save(); !saved) {
-        log::error("Failed to save quick_prompts.json on init — quick prompts may not persist: {}", saved.error());
+        log::error("Failed to save quick_prompts.json on init — quick prompts may not persist: {}",
+                   saved.error());
         return;
     }
 

@@ -62,7 +62,8 @@ UserPromptCatalogService::UserPromptCatalogService(Files& files, const Path& dat
     // Left as it is for the user to recover.
     if (load_outcome() == LoadOutcome::preserved) return;
     if (const auto saved = save(); !saved) {
-        log::error("Failed to save user_prompts.json on init — user prompts may not persist: {}", saved.error());
+        log::error("Failed to save user_prompts.json on init — user prompts may not persist: {}",
+                   saved.error());
         return;
     }
 
