@@ -32,7 +32,7 @@ Fields<CreateChildRequest> json_fields(Tag<CreateChildRequest>) {
 }
 
 Result<Json> create_connection(AppState& state, const Json& sent) {
-    TRY_ASSIGN(auto record, read_connection_argument("create_connection", sent));
+    TRY_ASSIGN(auto record, connection_steps::read_connection_argument("create_connection", sent));
     TRY(validate_connection(record));
 
     const auto settings = state.settings->lock();
