@@ -63,8 +63,10 @@ HistoryEntry new_history_entry(Clock& clock, std::string_view input, std::string
     HistoryEntry entry;
     entry.id = new_uuid();
     entry.timestamp = now_epoch_seconds(clock);
-    entry.input_preview = redact_secrets(first_chars(input, history_preview_chars));
-    entry.input_full = redact_secrets(first_chars(input, full_text_max_chars));
+    // Redacted before it is cut: the part of a key before the cut no longer looks like one.
+    const auto redacted_input = redact_secrets(input);
+    entry.input_preview = first_chars(redacted_input, history_preview_chars);
+    entry.input_full = first_chars(redacted_input, full_text_max_chars);
     entry.output_preview = first_chars(output, history_preview_chars);
     entry.output_full = first_chars(output, full_text_max_chars);
     return entry;
@@ -81,12 +83,14 @@ std::string media_skipped_note(std::size_t size) {
     const auto mebibytes = [](std::size_t bytes) {
         return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1 << 20));
     };
-    return translate("history.media_skipped", {{"size", mebibytes(size)}, {"max", mebibytes(max_history_media)}});
+    return translate("history.media_skipped",
+                     {{"size", mebibytes(size)}, {"max", mebibytes(max_history_media)}});
 }
 
 namespace {
 
-void drop_if_too_large(std::optional<std::string>& media, std::string_view kind, std::optional<std::string>& reason) {
+void drop_if_too_large(std::optional<std::string>& media, std::string_view kind,
+                       std::optional<std::string>& reason) {
     if (!media || media->size() <= max_history_media) return;
     log::warn("{} too large for history ({} bytes), skipping", kind, media->size());
     reason = media_skipped_note(media->size());

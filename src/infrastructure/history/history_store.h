@@ -74,7 +74,7 @@ inline constexpr std::size_t max_history_media = (32u << 20) + (4u << 10);
 double now_epoch_seconds(Clock& clock);
 
 /// A new entry with id and time stamp, the texts cut to the previews and to `full_text_max_chars`.
-/// The input is redacted after it is cut, so that no part of a key survives.
+/// The input is redacted before it is cut, so that no part of a key survives.
 HistoryEntry new_history_entry(Clock& clock, std::string_view input, std::string_view output,
                                std::size_t full_text_max_chars);
 
