@@ -33,21 +33,18 @@ std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
     if (!corrupt.backed_up.empty())
         parts.push_back(translate("warn.catalog_corrupt", {{"catalogs", join(corrupt.backed_up, ", ")}}));
     if (!corrupt.preserved.empty())
-        parts.push_back(
-            translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
+        parts.push_back(translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
     return join(parts, " ");
 }
 
 /// The program's own bindings, which no action may take.
 SystemTriggers system_triggers(const SettingsSchema& settings) {
     SystemTriggers system;
-    for (const auto* hotkey :
-         {&settings.prompt_library_hotkey, &settings.chat_hotkey, &settings.repaste_hotkey})
+    for (const auto* hotkey : {&settings.prompt_library_hotkey, &settings.chat_hotkey, &settings.repaste_hotkey})
         if (*hotkey) system.hotkeys.push_back(normalize_hotkey(**hotkey));
     system.hotkeys.push_back(normalize_hotkey(settings.actions.main_trigger.hotkey));
-    for (const auto* trigger :
-         {&settings.actions.main_trigger.mouse_trigger, &settings.prompt_library_mouse_trigger,
-          &settings.chat_mouse_trigger, &settings.repaste_mouse_trigger})
+    for (const auto* trigger : {&settings.actions.main_trigger.mouse_trigger, &settings.prompt_library_mouse_trigger,
+                                &settings.chat_mouse_trigger, &settings.repaste_mouse_trigger})
         if (*trigger) system.mouse_triggers.push_back(normalize_mouse_trigger(**trigger));
     return system;
 }
@@ -58,10 +55,9 @@ void repair_routing(AppState& state, SettingsSchema& settings, const Path& setti
     {
         const auto catalog = state.connection_catalog->lock();
         const auto secrets = state.secret_store->lock();
-        changed = repair_routing_defaults(
-            settings, catalog->connections(), [&](const ConnectionDefinition& connection) {
-                return resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
-            });
+        changed = repair_routing_defaults(settings, catalog->connections(), [&](const ConnectionDefinition& connection) {
+            return resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
+        });
     }
     if (!changed) return;
     if (const auto saved = save_settings(settings, *state.platform.files, settings_file); !saved)
@@ -91,14 +87,11 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     log::info("[create_app_state] Creating action catalog...");
     state->action_catalog = make_guarded<ActionCatalogService>(
         "Action catalog", files, state->data_dir,
-        [folders = state->platform.folders] {
-            return builtin_default_actions(folders->find(KnownFolder::desktop));
-        },
+        [folders = state->platform.folders] { return builtin_default_actions(folders->find(KnownFolder::desktop)); },
         BindingForms{normalize_hotkey, normalize_mouse_trigger}, system_triggers(settings));
 
     log::info("[create_app_state] Creating connection catalog...");
-    state->connection_catalog =
-        make_guarded<ConnectionCatalogService>("Connection catalog", files, state->data_dir);
+    state->connection_catalog = make_guarded<ConnectionCatalogService>("Connection catalog", files, state->data_dir);
 
     // In the order in which the warning names them.
     auto& corrupt = state->corrupt_catalogs;
