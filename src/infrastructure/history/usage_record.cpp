@@ -43,14 +43,15 @@ void UsageRecord::record_api_call() {
     (void)file_.save(to_json_text(counts_, JsonStyle::pretty));
 }
 
-Result<> check_and_count_api_call(Guarded<UsageRecord>& record, std::uint32_t limit) {
+Result<void, RefusedApiCall> check_and_count_api_call(Guarded<UsageRecord>& record, std::uint32_t limit) {
     try {
         const auto usage = record.lock();
-        TRY(usage->check_daily_api_limit(limit));
+        if (auto allowed = usage->check_daily_api_limit(limit); !allowed)
+            return std::unexpected(RefusedApiCall{std::move(allowed).error(), true});
         usage->record_api_call();
         return {};
     } catch (const LockPoisoned& poisoned) {
-        return fail(poisoned.what());
+        return std::unexpected(RefusedApiCall{poisoned.what(), false});
     }
 }
 

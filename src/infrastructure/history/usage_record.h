@@ -43,8 +43,13 @@ private:
     std::shared_ptr<Clock> clock_;
 };
 
+struct RefusedApiCall {
+    std::string message;
+    bool limit_reached = false;  ///< else the record's lock was poisoned
+};
+
 /// Checks and counts under one lock, so that calls made at once never pass the limit together.
 /// A refused call is not counted.
-Result<> check_and_count_api_call(Guarded<UsageRecord>& record, std::uint32_t limit);
+Result<void, RefusedApiCall> check_and_count_api_call(Guarded<UsageRecord>& record, std::uint32_t limit);
 
 }  // namespace bw
