@@ -3,7 +3,7 @@
 #include "base/dates.h"
 #include "base/guarded.h"
 #include "base/record.h"
-#include "platform/stored_file.h"
+#include "infrastructure/catalogs/catalog.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,13 +33,12 @@ public:
     /// Counts one call for today and saves. A failed save is only logged: the count holds in memory.
     void record_api_call();
 
-    [[nodiscard]] const DailyApiCalls& counts() const { return counts_; }
+    [[nodiscard]] const DailyApiCalls& counts() const { return file_.content; }
 
 private:
     void start_today();
 
-    DailyApiCalls counts_;
-    StoredFile file_;
+    Catalog<DailyApiCalls> file_;
     std::shared_ptr<Clock> clock_;
 };
 
