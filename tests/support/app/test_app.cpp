@@ -26,7 +26,6 @@ std::string data_file(std::string_view name) {
 
 TestApp::TestApp() {
     platform.clock = clock = std::make_shared<FakeClock>();
-    platform.clipboard = clipboard = std::make_shared<FakeClipboard>();
     platform.credentials = credentials = std::make_shared<FakeCredentials>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
