@@ -33,7 +33,8 @@ Json get_connections(AppState& state) {
     Json list = Json::array();
     for (const auto& connection : catalog->connections()) {
         auto value = connection_to_value(connection);
-        value["has_secret"] = resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
+        value["has_secret"] =
+            resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
         value["has_custom_field_secrets"] =
             secrets->read_secret(connection.connection_id, custom_fields_secret).has_value();
         list.push_back(with_sorted_keys(value));
@@ -104,11 +105,13 @@ Result<std::string> delete_connection(AppState& state, const std::string& connec
         const auto* const found = find_connection(connections, connection_id);
         if (!found) return fail(translate("error.conn_not_found"));
         ids = family_of(connections, *found);
-        std::ranges::copy_if(connections, std::back_inserter(removed), [&](const ConnectionDefinition& connection) {
-            return std::ranges::find(ids, connection.connection_id) != ids.end();
-        });
+        std::ranges::copy_if(connections, std::back_inserter(removed),
+                             [&](const ConnectionDefinition& connection) {
+                                 return std::ranges::find(ids, connection.connection_id) != ids.end();
+                             });
         hand_over_routing_defaults(*settings, connections, ids);
-        if (const auto saved = remove_connections(*catalog, ids); !saved) warn_catalog_save_failed(state, saved.error());
+        if (const auto saved = remove_connections(*catalog, ids); !saved)
+            warn_catalog_save_failed(state, saved.error());
     }
     state.action_catalog->lock()->clear_deleted_connections(ids);
     const auto settings_saved = connection_steps::save_settings(state, *settings);

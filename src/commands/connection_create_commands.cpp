@@ -41,7 +41,8 @@ Result<Json> create_connection(AppState& state, const Json& sent) {
     auto& connections = catalog->connections();
     if (connections.size() >= max_connections) return fail(translate("error.max_connections_reached"));
     if (record.endpoint_url) TRY(check_endpoint_url(*record.endpoint_url));
-    if (find_connection(connections, record.connection_id)) return fail(translate("error.conn_already_exists"));
+    if (find_connection(connections, record.connection_id))
+        return fail(translate("error.conn_already_exists"));
     fill_default_system_prompts(record);
     TRY(take_custom_field_secrets(*state.secret_store->lock(), record));
 
@@ -100,7 +101,8 @@ ConnectionDefinition child_record(const ConnectionDefinition& parent, const Prov
 
 /// The capabilities of the preset's `default_for` that the child may take: those whose default is nobody,
 /// the parent, a connection that is gone, or a sibling of lower priority.
-std::vector<Capability> claimable(const SettingsSchema& settings, const std::vector<ConnectionDefinition>& connections,
+std::vector<Capability> claimable(const SettingsSchema& settings,
+                                  const std::vector<ConnectionDefinition>& connections,
                                   const ConnectionDefinition& parent, const ProviderPreset& preset,
                                   const ChildPreset& child) {
     std::vector<Capability> claimed;
@@ -145,7 +147,8 @@ Result<Json> create_child_connection(AppState& state, const std::string& parent_
     if (parent.parent_id) return fail(translate("error.no_grandchildren"));
     const auto* const preset = registry->find_preset(parent.provider_id);
     if (!preset) return fail(translate("error.provider_unknown", {{"provider_id", parent.provider_id}}));
-    const auto child_preset = std::ranges::find(preset->child_presets, request.preset_id, &ChildPreset::preset_id);
+    const auto child_preset =
+        std::ranges::find(preset->child_presets, request.preset_id, &ChildPreset::preset_id);
     if (child_preset == preset->child_presets.end()) return fail(translate("error.child_preset_not_found"));
     if (std::ranges::any_of(connections, [&](const ConnectionDefinition& sibling) {
             return sibling.parent_id == parent_id && same_child(sibling, *child_preset);

@@ -2,12 +2,16 @@
 
 #include "application/events.h"
 #include "base/log.h"
+#include "base/product.h"
 #include "base/text.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
 #include "domain/hotkey.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/catalogs/builtin_actions.h"
+#include "infrastructure/catalogs/phrase_lists.h"
+#include "infrastructure/catalogs/quick_prompts.h"
+#include "infrastructure/catalogs/user_prompts.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/routing.h"
 #include "infrastructure/history/token_usage.h"
@@ -32,18 +36,21 @@ std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
     if (!corrupt.backed_up.empty())
         parts.push_back(translate("warn.catalog_corrupt", {{"catalogs", join(corrupt.backed_up, ", ")}}));
     if (!corrupt.preserved.empty())
-        parts.push_back(translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
+        parts.push_back(
+            translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
     return join(parts, " ");
 }
 
 /// The program's own bindings, which no action may take.
 SystemTriggers system_triggers(const SettingsSchema& settings) {
     SystemTriggers system;
-    for (const auto* hotkey : {&settings.prompt_library_hotkey, &settings.chat_hotkey, &settings.repaste_hotkey})
+    for (const auto* hotkey :
+         {&settings.prompt_library_hotkey, &settings.chat_hotkey, &settings.repaste_hotkey})
         if (*hotkey) system.hotkeys.push_back(normalize_hotkey(**hotkey));
     system.hotkeys.push_back(normalize_hotkey(settings.actions.main_trigger.hotkey));
-    for (const auto* trigger : {&settings.actions.main_trigger.mouse_trigger, &settings.prompt_library_mouse_trigger,
-                                &settings.chat_mouse_trigger, &settings.repaste_mouse_trigger})
+    for (const auto* trigger :
+         {&settings.actions.main_trigger.mouse_trigger, &settings.prompt_library_mouse_trigger,
+          &settings.chat_mouse_trigger, &settings.repaste_mouse_trigger})
         if (*trigger) system.mouse_triggers.push_back(normalize_mouse_trigger(**trigger));
     return system;
 }
@@ -54,9 +61,10 @@ void repair_routing(AppState& state, SettingsSchema& settings, const Path& setti
     {
         const auto catalog = state.connection_catalog->lock();
         const auto secrets = state.secret_store->lock();
-        changed = repair_routing_defaults(settings, catalog->connections(), [&](const ConnectionDefinition& connection) {
-            return resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
-        });
+        changed = repair_routing_defaults(
+            settings, catalog->connections(), [&](const ConnectionDefinition& connection) {
+                return resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
+            });
     }
     if (!changed) return;
     if (const auto saved = save_settings(settings, *state.platform.files, settings_file); !saved)
@@ -74,6 +82,14 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     state->data_dir = get_data_dir(*state->platform.folders);
 
     // Quick prompts, then user prompts: both may take over entries of the older prompt library file.
+    log::info("[create_app_state] Creating quick prompt catalog...");
+    state->quick_prompt_catalog =
+        make_guarded<QuickPromptCatalogService>("Quick prompt catalog", files, state->data_dir);
+    log::info("[create_app_state] Quick prompt catalog initialized");
+    log::info("[create_app_state] Creating user prompt catalog...");
+    state->user_prompt_catalog =
+        make_guarded<UserPromptCatalogService>("User prompt catalog", files, state->data_dir);
+    log::info("[create_app_state] User prompt catalog initialized");
 
     log::info("[create_app_state] Loading settings...");
     const auto settings_file = settings_path(state->data_dir);
@@ -86,16 +102,21 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     log::info("[create_app_state] Creating action catalog...");
     state->action_catalog = make_guarded<ActionCatalogService>(
         "Action catalog", files, state->data_dir,
-        [folders = state->platform.folders] { return builtin_default_actions(folders->find(KnownFolder::desktop)); },
+        [folders = state->platform.folders] {
+            return builtin_default_actions(folders->find(KnownFolder::desktop));
+        },
         BindingForms{normalize_hotkey, normalize_mouse_trigger}, system_triggers(settings));
 
     log::info("[create_app_state] Creating connection catalog...");
-    state->connection_catalog = make_guarded<ConnectionCatalogService>("Connection catalog", files, state->data_dir);
+    state->connection_catalog =
+        make_guarded<ConnectionCatalogService>("Connection catalog", files, state->data_dir);
 
     // In the order in which the warning names them.
     auto& corrupt = state->corrupt_catalogs;
     note_catalog(corrupt, "Actions", *state->action_catalog->lock());
     note_catalog(corrupt, "Connections", *state->connection_catalog->lock());
+    note_catalog(corrupt, "Quick Prompts", *state->quick_prompt_catalog->lock());
+    note_catalog(corrupt, "User Prompts", *state->user_prompt_catalog->lock());
 
     repair_routing(*state, settings, settings_file);
     state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
@@ -103,7 +124,15 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     state->token_tracker = make_guarded<TokenUsageTracker>(
         "Token tracker", *state->platform.files, state->data_dir / "token_usage.json", state->platform.clock);
 
-    // Retry phrases, strip phrases, chat history.
+    state->user_retry_phrases =
+        make_guarded<UserRetryPhrasesService>("User retry phrases", files, state->data_dir,
+                                              fmt::format("https://{}/api/stt-phrases", maker_site()));
+    log::info("[create_app_state] User retry phrases service initialized");
+    state->user_strip_phrases =
+        make_guarded<UserStripPhrasesService>("User strip phrases", files, state->data_dir);
+    log::info("[create_app_state] User strip phrases service initialized");
+
+    // Chat history.
 
     state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
                                                     state->data_dir / "usage.json", state->platform.clock);
