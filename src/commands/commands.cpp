@@ -8,6 +8,8 @@ void add_commands(Dispatcher& commands) {
     add_history_commands(commands);
     add_prompt_commands(commands);
     add_transform_commands(commands);
+    add_general_commands(commands);
+    add_locale_commands(commands);
     add_settings_commands(commands);
 }
 

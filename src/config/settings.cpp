@@ -1,6 +1,5 @@
 #include "config/settings.h"
 
-#include "base/embedded.h"
 #include "platform/folders.h"
 
 #include <nlohmann/json.hpp>
@@ -10,22 +9,6 @@
 
 namespace bw {
 namespace {
-
-struct LanguageTables {
-    SttLanguages quick_selection;
-    SttLanguages catalogue;
-};
-
-Fields<LanguageTables> json_fields(Tag<LanguageTables>) {
-    return {"LanguageTables", field("default", &LanguageTables::quick_selection).required(),
-            field("curated", &LanguageTables::catalogue).required()};
-}
-
-const LanguageTables& language_tables() {
-    static const LanguageTables tables =
-        from_json_text<LanguageTables>(read_resource("settings/stt_languages.json")).value();
-    return tables;
-}
 
 using RoutingField = std::optional<std::string> RoutingDefaults::*;
 
@@ -38,10 +21,6 @@ constexpr std::array<std::pair<std::string_view, RoutingField>, 5> routing_field
 }};
 
 }  // namespace
-
-SttLanguages builtin_curated_stt_languages() {
-    return language_tables().catalogue;
-}
 
 std::string_view SettingsSchema::default_action_prompt_text() {
     return "Rewrite the provided text in its original language so it is clear, concise, and precise while "

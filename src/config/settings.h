@@ -41,9 +41,6 @@ constexpr auto enum_names(Tag<HotkeyMode>) {
     return std::array{"passive", "consume_native", "consume_grab"};
 }
 
-/// Every language that the interface offers for speech to text, "all" first.
-SttLanguages builtin_curated_stt_languages();
-
 struct AppConfig {
     std::string theme = "system";
     std::string language = "en";

@@ -21,5 +21,7 @@ using SttLanguages = std::vector<SttLanguage>;
 
 /// The quick selection offered when recording: English, Spanish, French, German, Polish, and "all" last.
 SttLanguages default_stt_languages();
+/// Every language that the interface offers for dictation, "all" first.
+SttLanguages builtin_curated_stt_languages();
 
 }  // namespace bw

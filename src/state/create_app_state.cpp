@@ -81,7 +81,7 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     auto& files = *state->platform.files;
     state->data_dir = get_data_dir(*state->platform.folders);
 
-    // Quick prompts, then user prompts: both may take over entries of the older prompt library file.
+    // Both may take over entries of the older prompt library file.
     log::info("[create_app_state] Creating quick prompt catalog...");
     state->quick_prompt_catalog =
         make_guarded<QuickPromptCatalogService>("Quick prompt catalog", files, state->data_dir);

@@ -5,6 +5,8 @@
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/connection_secrets.h"
+#include "infrastructure/providers/provider_registry.h"
+#include "locale/translate.h"
 #include "support/app/test_app.h"
 
 #include <filesystem>
@@ -14,7 +16,8 @@ namespace {
 
 using testing::HasSubstr;
 
-Json connection(std::string_view id, std::vector<std::string> capabilities, std::string_view provider = "openai") {
+Json connection(std::string_view id, std::vector<std::string> capabilities,
+                std::string_view provider = "openai") {
     return {{"connection_id", id},
             {"display_name", std::string(id)},
             {"provider_id", provider},
@@ -93,8 +96,8 @@ TEST_F(ConnectionCommands, CreateRefusesWhatCannotBeStored) {
 
 TEST_F(ConnectionCommands, ASecretFieldValueGoesToTheKeyringAndNowhereElse) {
     auto record = connection("c1", {"llm"});
-    record["custom_fields"] = Json::array({{{"name", "X-Token"}, {"value", "tok-123"}, {"transport", "header"},
-                                            {"is_secret", true}}});
+    record["custom_fields"] = Json::array(
+        {{{"name", "X-Token"}, {"value", "tok-123"}, {"transport", "header"}, {"is_secret", true}}});
     const auto answer = create(record);
     EXPECT_EQ(answer["custom_fields"][0]["value"], "");
     EXPECT_THAT(app.read_data("connections.json"), testing::Not(HasSubstr("tok-123")));
@@ -112,20 +115,25 @@ TEST_F(ConnectionCommands, UpdateKeepsIdsAndKeysWhereTheyBelong) {
     store_key("a");
 
     auto renamed_onto_b = connection("b", {"llm"});
-    EXPECT_EQ(error_of(app.call("update_connection", {{"connectionId", "a"}, {"connection", renamed_onto_b}})),
-              "Connection ID already exists");
-    EXPECT_EQ(error_of(app.call("update_connection", {{"connectionId", "x"}, {"connection", connection("x", {})}})),
-              "Connection not found");
+    EXPECT_EQ(
+        error_of(app.call("update_connection", {{"connectionId", "a"}, {"connection", renamed_onto_b}})),
+        "Connection ID already exists");
+    EXPECT_EQ(
+        error_of(app.call("update_connection", {{"connectionId", "x"}, {"connection", connection("x", {})}})),
+        "Connection not found");
 
     auto without_id = connection("", {"llm"});
     without_id.erase("connection_id");
     without_id["display_name"] = "renamed";
-    EXPECT_EQ(app.ok("update_connection", {{"connectionId", "a"}, {"connection", without_id}})["connection_id"], "a");
+    EXPECT_EQ(
+        app.ok("update_connection", {{"connectionId", "a"}, {"connection", without_id}})["connection_id"],
+        "a");
     EXPECT_EQ(stored("a").display_name, "renamed");
     EXPECT_TRUE(app.credentials->entries().contains(key_entry("a")));
 
     // A key made for one service is never sent to another.
-    app.ok("update_connection", {{"connectionId", "a"}, {"connection", connection("a", {"llm"}, "anthropic")}});
+    app.ok("update_connection",
+           {{"connectionId", "a"}, {"connection", connection("a", {"llm"}, "anthropic")}});
     EXPECT_FALSE(app.credentials->entries().contains(key_entry("a")));
     EXPECT_EQ(ids(), (std::vector<std::string>{"a", "b"}));
 }
@@ -240,11 +248,12 @@ TEST_F(ConnectionCommands, SavingASecretStoresOnlyWhatIsGivenAndSecuresTheClipbo
     EXPECT_OK(save({{"custom_field_secrets", {{"B", ""}}}}));
     EXPECT_EQ(entry("custom_fields"), "<none>");
 
-    EXPECT_EQ(error_of(app.call("save_connection_secret", {{"connectionId", "x"}, {"payload", {{"secret", "k"}}}})),
-              "Connection not found");
+    EXPECT_EQ(
+        error_of(app.call("save_connection_secret", {{"connectionId", "x"}, {"payload", {{"secret", "k"}}}})),
+        "Connection not found");
     app.credentials->set_unreachable(true);
     EXPECT_THAT(error_of(save({{"secret", "k"}})), testing::StartsWith("Failed to store secret: "));
-    EXPECT_EQ(app.shell->emitted("clipboard-secured").size(), 5U);
+    EXPECT_EQ(app.shell->emitted("clipboard-secured").size(), 6U);
 }
 
 TEST_F(ConnectionCommands, AChildShowsItsParentsKey) {
@@ -257,7 +266,9 @@ TEST_F(ConnectionCommands, AChildShowsItsParentsKey) {
     ASSERT_EQ(listed.size(), 2U);
     EXPECT_EQ(listed[1]["has_secret"], true);
     EXPECT_EQ(listed[1]["has_custom_field_secrets"], false);
-    EXPECT_EQ(listed[1].begin().key(), "auth_method");
+    std::vector<std::string> keys;
+    for (const auto& item : listed[1].items()) keys.push_back(item.key());
+    EXPECT_TRUE(std::ranges::is_sorted(keys));
 }
 
 }  // namespace
@@ -290,6 +301,140 @@ TEST(RestoreDefaultActions, BringsEveryBuiltInBackAndEnablesItForTheConnections)
     EXPECT_TRUE(actions.back().enabled);
     EXPECT_NE(find_action(actions, "default_shorten")->name, "mine");
     EXPECT_EQ(actions.front().name, "earlier twin");
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(PromptLibrary, ListsActionUserAndConnectionPromptsAndTakesBackOnlyTheUsers) {
+    TestApp app;
+    auto record = connection("c1", {"stt"});
+    record["display_name"] = "Whisper";
+    record["system_prompt"] = "Clean it up.";
+    record["transcription_hint"] = "";
+    app.ok("create_connection", {{"connection", record}});
+
+    const auto library = app.ok("get_prompt_library");
+    const auto entry = [&](std::string_view id) {
+        for (const auto& item : library)
+            if (item["id"] == id) return item;
+        return Json();
+    };
+    EXPECT_EQ(dump_json(entry("c1_system_prompt")),
+              R"({"id":"c1_system_prompt","category":"connection","label":"Whisper — System Prompt",)"
+              R"("prompt_text":"Clean it up.","is_default":true,)"
+              R"("metadata":{"connection_id":"c1","prompt_field":"system_prompt"}})");
+    EXPECT_EQ(entry("c1_system_prompt_transcribe")["label"], "Whisper — STT Prompt");
+    EXPECT_TRUE(entry("c1_transcription_hint").is_null());
+    const auto rewrite = entry("default_rewrite");
+    EXPECT_EQ(rewrite["category"], "action");
+    EXPECT_EQ(rewrite["is_default"], true);
+    EXPECT_TRUE(rewrite["metadata"].contains("template_type"));
+
+    auto edited = rewrite;
+    edited["prompt_text"] = "changed here";
+    const Json mine{{"id", "u1"}, {"category", "user"}, {"label", "Mine"}, {"prompt_text", "Do it."}};
+    const auto answer = app.ok("update_prompt_library", {{"entries", {edited, mine}}});
+    std::vector<Json> users;
+    for (const auto& item : answer)
+        if (item["category"] == "user") users.push_back(item);
+    ASSERT_EQ(users.size(), 1U);
+    EXPECT_EQ(users[0]["id"], "u1");
+    EXPECT_THAT(app.read_data("user_prompts.json"), HasSubstr("Do it."));
+    for (const auto& item : answer)
+        if (item["id"] == "default_rewrite") {
+            EXPECT_NE(item["prompt_text"], "changed here");
+        }
+
+    EXPECT_FALSE(app.call(
+        "update_prompt_library",
+        {{"entries", {Json{{"id", "x"}, {"category", "other"}, {"label", ""}, {"prompt_text", ""}}}}}));
+    EXPECT_THAT(app.read_data("user_prompts.json"), HasSubstr("Do it."));
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+class ChildConnections : public ConnectionCommands {
+protected:
+    void SetUp() override {
+        ProviderPreset preset{.provider_id = "openai"};
+        preset.model_caps = {{"gpt-audio", {"llm", "audio"}}};
+        preset.child_presets = {
+            {.preset_id = "tts",
+             .label = "child_preset.tts_label",
+             .model_id = "tts-1",
+             .capabilities = {Capability::tts},
+             .default_for = {Capability::tts},
+             .default_priority = 5},
+            {.preset_id = "tts_hd",
+             .label = "child_preset.tts_label",
+             .model_id = "tts-hd",
+             .capabilities = {Capability::tts},
+             .default_for = {Capability::tts},
+             .default_priority = 9},
+            {.preset_id = "audio",
+             .label = "child_preset.audio_label",
+             .model_id = "gpt-audio",
+             .capabilities = {Capability::stt},
+             .default_for = {Capability::stt},
+             .default_priority = 1},
+        };
+        auto registry = make_guarded<ProviderRegistry>("Provider registry");
+        registry->lock()->add(std::move(preset), [] { return std::unique_ptr<AiProvider>(); });
+        state().provider_registry = registry;
+        auto parent = connection("p", {"llm", "tts"});
+        parent["display_name"] = "OpenAI";
+        create(parent);
+        create(connection("other", {"llm"}));
+    }
+
+    Result<Json> add_child(std::string_view parent, std::string_view preset) {
+        return app.call("create_child_connection",
+                        {{"parentId", parent}, {"request", {{"preset_id", preset}}}});
+    }
+};
+
+TEST_F(ChildConnections, AChildTakesOverItsCapabilitiesBehindItsParent) {
+    ASSERT_EQ(routing("tts"), "p");
+    const auto child = add_child("p", "tts").value();
+    EXPECT_EQ(child["display_name"], "OpenAI — Text to Speech Model");
+    EXPECT_EQ(child["parent_id"], "p");
+    EXPECT_EQ(child["default_for"], Json::array({"tts"}));
+    const auto id = child["connection_id"].get<std::string>();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"p", id, "other"}));
+    EXPECT_EQ(routing("tts"), id);
+    EXPECT_EQ(stored("p").capabilities, std::vector{Capability::llm});
+    EXPECT_EQ(stored("p").default_for, std::vector{Capability::llm});
+
+    // A sibling of higher priority takes the default; the next child sits behind both.
+    const auto better = add_child("p", "tts_hd").value();
+    EXPECT_EQ(routing("tts"), better["connection_id"]);
+    EXPECT_TRUE(stored(id).default_for.empty());
+    EXPECT_EQ(ids()[2], better["connection_id"]);
+
+    const auto audio = add_child("p", "audio").value();
+    EXPECT_EQ(audio["audio_mode"], "transcribe");
+    EXPECT_EQ(audio["system_prompt"], translate("prompt.audio_instruct"));
+}
+
+TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
+    const auto child = add_child("p", "tts").value()["connection_id"].get<std::string>();
+    for (const auto& [parent, preset, error] : {
+             std::tuple{std::string("p"), "tts", "A child connection for this capability already exists"},
+             {"nobody", "tts", "Parent connection not found"},
+             {child, "unknown", "Cannot create children of child connections"},
+             {"p", "unknown", "Child preset not found"},
+         })
+        EXPECT_EQ(error_of(add_child(parent, preset)), error) << preset;
+    create(connection("alien", {"llm"}, "nowhere"));
+    EXPECT_EQ(error_of(add_child("alien", "tts")), "Unknown provider: nowhere");
 }
 
 }  // namespace

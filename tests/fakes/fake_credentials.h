@@ -42,7 +42,8 @@ private:
     }
 
     Result<> reachable() {
-        if (unreachable_.copy()) return fail("The name org.freedesktop.secrets was not provided by any service");
+        if (unreachable_.copy())
+            return fail("The name org.freedesktop.secrets was not provided by any service");
         return {};
     }
 

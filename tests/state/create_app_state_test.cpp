@@ -1,5 +1,6 @@
 #include "state/create_app_state.h"
 
+#include "base/text.h"
 #include "config/settings.h"
 #include "fakes/fake_credentials.h"
 #include "fakes/fake_shell.h"
@@ -26,9 +27,9 @@ std::string record(std::string_view id, std::string_view capabilities, std::stri
 TEST(CreateAppState, RoutingDefaultsAreRebuiltFromConnectionsWithAKey) {
     TestApp app;
     app.write_data("settings.json", R"({"routing_defaults":{"default_llm_connection_id":"gone"}})");
-    app.write_data("connections.json", catalog_of({record("no_key", R"("llm","tts")", R"("llm")"),
-                                                   record("first", R"("llm","tts")"),
-                                                   record("second", R"("llm")", R"("llm")")}));
+    app.write_data("connections.json",
+                   catalog_of({record("no_key", R"("llm","tts")", R"("llm")"),
+                               record("first", R"("llm","tts")"), record("second", R"("llm")", R"("llm")")}));
     for (const auto* id : {"first", "second"})
         ASSERT_OK(app.credentials->write("Brindlewharf", fmt::format("{}::api_key", id), "sk"));
     CapturedLog log;

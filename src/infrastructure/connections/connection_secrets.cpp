@@ -18,7 +18,8 @@ SecretMap read_custom_field_secrets(SecretStore& store, std::string_view connect
     return map ? *std::move(map) : SecretMap{};
 }
 
-Result<> merge_custom_field_secrets(SecretStore& store, std::string_view connection_id, const SecretMap& changes) {
+Result<> merge_custom_field_secrets(SecretStore& store, std::string_view connection_id,
+                                    const SecretMap& changes) {
     auto secrets = read_custom_field_secrets(store, connection_id);
     for (const auto& [name, value] : changes)
         if (value.empty())
@@ -36,7 +37,8 @@ Result<> store_client_credentials(SecretStore& store, std::string_view connectio
                                   const SaveSecretRequest& request) {
     Json credentials = Json::object();
     if (const auto stored = store.read_secret(connection_id, api_key_secret))
-        if (auto parsed = parse_json(*stored); parsed && parsed->is_object()) credentials = *std::move(parsed);
+        if (auto parsed = parse_json(*stored); parsed && parsed->is_object())
+            credentials = *std::move(parsed);
     for (const auto& [key, value] : {std::pair{"client_id", &request.client_id},
                                      {"client_secret", &request.client_secret},
                                      {"app_key", &request.app_key}})

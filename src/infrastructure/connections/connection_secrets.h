@@ -27,7 +27,8 @@ Fields<SaveSecretRequest> json_fields(Tag<SaveSecretRequest>);
 /// Stores what the request gives, in the "api_key" and "custom_fields" entries of the connection. OAuth2
 /// client credentials replace a plain key and keep the other credentials stored before. Fails with
 /// "Secret value required" when the request gives nothing.
-Result<> save_connection_secrets(SecretStore& store, std::string_view connection_id, const SaveSecretRequest& request);
+Result<> save_connection_secrets(SecretStore& store, std::string_view connection_id,
+                                 const SaveSecretRequest& request);
 
 /// Moves the values of secret custom fields into the credential store, so that the record holds "" for each.
 /// On failure the record is unchanged.

@@ -19,13 +19,15 @@ void remove_all(std::vector<Capability>& list, Capability capability) {
     std::erase(list, capability);
 }
 
-bool names_a_connection(const std::optional<std::string>& id, const std::vector<ConnectionDefinition>& connections) {
+bool names_a_connection(const std::optional<std::string>& id,
+                        const std::vector<ConnectionDefinition>& connections) {
     return id && find_connection(connections, *id);
 }
 
 /// Makes the first connection with the capability, other than `excluded`, its default; or clears it.
 void hand_to_first_other(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
-                         Capability capability, const std::function<bool(const ConnectionDefinition&)>& excluded) {
+                         Capability capability,
+                         const std::function<bool(const ConnectionDefinition&)>& excluded) {
     auto& field = routing_field(settings, capability);
     const auto heir = std::ranges::find_if(connections, [&](const ConnectionDefinition& connection) {
         return !excluded(connection) && connection.has(capability);
@@ -39,7 +41,8 @@ void hand_to_first_other(SettingsSchema& settings, std::vector<ConnectionDefinit
 }
 
 const ConnectionDefinition* first_with_key(const std::vector<ConnectionDefinition>& connections,
-                                           Capability capability, bool from_default_for, const HasKey& has_key) {
+                                           Capability capability, bool from_default_for,
+                                           const HasKey& has_key) {
     for (const auto& connection : connections)
         if (connection.has(capability) && (!from_default_for || connection.is_default_for(capability)) &&
             has_key(connection))
@@ -61,8 +64,10 @@ std::optional<std::string>& routing_field(SettingsSchema& settings, Capability c
     return routing.default_llm_connection_id;
 }
 
-void set_routing_default_field(SettingsSchema& settings, std::string_view name, std::optional<std::string> id) {
-    if (const auto capability = capability_from_name(name)) routing_field(settings, *capability) = std::move(id);
+void set_routing_default_field(SettingsSchema& settings, std::string_view name,
+                               std::optional<std::string> id) {
+    if (const auto capability = capability_from_name(name))
+        routing_field(settings, *capability) = std::move(id);
 }
 
 void assign_routing_default(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
@@ -85,11 +90,14 @@ void reconcile_routing_defaults(ConnectionDefinition& record, std::vector<Connec
         if (record.has(capability)) add_once(claimed, capability);
     for (const auto capability : record.capabilities) {
         const auto& current = routing_field(settings, capability);
-        if (!current || (*current != id && !find_connection(connections, *current))) add_once(claimed, capability);
+        if (!current || (*current != id && !find_connection(connections, *current)))
+            add_once(claimed, capability);
     }
     record.default_for = claimed;
 
-    const auto is_record = [&](const ConnectionDefinition& connection) { return connection.connection_id == id; };
+    const auto is_record = [&](const ConnectionDefinition& connection) {
+        return connection.connection_id == id;
+    };
     for (const auto capability : claimed) {
         routing_field(settings, capability) = id;
         for (auto& connection : connections)
@@ -132,8 +140,8 @@ bool repair_routing_defaults(SettingsSchema& settings, const std::vector<Connect
             field = chosen->connection_id;
             changed = true;
             if (from_default_for)
-                log::info("[create_app_state] Reconstructed routing default for '{}' -> '{}'", name_of(capability),
-                          chosen->connection_id);
+                log::info("[create_app_state] Reconstructed routing default for '{}' -> '{}'",
+                          name_of(capability), chosen->connection_id);
             else
                 log::info("[create_app_state] Auto-assigned routing default for '{}' -> '{}' (fallback)",
                           name_of(capability), chosen->connection_id);

@@ -14,13 +14,14 @@
 namespace bw {
 
 /// The capabilities in the order in which routing steps walk them.
-inline constexpr std::array routing_order{Capability::llm, Capability::stt, Capability::vision, Capability::tts,
-                                          Capability::sts};
+inline constexpr std::array routing_order{Capability::llm, Capability::stt, Capability::vision,
+                                          Capability::tts, Capability::sts};
 
 std::optional<std::string>& routing_field(SettingsSchema& settings, Capability capability);
 
 /// A name that is no capability changes nothing.
-void set_routing_default_field(SettingsSchema& settings, std::string_view name, std::optional<std::string> id);
+void set_routing_default_field(SettingsSchema& settings, std::string_view name,
+                               std::optional<std::string> id);
 
 /// Makes the connection (or nobody) the default, and leaves the capability in no other `default_for`.
 void assign_routing_default(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,

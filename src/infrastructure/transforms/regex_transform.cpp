@@ -51,8 +51,8 @@ private:
         const char next = rest_.front();
         if (next == '\\') return escape();
         if (in_class_) return class_step();
-        if (extended_ && (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f' ||
-                          next == '\v')) {
+        if (extended_ &&
+            (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f' || next == '\v')) {
             rest_.remove_prefix(1);
             return;
         }
@@ -104,14 +104,14 @@ private:
         const auto set = [](std::string_view inner) { return fmt::format("[{}]", inner); };
         const auto not_set = [](std::string_view inner) { return fmt::format("[^{}]", inner); };
         switch (kind) {
-        case 'w': return in_class_ ? in(word_in_class) : set(word_in_class);
-        case 's': return in_class_ ? in(space_in_class) : set(space_in_class);
-        case 'd': return R"(\p{Nd})";
-        // A negated class cannot sit inside another; there the ASCII meaning stays.
-        case 'W': return in_class_ ? "" : not_set(word_in_class);
-        case 'S': return in_class_ ? "" : not_set(space_in_class);
-        case 'D': return R"(\P{Nd})";
-        default: return "";
+            case 'w': return in_class_ ? in(word_in_class) : set(word_in_class);
+            case 's': return in_class_ ? in(space_in_class) : set(space_in_class);
+            case 'd': return R"(\p{Nd})";
+            // A negated class cannot sit inside another; there the ASCII meaning stays.
+            case 'W': return in_class_ ? "" : not_set(word_in_class);
+            case 'S': return in_class_ ? "" : not_set(space_in_class);
+            case 'D': return R"(\P{Nd})";
+            default: return "";
         }
     }
 
@@ -194,7 +194,8 @@ Result<RegexTransform> RegexTransform::compile(std::string_view pattern, std::st
     if (!compiled->regex.ok()) return fail(compiled->regex.error());
     compiled->replacement = parse_replacement(replacement, compiled->regex);
     for (const auto& piece : compiled->replacement)
-        if (const int* group = std::get_if<int>(&piece)) compiled->groups_used = std::max(compiled->groups_used, *group + 1);
+        if (const int* group = std::get_if<int>(&piece))
+            compiled->groups_used = std::max(compiled->groups_used, *group + 1);
     return RegexTransform(std::move(compiled));
 }
 
