@@ -69,6 +69,15 @@ Result<std::string> restore_default_quick_prompts(AppState& state) {
     return translate("status.restored_quick_prompts", {{"count", std::to_string(builtins.size())}});
 }
 
+/// Removes every phrase equal to `phrase` as it was sent, neither trimmed nor lower-cased, and saves.
+template <class Data>
+Result<> remove_phrase(Catalog<Data>& service, const std::string& phrase) {
+    if (std::erase_if(service.content.phrases,
+                      [&](const UserPhrase& stored) { return stored.phrase == phrase; }) == 0)
+        return fail("Phrase not found: {}", phrase);
+    return service.save();
+}
+
 std::string today(AppState& state) {
     return format_local(state.platform.clock->wall_time(), "%Y-%m-%d");
 }
@@ -121,10 +130,7 @@ Result<UserRetryPhrasesData> add_user_retry_phrase(AppState& state, const std::s
 
 Result<UserRetryPhrasesData> remove_user_retry_phrase(AppState& state, const std::string& phrase) {
     const auto service = state.user_retry_phrases->lock();
-    if (std::erase_if(service->content.phrases,
-                      [&](const UserPhrase& stored) { return stored.phrase == phrase; }) == 0)
-        return fail("Phrase not found: {}", phrase);
-    TRY(service->save());
+    TRY(remove_phrase(*service, phrase));
     share_retry_phrases(state, *service);
     return service->content;
 }
@@ -169,10 +175,7 @@ Result<UserStripPhrasesData> add_user_strip_phrase(AppState& state, const std::s
 
 Result<UserStripPhrasesData> remove_user_strip_phrase(AppState& state, const std::string& phrase) {
     const auto service = state.user_strip_phrases->lock();
-    if (std::erase_if(service->content.phrases,
-                      [&](const UserPhrase& stored) { return stored.phrase == phrase; }) == 0)
-        return fail("Phrase not found: {}", phrase);
-    TRY(service->save());
+    TRY(remove_phrase(*service, phrase));
     return service->content;
 }
 
