@@ -48,6 +48,7 @@ TEST(CatalogStartup, UnusableCatalogsKeepTheirBytesAndTheUserLearnsWhichWereCopi
 
     // Nothing writes over the file that has no copy, also at the next start.
     app.stop();
+    app.state();
     EXPECT_EQ(app.read_data("user_prompts.json"), "");
 }
 
