@@ -1,5 +1,10 @@
+#include "base/dates.h"
+#include "fakes/fake_clock.h"
 #include "fakes/fake_shell.h"
+#include "infrastructure/catalogs/phrase_lists.h"
+#include "infrastructure/http/http_client.h"
 #include "support/app/test_app.h"
+#include "support/loopback_server.h"
 
 #include <set>
 
@@ -78,6 +83,34 @@ TEST(PhraseCommands, StripPhrasesKeepTheUsersCase) {
               "This phrase already exists");
     app.stop();
     EXPECT_EQ(app.ok("get_user_strip_phrases")["phrases"].size(), 1U);
+}
+
+TEST(PhraseCommands, SharedPhrasesReachTheMakerOnlyWhenTheUserAgreed) {
+    LoopbackServer<> maker;
+    Guarded<std::vector<std::string>> bodies{"Bodies"};
+    maker.server().Post("/api/stt-phrases",
+                        [&](const httplib::Request& request, httplib::Response& response) {
+                            bodies.lock()->push_back(request.body);
+                            response.status = 204;
+                        });
+    maker.start();
+
+    TestApp app;
+    app.state().http = std::make_shared<HttpClient>();
+    app.state().user_retry_phrases->lock()->share_url = maker.url("/api/stt-phrases");
+    app.ok("add_user_retry_phrase", {{"phrase", "Untertitel im Auftrag des ZDF"}});
+    app.ok("update_user_retry_phrases_settings", {{"shareEnabled", false}});
+    app.ok("update_user_retry_phrases_settings", {{"shareEnabled", true}, {"maxResponseLength", 80}});
+
+    ASSERT_TRUE(eventually([&] { return !bodies.lock()->empty(); }));
+    app.stop();
+    const auto sent = bodies.copy();
+    ASSERT_EQ(sent.size(), 1U);
+    const auto body = parse_json(sent[0]).value();
+    const auto today = format_local(app.clock->wall_time(), "%Y-%m-%d");
+    EXPECT_EQ(body["phrases"], Json::array({{{"added", today}, {"phrase", "untertitel im auftrag des zdf"}}}))
+        << sent[0];
+    EXPECT_EQ(body["language"], "en");
 }
 
 }  // namespace
