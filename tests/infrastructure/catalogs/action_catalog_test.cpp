@@ -140,6 +140,23 @@ TEST_F(ActionCatalogTest, TheFirstConnectionOfACapabilitySwitchesOnTheActionsTha
     EXPECT_TRUE(find_action(load()->actions(), "default_rewrite")->enabled);
 }
 
+TEST_F(ActionCatalogTest, AnImportedCatalogReplacesTheListAndIsRepairedLikeALoadedOne) {
+    const auto catalog = load();
+    auto imported = from_json_value<ActionCatalog>(
+                        Json{{"catalog_version", 5},
+                             {"actions",
+                              {action("a", 0, {{"chained_action_id", "b"}}),
+                               action("b", 1, {{"chained_action_id", "a"}})}},
+                             {"deleted_default_ids", ids_of(builtin_default_actions(std::nullopt))}})
+                        .value();
+    imported.deleted_default_ids.pop_back();
+    const auto replaced = catalog->replace_actions(imported);
+    ASSERT_OK(replaced);
+    EXPECT_EQ(*replaced, (std::pair<std::size_t, int>{3, 2}));
+    EXPECT_EQ(stored()["catalog_version"], 5);
+    EXPECT_EQ(stored()["actions"].back()["id"], "default_audio_isolation");
+}
+
 TEST(BuiltinActions, HoldWhatTheProgramPromises) {
     const auto actions = builtin_default_actions(Path("/desk"));
     ASSERT_EQ(actions.size(), 30U);
