@@ -58,7 +58,7 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     SettingsSchema patched;
     {
         const auto settings = state.settings->lock();
-        if (settings->read_only) return fail(translate("error.config_read_only"));
+        if (settings->read_only) return fail(translate_key(LocaleKey::error_config_read_only));
         log::debug("[settings] patch_settings sections: {}", quoted_keys(patch));
         TRY(apply_settings_patch(*settings, to_object(patch)));
         TRY(save(state, *settings));
