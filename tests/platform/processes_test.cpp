@@ -5,7 +5,9 @@
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <future>
@@ -26,6 +28,10 @@ TEST(Processes, AHiddenRunAnswersAllTheChildWroteInOrder) {
               "b");
     // Standard input reads nothing, so a child that waits for it ends at once.
     EXPECT_EQ(run_shell("cat; echo done"), "done\n");
+    // The child gets its three standard streams and none of our other files.
+    const int inheritable = ::open("/dev/null", O_RDONLY);
+    EXPECT_EQ(run_shell("ls /proc/self/fd | wc -l"), "4\n");
+    ::close(inheritable);
 }
 
 TEST(Processes, ArgumentsReachTheChildWholeAndUninterpreted) {

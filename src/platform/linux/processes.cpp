@@ -61,6 +61,8 @@ public:
             ::posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
             ::posix_spawn_file_actions_adddup2(&actions_, output, STDERR_FILENO);
         }
+        // A browser that the opener starts would otherwise keep our files and sockets open for its lifetime.
+        ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
     }
 
     Result<pid_t> start(const std::string& program, const std::vector<std::string>& arguments) {
@@ -144,7 +146,9 @@ public:
                 wait_for(*child);
                 return fail("'{}' was stopped", program);
             }
-            if (::poll(&ready, 1, poll_interval_ms) == 0) continue;
+            if (const int events = ::poll(&ready, 1, poll_interval_ms);
+                events == 0 || (events < 0 && errno == EINTR))
+                continue;
             const auto count = ::read(reading.get(), chunk.data(), chunk.size());
             if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (count <= 0) break;
