@@ -5,6 +5,7 @@
 #include "commands/dispatcher.h"
 #include "config/settings.h"
 #include "locale/translate.h"
+#include "platform/platform.h"
 #include "state/app_state.h"
 
 #include <nlohmann/json.hpp>
@@ -25,11 +26,8 @@ SettingsSchema get_settings(AppState& state) {
     return state.settings->copy();
 }
 
-/// Without the state there is no desktop to ask for, so the save folder is left for the loader to fill.
-SettingsSchema get_settings_defaults() {
-    SettingsSchema settings;
-    settings.curated_stt_languages = builtin_curated_stt_languages();
-    return settings;
+SettingsSchema get_settings_defaults(const Platform& platform) {
+    return default_settings(*platform.folders);
 }
 
 bool check_config_status(AppState& state) {

@@ -1,8 +1,12 @@
+#include "commands/commands.h"
+#include "commands/dispatcher.h"
 #include "config/settings.h"
+#include "fakes/fake_folders.h"
 #include "fakes/fake_shell.h"
 #include "support/app/test_app.h"
 
 #include <filesystem>
+#include <future>
 #include <string>
 
 namespace bw {
@@ -92,6 +96,25 @@ TEST(SettingsCommands, TheDefaultsAreAnsweredWhateverTheSettings) {
     EXPECT_EQ(defaults["app"]["theme"], "system");
     EXPECT_EQ(defaults["repaste_mouse_trigger"], "x1");
     EXPECT_EQ(defaults["curated_stt_languages"].size(), 57U);
+    EXPECT_EQ(defaults["app"]["default_save_folder"], to_text(app.home / "Desktop"));
+}
+
+TEST(SettingsCommands, OnlyTheDefaultsAreAnsweredBeforeTheStateIsThere) {
+    TempDir home;
+    Tasks tasks;
+    Platform platform;
+    platform.folders = std::make_shared<FakeFolders>(home.path());
+    Dispatcher commands(tasks, platform);
+    add_settings_commands(commands);
+    const auto answer = [&](std::string_view name) {
+        std::promise<Answer> promise;
+        auto answered = promise.get_future();
+        commands.dispatch_command(name, "{}", [&](Answer given) { promise.set_value(std::move(given)); });
+        return answered.get();
+    };
+    EXPECT_THAT(answer("get_settings_defaults").value_or(""), HasSubstr(R"("schema_version":1)"));
+    EXPECT_THAT(error_of(answer("get_settings")), HasSubstr("not ready"));
+    EXPECT_TRUE(tasks.stop(30s));
 }
 
 TEST(SettingsCommands, AFailedSaveIsAnsweredAndSendsNoRefresh) {
