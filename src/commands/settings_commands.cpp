@@ -5,6 +5,7 @@
 #include "commands/dispatcher.h"
 #include "config/settings.h"
 #include "locale/translate.h"
+#include "platform/autostart.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
 
@@ -66,6 +67,22 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     return patched;
 }
 
+/// On Windows the registration also clears the user's earlier choice in the system's start-up list.
+Result<> set_autostart(AppState& state, bool enabled) {
+    Autostart& autostart = *state.platform.autostart;
+    if (const auto changed = enabled ? autostart.enable() : autostart.disable(); !changed)
+        return fail("{}: {}", translate(enabled ? "error.autostart_enable" : "error.autostart_disable"),
+                    changed.error());
+    {
+        const auto settings = state.settings->lock();
+        settings->app.autostart = enabled;
+        TRY(save(state, *settings));
+    }
+    emit_refresh(state);
+    log::info("[cmd] set_autostart enabled={}", enabled);
+    return {};
+}
+
 }  // namespace
 
 void add_settings_commands(Dispatcher& commands) {
@@ -74,6 +91,7 @@ void add_settings_commands(Dispatcher& commands) {
     commands.sync("check_config_status", check_config_status);
     commands.sync("accept_config_incompatibility", accept_config_incompatibility);
     commands.sync("patch_settings", patch_settings, "patch");
+    commands.sync("set_autostart", set_autostart, "enabled");
 }
 
 }  // namespace bw
