@@ -67,7 +67,6 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     return patched;
 }
 
-/// On Windows the registration also clears the user's earlier choice in the system's start-up list.
 Result<> set_autostart(AppState& state, bool enabled) {
     Autostart& autostart = *state.platform.autostart;
     if (const auto changed = enabled ? autostart.enable() : autostart.disable(); !changed)
