@@ -48,7 +48,7 @@ void migrate_main_trigger(Json& trigger) {
     }
     // The hooks cannot tell a shorter double press from a held key.
     if (const auto timeout = trigger.find("second_v_timeout_ms");
-        timeout != trigger.end() && timeout->is_number_integer() && !timeout->is_number_float()) {
+        timeout != trigger.end() && timeout->is_number_integer()) {
         const auto milliseconds = timeout->get<std::int64_t>();
         if (milliseconds >= 1 && milliseconds < static_cast<std::int64_t>(shortest_double_tap_ms)) {
             log::warn("[settings] Clamped second_v_timeout_ms from {} to {}", milliseconds,
