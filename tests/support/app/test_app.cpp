@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "fakes/fake_autostart.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_credentials.h"
@@ -32,6 +33,7 @@ TestApp::TestApp() {
     platform.folders = std::make_shared<FakeFolders>(home.path());
     platform.processes = processes = std::make_shared<FakeProcesses>();
     platform.shell = shell = std::make_shared<FakeShell>();
+    platform.autostart = autostart = std::make_shared<FakeAutostart>();
     platform.user_locale = user_locale = std::make_shared<FakeUserLocale>();
 }
 
