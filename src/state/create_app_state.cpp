@@ -17,6 +17,10 @@
 #include "infrastructure/history/history_store.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
+#include "infrastructure/http/http_client.h"
+#include "infrastructure/model_catalog/model_catalog.h"
+#include "infrastructure/providers/oauth2_tokens.h"
+#include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
@@ -139,7 +143,17 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
                                                     state->data_dir / "usage.json", state->platform.clock);
 
-    // Providers, hotkeys, speech server.
+    log::info("[create_app_state] Building provider registry...");
+    state->http = std::make_shared<HttpClient>();
+    state->oauth2_tokens = std::make_shared<OAuth2Tokens>(state->http, state->platform.clock);
+    state->model_catalog = make_guarded<ModelCatalogService>(
+        "Model catalog", state->data_dir / "model_catalog.json", std::string(public_models_url));
+    state->provider_registry = make_guarded<ProviderRegistry>(
+        "Provider registry",
+        build_provider_registry({state->http, state->oauth2_tokens, state->platform.web_socket},
+                                load_model_catalog(state->data_dir / "model_catalog.json")));
+
+    // Hotkeys, speech server.
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;
