@@ -120,6 +120,7 @@ public:
         if (!samples)
             return failure("error.iflytek.transcribe_failed", {{"error", "the audio is not a 16-bit WAV"}});
 
+        if (!web_socket_) return failure("error.iflytek.ws_connect");
         auto session = web_socket_->connect(signed_url(*url, *key, call), connect_patience);
         if (!session) {
             const auto status = session.error().handshake_status;
