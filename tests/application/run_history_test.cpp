@@ -105,6 +105,10 @@ TEST_F(RunHistoryTest, NothingIsRecordedOrListedWhileTheHistoryIsOff) {
     EXPECT_EQ(app.shell->emitted("history-changed").size(), 1u);
     set_history("enabled", true);
     EXPECT_EQ(history().size(), 1u);
+    set_history("enabled", false);
+    app.ok("patch_settings", {{"patch", {{"history", {{"enabled", true}}}}}});
+    EXPECT_EQ(history(), Json::array()) << "switching the history on again empties it";
+    run("kept");
 
     capture("copied");
     set_history("clipboard_history_enabled", false);
