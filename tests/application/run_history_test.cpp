@@ -142,6 +142,30 @@ TEST_F(RunHistoryTest, MediaOverTheLimitIsDroppedWithANote) {
     }
 }
 
+TEST_F(RunHistoryTest, ATranscriptionKeepsWhatARerunNeeds) {
+    TranscriptionRerunInfo info;
+    info.rerun_stt_connection_id = "stt-1";
+    info.rerun_stt_languages = std::vector<SttLanguage>{{"de", "German"}};
+    info.rerun_stt_retry_count = 2;
+    info.audio_base64 = "UklGRg==";
+    info.audio_mode = AudioMode::instruct;
+    record_transcription_history(app.state(), "dictate", "Dictation",
+                                 "my key is sk-abcdefghijklmnopqrstuvwxyz", 3.0, HistoryStatus::success,
+                                 TokenUsage{1, 2, 3}, info);
+    const auto entry = history().at(0);
+    EXPECT_EQ(entry["output_full"], "my key is sk-abcdefghijklmnopqrstuvwxyz")
+        << "what was said is kept as said";
+    EXPECT_EQ(entry["input_full"], "");
+    EXPECT_EQ(entry["model_id"], "");
+    EXPECT_EQ(entry["audio_mode"], "instruct");
+    EXPECT_EQ(entry["rerun_stt_languages"], Json::parse(R"([{"code": "de", "name": "German"}])"));
+    EXPECT_EQ(entry["rerun_stt_retry_count"], 2);
+    EXPECT_EQ(entry["audio_base64"], "UklGRg==");
+
+    app.state().history->lock()->increment_rerun_count(entry["id"].get<std::string>());
+    EXPECT_EQ(history().at(0)["rerun_count"], 1);
+}
+
 TEST_F(RunHistoryTest, AConnectionThatIsNotThereGivesNoDetails) {
     const auto info = resolve_default_connection_info(app.state(), std::string("nowhere"));
     EXPECT_FALSE(info.connection_name || info.model_id || info.is_local);
