@@ -1,4 +1,5 @@
 #include "application/pipeline/pipeline.h"
+#include "application/pipeline/provider_config.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "commands/commands.h"
@@ -32,13 +33,15 @@ Json get_providers(AppState& state) {
     return presets;
 }
 
-Result<ConnectionDefinition> find_connection_copy(ConnectionResolver& connections, std::string_view connection_id) {
+Result<ConnectionDefinition> find_connection_copy(ConnectionResolver& connections,
+                                                  std::string_view connection_id) {
     auto connection = connections.find_connection(connection_id);
     if (!connection) return fail(translate("error.conn_not_found"));
     return *std::move(connection);
 }
 
-Result<Json> test_connection(AppState& state, const std::string& connection_id, const std::string& test_message) {
+Result<Json> test_connection(AppState& state, const std::string& connection_id,
+                             const std::string& test_message) {
     auto ports = pipeline_ports_from_state(state);
     TRY_ASSIGN(const auto connection, find_connection_copy(*ports.connections, connection_id));
     if (!connection.has(Capability::llm))
@@ -49,17 +52,19 @@ Result<Json> test_connection(AppState& state, const std::string& connection_id, 
     auto fields = ports.connections->custom_fields(connection);
     const auto preset = ports.connections->find_preset(connection.provider_id);
     TRY_ASSIGN(auto provider, ports.connections->provider(connection.provider_id));
-    const auto config = build_provider_config(connection, api_key, preset ? preset->default_endpoint_url : std::nullopt,
-                                              std::move(fields), connection.system_prompt);
-    const auto reply = provider_chat({{.role = "user", .content = test_message}}, *provider, config, *ports.usage,
-                                     ports.daily_api_call_limit());
+    const auto config =
+        build_provider_config(connection, api_key, preset ? preset->default_endpoint_url : std::nullopt,
+                              std::move(fields), connection.system_prompt);
+    const auto reply = provider_chat({{.role = "user", .content = test_message}}, *provider, config,
+                                     *ports.usage, ports.daily_api_call_limit());
     if (!reply) return Json{{"error", reply.error().message}, {"success", false}};
     return Json{{"response", reply->text}, {"success", true}};
 }
 
 /// The runner's own address, without the compatible route's "/v1".
 std::string runner_base(const std::optional<std::string>& endpoint_url) {
-    std::string base(endpoint_url && !trim(*endpoint_url).empty() ? trim(*endpoint_url) : default_runner_base);
+    std::string base(endpoint_url && !trim(*endpoint_url).empty() ? trim(*endpoint_url)
+                                                                  : default_runner_base);
     const auto drop_slashes = [&] {
         while (base.ends_with('/')) base.pop_back();
     };
@@ -86,8 +91,9 @@ Result<StatusResponse> unload_ollama_model(AppState& state, const std::string& c
     const auto response = state.http->send(request);
     if (!response) return failed(response.error().detail);
     if (!response->ok()) {
-        const auto status = response->reason.empty() ? std::to_string(response->status)
-                                                     : fmt::format("{} {}", response->status, response->reason);
+        const auto status = response->reason.empty()
+                                ? std::to_string(response->status)
+                                : fmt::format("{} {}", response->status, response->reason);
         return failed(fmt::format("{}: {}", status, to_valid_utf8(response->body)));
     }
     log::info("[providers] Asked the model runner to unload {}", connection.model_id);
@@ -98,8 +104,9 @@ Result<std::vector<Voice>> fetch_tts_voices(AppState& state, const std::string& 
     auto ports = pipeline_ports_from_state(state);
     TRY_ASSIGN(const auto connection, find_connection_copy(*ports.connections, connection_id));
     const auto preset = ports.connections->find_preset(connection.provider_id);
-    const auto config = build_provider_config(connection, ports.connections->api_key(connection),
-                                              preset ? preset->default_endpoint_url : std::nullopt, {}, std::nullopt);
+    const auto config =
+        build_provider_config(connection, ports.connections->api_key(connection),
+                              preset ? preset->default_endpoint_url : std::nullopt, {}, std::nullopt);
     return fetch_elevenlabs_voices(*state.http, config);
 }
 
