@@ -14,6 +14,9 @@ protected:
             std::this_thread::sleep_for(2s);
             response.set_content("late", "text/plain");
         });
+        server_.server().Get("/port", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(std::to_string(request.remote_port), "text/plain");
+        });
         server_.server().Get("/moved", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("/elsewhere");
         });
@@ -48,6 +51,14 @@ TEST_F(HttpClientTest, ExitAndStopRequestsEndATransferAtOnce) {
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(tasks.stop(1s));
     EXPECT_TRUE(stopped);
+}
+
+TEST_F(HttpClientTest, CallsShareTheOpenConnection) {
+    HttpClient http;
+    const auto first = http.send({.method = "GET", .url = server_.url("/port")});
+    const auto second = http.send({.method = "GET", .url = server_.url("/port")});
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->body, second->body) << "the same client port";
 }
 
 TEST_F(HttpClientTest, RedirectsAreNotFollowedAndHeadersCannotBeInjected) {
