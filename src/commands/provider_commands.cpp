@@ -28,7 +28,13 @@ Json get_providers(AppState& state) {
     Json presets = Json::array();
     for (auto preset : registry->presets()) {
         for (auto& child : preset.child_presets) child.label = translate(child.label);
-        presets.push_back(to_json_value(preset));
+        auto served = to_json_value(preset);
+        // A child's description and capabilities serve the creation of a child connection, not the pages.
+        for (auto& child : served["child_presets"]) {
+            child.erase("description");
+            child.erase("capabilities");
+        }
+        presets.push_back(std::move(served));
     }
     return presets;
 }

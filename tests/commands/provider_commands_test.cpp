@@ -87,7 +87,11 @@ TEST_F(ProviderCommands, ProvidersAreServedWithTranslatedLabelsAndTheCatalogRefr
     const auto providers = app.ok("get_providers");
     ASSERT_TRUE(providers.is_array());
     EXPECT_EQ(providers[0]["provider_id"], "openai");
-    EXPECT_EQ(providers[0]["child_presets"][0]["label"], "Add Transcribe Model");
+    EXPECT_EQ(providers[0]["child_presets"][0], (Json{{"preset_id", "transcribe"},
+                                                      {"label", "Add Transcribe Model"},
+                                                      {"model_id", "gpt-transcribe"},
+                                                      {"default_for", {"stt"}},
+                                                      {"default_priority", 10}}));
 
     Json data = Json::array();
     for (const auto* vendor : {"openai", "anthropic", "google"})
