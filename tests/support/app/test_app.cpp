@@ -5,6 +5,7 @@
 #include "fakes/fake_autostart.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
+#include "fakes/fake_credentials.h"
 #include "fakes/fake_folders.h"
 #include "fakes/fake_processes.h"
 #include "fakes/fake_shell.h"
@@ -27,6 +28,7 @@ std::string data_file(std::string_view name) {
 TestApp::TestApp() {
     platform.clipboard = clipboard = std::make_shared<FakeClipboard>();
     platform.clock = clock = std::make_shared<FakeClock>();
+    platform.credentials = credentials = std::make_shared<FakeCredentials>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
     platform.processes = processes = std::make_shared<FakeProcesses>();

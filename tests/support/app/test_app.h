@@ -16,6 +16,7 @@ class Dispatcher;
 class FakeAutostart;
 class FakeClipboard;
 class FakeClock;
+class FakeCredentials;
 class FakeProcesses;
 class FakeShell;
 class FakeUserLocale;
@@ -45,6 +46,7 @@ public:
     Platform platform;
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<FakeCredentials> credentials;
     std::shared_ptr<FakeProcesses> processes;
     std::shared_ptr<FakeShell> shell;
     std::shared_ptr<FakeAutostart> autostart;
