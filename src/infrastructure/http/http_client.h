@@ -68,6 +68,8 @@ struct HttpClientOptions {
     /// Trusted instead of the system's certificates.
     std::optional<std::filesystem::path> ca_file;
     std::chrono::milliseconds connect_timeout = 10s;
+    /// Caps the time-out of every call.
+    std::chrono::milliseconds longest_call = 300s;
 };
 
 /// HTTPS calls, one at a time per thread and any number of threads at once. Connections stay open

@@ -64,7 +64,7 @@ Result<> check_endpoint_url(std::string_view url) {
 }
 
 Result<std::string> endpoint_base(const std::optional<std::string>& endpoint_url) {
-    const auto text = trim(endpoint_url.value_or(""));
+    const auto text = endpoint_url ? trim(*endpoint_url) : std::string_view();
     if (text.empty()) return fail("Endpoint URL is required");
     TRY(check_endpoint_url(text));
     std::string base(text);

@@ -92,7 +92,7 @@ std::optional<std::string> pcm16_mono_16k(std::string_view wav) {
 }
 
 std::optional<std::string> socket_url(const std::optional<std::string>& endpoint) {
-    const auto text = trim(endpoint.value_or(""));
+    const auto text = endpoint ? trim(*endpoint) : std::string_view();
     if (text.empty()) return std::string(default_url);
     if (!check_endpoint_url(text)) return std::nullopt;
     std::string url(text);

@@ -4,6 +4,7 @@
 
 #include "domain/provider.h"
 #include "infrastructure/http/http_client.h"
+#include "infrastructure/providers/classify.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,8 +65,5 @@ ImageData image_data(std::string_view image);
 TokenUsage make_usage(std::uint32_t prompt, std::uint32_t completion, std::optional<std::uint32_t> total);
 /// Reads a count member that may be absent.
 std::uint32_t count_member(const nlohmann::ordered_json& object, std::string_view key);
-
-/// Gives a provider error whose text mentions 429 its api_limit_error text and category.
-ProviderCallError classify_provider_error(ProviderCallError error);
 
 }  // namespace bw
