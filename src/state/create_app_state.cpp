@@ -16,6 +16,10 @@
 #include "infrastructure/connections/routing.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
+#include "infrastructure/http/http_client.h"
+#include "infrastructure/model_catalog/model_catalog.h"
+#include "infrastructure/providers/oauth2_tokens.h"
+#include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
@@ -137,7 +141,15 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
                                                     state->data_dir / "usage.json", state->platform.clock);
 
-    // Providers, hotkeys, speech server.
+    state->http = std::make_shared<HttpClient>();
+    state->provider_registry = make_guarded<ProviderRegistry>(
+        "Provider registry", build_provider_registry({.http = state->http,
+                                                      .oauth2_tokens = std::make_shared<OAuth2Tokens>(
+                                                          state->http, state->platform.clock),
+                                                      .web_socket = state->platform.web_socket},
+                                                     StoredModelCatalog{}));
+
+    // Hotkeys, speech server.
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;

@@ -361,6 +361,20 @@ TEST(PromptLibrary, ListsActionUserAndConnectionPromptsAndTakesBackOnlyTheUsers)
 namespace bw {
 namespace {
 
+/// Remembers which deleted connections it was told of.
+class ForgetfulProvider final : public AiProvider {
+public:
+    explicit ForgetfulProvider(std::shared_ptr<Guarded<std::vector<std::string>>> told)
+        : told_(std::move(told)) {}
+    void on_connection_deleted(std::string_view connection_id,
+                               const std::optional<std::string>& token_url) override {
+        told_->lock()->push_back(fmt::format("{} {}", connection_id, token_url.value_or("-")));
+    }
+
+private:
+    std::shared_ptr<Guarded<std::vector<std::string>>> told_;
+};
+
 class ChildConnections : public ConnectionCommands {
 protected:
     void SetUp() override {
@@ -387,13 +401,17 @@ protected:
              .default_priority = 1},
         };
         auto registry = make_guarded<ProviderRegistry>("Provider registry");
-        registry->lock()->add(std::move(preset), [] { return std::unique_ptr<AiProvider>(); });
+        registry->lock()->add(std::move(preset),
+                              [told = told] { return std::make_unique<ForgetfulProvider>(told); });
         state().provider_registry = registry;
         auto parent = connection("p", {"llm", "tts"});
         parent["display_name"] = "OpenAI";
         create(parent);
         create(connection("other", {"llm"}));
     }
+
+    std::shared_ptr<Guarded<std::vector<std::string>>> told =
+        std::make_shared<Guarded<std::vector<std::string>>>("Told");
 
     Result<Json> add_child(std::string_view parent, std::string_view preset) {
         return app.call("create_child_connection",
@@ -422,6 +440,14 @@ TEST_F(ChildConnections, AChildTakesOverItsCapabilitiesBehindItsParent) {
     const auto audio = add_child("p", "audio").value();
     EXPECT_EQ(audio["audio_mode"], "transcribe");
     EXPECT_EQ(audio["system_prompt"], translate("prompt.audio_instruct"));
+}
+
+TEST_F(ChildConnections, DeletingAChildLeavesItsParentAndTellsTheProvider) {
+    const auto child = add_child("p", "tts").value()["connection_id"].get<std::string>();
+    app.ok("delete_connection", {{"connectionId", child}});
+    EXPECT_EQ(ids(), (std::vector<std::string>{"p", "other"}));
+    EXPECT_EQ(told->copy(), std::vector<std::string>{child + " -"});
+    EXPECT_EQ(routing("tts"), std::nullopt);
 }
 
 TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
