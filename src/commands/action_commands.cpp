@@ -1,8 +1,7 @@
-#include "commands/action_commands.h"
-
 #include "application/events.h"
 #include "base/lists.h"
 #include "base/log.h"
+#include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "locale/translate.h"

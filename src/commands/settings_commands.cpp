@@ -5,6 +5,8 @@
 #include "commands/dispatcher.h"
 #include "config/settings.h"
 #include "locale/translate.h"
+#include "platform/autostart.h"
+#include "platform/platform.h"
 #include "state/app_state.h"
 
 #include <nlohmann/json.hpp>
@@ -25,11 +27,8 @@ SettingsSchema get_settings(AppState& state) {
     return state.settings->copy();
 }
 
-/// Without the state there is no desktop to ask for, so the save folder is left for the loader to fill.
-SettingsSchema get_settings_defaults() {
-    SettingsSchema settings;
-    settings.curated_stt_languages = builtin_curated_stt_languages();
-    return settings;
+SettingsSchema get_settings_defaults(const Platform& platform) {
+    return default_settings(*platform.folders);
 }
 
 bool check_config_status(AppState& state) {
@@ -58,7 +57,7 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     SettingsSchema patched;
     {
         const auto settings = state.settings->lock();
-        if (settings->read_only) return fail(translate("error.config_read_only"));
+        if (settings->read_only) return fail(translate_key(LocaleKey::error_config_read_only));
         log::debug("[settings] patch_settings sections: {}", quoted_keys(patch));
         TRY(apply_settings_patch(*settings, to_object(patch)));
         TRY(save(state, *settings));
@@ -66,6 +65,21 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     }
     emit_refresh(state);
     return patched;
+}
+
+Result<> set_autostart(AppState& state, bool enabled) {
+    Autostart& autostart = *state.platform.autostart;
+    if (const auto changed = enabled ? autostart.enable() : autostart.disable(); !changed)
+        return fail("{}: {}", translate(enabled ? "error.autostart_enable" : "error.autostart_disable"),
+                    changed.error());
+    {
+        const auto settings = state.settings->lock();
+        settings->app.autostart = enabled;
+        TRY(save(state, *settings));
+    }
+    emit_refresh(state);
+    log::info("[cmd] set_autostart enabled={}", enabled);
+    return {};
 }
 
 }  // namespace
@@ -76,6 +90,7 @@ void add_settings_commands(Dispatcher& commands) {
     commands.sync("check_config_status", check_config_status);
     commands.sync("accept_config_incompatibility", accept_config_incompatibility);
     commands.sync("patch_settings", patch_settings, "patch");
+    commands.sync("set_autostart", set_autostart, "enabled");
 }
 
 }  // namespace bw

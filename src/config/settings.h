@@ -253,8 +253,7 @@ AppConfig default_app_config(Folders& folders);
 /// The settings of a new installation. Not validated: trigger texts keep their stored order.
 SettingsSchema default_settings(Folders& folders);
 
-/// The record as a value in which every object lists its keys in ascending order, as files and bundles hold
-/// it.
+/// The record as files and bundles hold it: every object lists its keys in ascending order.
 Json settings_to_value(const SettingsSchema& settings);
 /// Reads a value that the caller has parsed. Unknown keys are skipped; a value of the wrong kind fails.
 Result<SettingsSchema> settings_from_value(const Json& value);

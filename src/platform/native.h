@@ -4,6 +4,7 @@
 
 namespace bw {
 
+class Autostart;
 class Credentials;
 class Files;
 class Folders;
@@ -14,6 +15,7 @@ class UserLocale;
 /// all of these, and the build links one of the two.
 namespace native {
 
+std::shared_ptr<Autostart> make_autostart();
 std::shared_ptr<Credentials> make_credentials();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();

@@ -14,6 +14,7 @@
 #include "infrastructure/catalogs/user_prompts.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/routing.h"
+#include "infrastructure/history/history_store.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
 #include "infrastructure/http/http_client.h"
@@ -123,6 +124,7 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     note_catalog(corrupt, "User Prompts", *state->user_prompt_catalog->lock());
 
     repair_routing(*state, settings, settings_file);
+    state->history = make_guarded<HistoryStore>("History", settings.history.max_entries);
     state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
 
     state->token_tracker = make_guarded<TokenUsageTracker>(

@@ -59,7 +59,7 @@ UserRetryPhrasesService::UserRetryPhrasesService(Files& files, const Path& data_
 UserStripPhrasesService::UserStripPhrasesService(Files& files, const Path& data_dir)
     : PhraseListService(files, data_dir / "user_strip_phrases.json", "UserStripPhrases", "strip") {}
 
-std::optional<std::string> retry_phrases_share_body(const UserRetryPhrasesData& data) {
+std::optional<SharedPhrases> share_retry_phrases_body(const UserRetryPhrasesData& data) {
     if (!data.share_enabled) return std::nullopt;
     Json phrases = Json::array();
     for (const auto& phrase : data.phrases) {
@@ -69,7 +69,7 @@ std::optional<std::string> retry_phrases_share_body(const UserRetryPhrasesData& 
     }
     if (phrases.empty()) return std::nullopt;
     const Json body = {{"language", data.language}, {"app_version", product_version()}, {"phrases", phrases}};
-    return dump_json(with_sorted_keys(body));
+    return SharedPhrases{dump_json(with_sorted_keys(body)), phrases.size()};
 }
 
 }  // namespace bw

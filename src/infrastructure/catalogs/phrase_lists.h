@@ -64,7 +64,12 @@ public:
 };
 
 /// What the maker's endpoint receives of a shared list: at most 100 phrases of at most 200 UTF-16 units.
+struct SharedPhrases {
+    std::string body;
+    std::size_t count = 0;
+};
+
 /// Nothing when sharing is off or no phrase qualifies.
-std::optional<std::string> retry_phrases_share_body(const UserRetryPhrasesData& data);
+std::optional<SharedPhrases> share_retry_phrases_body(const UserRetryPhrasesData& data);
 
 }  // namespace bw

@@ -3,8 +3,8 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "domain/provider.h"
+#include "infrastructure/history/history_store.h"
 
-#include <chrono>
 #include <utility>
 
 namespace bw {
@@ -25,24 +25,13 @@ Fields<TokenUsageStore> json_fields(Tag<TokenUsageStore>) {
             field("by_connection", &TokenUsageStore::by_connection).required()};
 }
 
-double now_epoch_seconds(Clock& clock) {
-    const auto since_epoch = clock.wall_time().time_since_epoch();
-    if (since_epoch.count() < 0) return 0;
-    return std::chrono::duration<double>(since_epoch).count();
-}
-
 TokenUsageTracker::TokenUsageTracker(Files& files, const Path& path, std::shared_ptr<Clock> clock)
-    : file_(files, path, "TokenUsage"), clock_(std::move(clock)) {
-    const auto outcome = file_.load([&](std::string_view text) -> Result<> {
-        TRY_ASSIGN(store_, from_json_text<TokenUsageStore>(text));
-        return {};
-    });
-    if (outcome != LoadOutcome::loaded) store_ = {};
+    : store_(files, path, "TokenUsage"), clock_(std::move(clock)) {
     log::info("[create_app_state] Token usage tracker initialized");
 }
 
 void TokenUsageTracker::record_token_usage(std::string_view connection_id, const TokenUsage& usage) {
-    auto [entry, inserted] = store_.by_connection.try_emplace(std::string(connection_id));
+    auto [entry, inserted] = store_.content.by_connection.try_emplace(std::string(connection_id));
     auto& stats = entry->second;
     stats.total_prompt_tokens += usage.prompt_tokens;
     stats.total_completion_tokens += usage.completion_tokens;
@@ -53,8 +42,8 @@ void TokenUsageTracker::record_token_usage(std::string_view connection_id, const
 }
 
 bool TokenUsageTracker::reset_connection(std::string_view connection_id) {
-    const auto found = store_.by_connection.find(connection_id);
-    if (found == store_.by_connection.end()) return false;
+    const auto found = store_.content.by_connection.find(connection_id);
+    if (found == store_.content.by_connection.end()) return false;
     auto& stats = found->second;
     stats = {.last_used = stats.last_used, .last_reset = now_epoch_seconds(*clock_)};
     save();
@@ -62,16 +51,15 @@ bool TokenUsageTracker::reset_connection(std::string_view connection_id) {
 }
 
 void TokenUsageTracker::remove_connection(std::string_view connection_id) {
-    const auto found = store_.by_connection.find(connection_id);
-    if (found == store_.by_connection.end()) return;
-    store_.by_connection.erase(found);
+    const auto found = store_.content.by_connection.find(connection_id);
+    if (found == store_.content.by_connection.end()) return;
+    store_.content.by_connection.erase(found);
     save();
 }
 
 void TokenUsageTracker::save() {
     // The totals stay in memory, and the next save that works writes them all.
-    if (const auto saved = file_.save(to_json_text(store_, JsonStyle::pretty)); !saved)
-        log::warn("TokenUsage: failed to save: {}", saved.error());
+    if (const auto saved = store_.save(); !saved) log::warn("TokenUsage: failed to save: {}", saved.error());
 }
 
 }  // namespace bw

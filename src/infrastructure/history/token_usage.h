@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/record.h"
-#include "platform/stored_file.h"
+#include "infrastructure/catalogs/catalog.h"
 
 #include <cstdint>
 #include <map>
@@ -49,17 +49,13 @@ public:
     /// For deleted connections.
     void remove_connection(std::string_view connection_id);
 
-    [[nodiscard]] const TokenUsageMap& by_connection() const { return store_.by_connection; }
+    [[nodiscard]] const TokenUsageMap& by_connection() const { return store_.content.by_connection; }
 
 private:
     void save();
 
-    TokenUsageStore store_;
-    StoredFile file_;
+    Catalog<TokenUsageStore> store_;
     std::shared_ptr<Clock> clock_;
 };
-
-/// Seconds since 1970 with their fraction; 0 before then.
-double now_epoch_seconds(Clock& clock);
 
 }  // namespace bw

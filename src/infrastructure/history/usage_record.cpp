@@ -15,42 +15,38 @@ Fields<DailyApiCalls> json_fields(Tag<DailyApiCalls>) {
 }
 
 UsageRecord::UsageRecord(Files& files, const Path& path, std::shared_ptr<Clock> clock)
-    : file_(files, path, "UsageRecord"), clock_(std::move(clock)) {
-    const auto outcome = file_.load([&](std::string_view text) -> Result<> {
-        TRY_ASSIGN(counts_, from_json_text<DailyApiCalls>(text));
-        return {};
-    });
-    if (outcome != LoadOutcome::loaded) counts_ = {};
-}
+    : file_(files, path, "UsageRecord"), clock_(std::move(clock)) {}
 
 void UsageRecord::start_today() {
     auto today = format_utc(clock_->wall_time(), "%Y-%m-%d");
-    if (today == counts_.daily_api_calls_date) return;
-    counts_ = {.daily_api_calls = 0, .daily_api_calls_date = std::move(today)};
+    if (today == file_.content.daily_api_calls_date) return;
+    file_.content = {.daily_api_calls = 0, .daily_api_calls_date = std::move(today)};
 }
 
 Result<> UsageRecord::check_daily_api_limit(std::uint32_t limit) {
     start_today();
-    if (counts_.daily_api_calls < limit) return {};
-    return fail(translate("error.daily_api_limit_reached", {{"used", fmt::to_string(counts_.daily_api_calls)},
-                                                            {"limit", fmt::to_string(limit)}}));
+    const auto used = file_.content.daily_api_calls;
+    if (used < limit) return {};
+    return fail(translate("error.daily_api_limit_reached",
+                          {{"used", fmt::to_string(used)}, {"limit", fmt::to_string(limit)}}));
 }
 
 void UsageRecord::record_api_call() {
     start_today();
-    ++counts_.daily_api_calls;
-    // StoredFile logs the failure; the limit still holds for this run of the program.
-    (void)file_.save(to_json_text(counts_, JsonStyle::pretty));
+    ++file_.content.daily_api_calls;
+    // The save logs its failure; the limit still holds for this run of the program.
+    (void)file_.save();
 }
 
-Result<> check_and_count_api_call(Guarded<UsageRecord>& record, std::uint32_t limit) {
+Result<void, RefusedApiCall> check_and_count_api_call(Guarded<UsageRecord>& record, std::uint32_t limit) {
     try {
         const auto usage = record.lock();
-        TRY(usage->check_daily_api_limit(limit));
+        if (auto allowed = usage->check_daily_api_limit(limit); !allowed)
+            return std::unexpected(RefusedApiCall{std::move(allowed).error(), true});
         usage->record_api_call();
         return {};
     } catch (const LockPoisoned& poisoned) {
-        return fail(poisoned.what());
+        return std::unexpected(RefusedApiCall{poisoned.what(), false});
     }
 }
 

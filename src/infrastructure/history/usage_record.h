@@ -3,7 +3,7 @@
 #include "base/dates.h"
 #include "base/guarded.h"
 #include "base/record.h"
-#include "platform/stored_file.h"
+#include "infrastructure/catalogs/catalog.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,18 +33,22 @@ public:
     /// Counts one call for today and saves. A failed save is only logged: the count holds in memory.
     void record_api_call();
 
-    [[nodiscard]] const DailyApiCalls& counts() const { return counts_; }
+    [[nodiscard]] const DailyApiCalls& counts() const { return file_.content; }
 
 private:
     void start_today();
 
-    DailyApiCalls counts_;
-    StoredFile file_;
+    Catalog<DailyApiCalls> file_;
     std::shared_ptr<Clock> clock_;
+};
+
+struct RefusedApiCall {
+    std::string message;
+    bool limit_reached = false;  ///< else the record's lock was poisoned
 };
 
 /// Checks and counts under one lock, so that calls made at once never pass the limit together.
 /// A refused call is not counted.
-Result<> check_and_count_api_call(Guarded<UsageRecord>& record, std::uint32_t limit);
+Result<void, RefusedApiCall> check_and_count_api_call(Guarded<UsageRecord>& record, std::uint32_t limit);
 
 }  // namespace bw

@@ -38,8 +38,10 @@ TEST_F(UsageRecordTest, CallsMadeAtOnceNeverPassTheLimit) {
     EXPECT_EQ(admitted, 25);
     EXPECT_EQ(saved()["daily_api_calls"], 25);
     EXPECT_EQ(saved()["daily_api_calls_date"], "2027-01-15");
-    EXPECT_EQ(error_of(check_and_count_api_call(record, 25)),
-              "Daily API limit reached (25/25). Increase in Settings > Safety.");
+    const auto refused = check_and_count_api_call(record, 25);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Daily API limit reached (25/25). Increase in Settings > Safety.");
+    EXPECT_TRUE(refused.error().limit_reached);
 }
 
 TEST_F(UsageRecordTest, TheCountSurvivesARestartAndStartsAgainOnANewUtcDay) {
@@ -76,8 +78,10 @@ TEST_F(UsageRecordTest, APoisonedLockRefusesTheCall) {
         const auto usage = record.lock();
         throw std::runtime_error("broken");
     });
-    EXPECT_THAT(error_of(check_and_count_api_call(record, 10)),
-                testing::StartsWith("Usage record lock poisoned"));
+    const auto refused = check_and_count_api_call(record, 10);
+    ASSERT_FALSE(refused);
+    EXPECT_THAT(refused.error().message, testing::StartsWith("Usage record lock poisoned"));
+    EXPECT_FALSE(refused.error().limit_reached);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "fakes/fake_autostart.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_credentials.h"
@@ -25,13 +26,13 @@ std::string data_file(std::string_view name) {
 }  // namespace
 
 TestApp::TestApp() {
-    platform.clipboard = clipboard = std::make_shared<FakeClipboard>();
     platform.clock = clock = std::make_shared<FakeClock>();
     platform.credentials = credentials = std::make_shared<FakeCredentials>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
     platform.processes = processes = std::make_shared<FakeProcesses>();
     platform.shell = shell = std::make_shared<FakeShell>();
+    platform.autostart = autostart = std::make_shared<FakeAutostart>();
     platform.user_locale = user_locale = std::make_shared<FakeUserLocale>();
 }
 

@@ -13,6 +13,7 @@
 namespace bw {
 
 class Dispatcher;
+class FakeAutostart;
 class FakeClipboard;
 class FakeClock;
 class FakeCredentials;
@@ -48,6 +49,7 @@ public:
     std::shared_ptr<FakeCredentials> credentials;
     std::shared_ptr<FakeProcesses> processes;
     std::shared_ptr<FakeShell> shell;
+    std::shared_ptr<FakeAutostart> autostart;
     std::shared_ptr<FakeUserLocale> user_locale;
 
 private:
