@@ -8,6 +8,7 @@
 #include "infrastructure/providers/provider_registry.h"
 #include "locale/translate.h"
 #include "support/app/test_app.h"
+#include "support/loopback_server.h"
 
 #include <filesystem>
 
@@ -461,6 +462,32 @@ TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
         EXPECT_EQ(error_of(add_child(parent, preset)), error) << preset;
     create(connection("alien", {"llm"}, "nowhere"));
     EXPECT_EQ(error_of(add_child("alien", "tts")), "Unknown provider: nowhere");
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(DefaultVoice, SpeechActionsThatANewConnectionEnablesGetTheAccountsOwnVoice) {
+    LoopbackServer voices;
+    voices.server().Get("/v2/voices", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"voices":[{"voice_id":"stock","category":"premade"},{"voice_id":"mine"}]})",
+                             "application/json");
+    });
+    voices.start();
+    TestApp app;
+    ASSERT_OK(app.credentials->write("Brindlewharf", "eleven::api_key", "xi-key"));
+    auto record = connection("eleven", {"tts"}, "elevenlabs");
+    record["endpoint_url"] = voices.url();
+    app.ok("create_connection", {{"connection", record}});
+
+    const auto service = app.state().action_catalog->lock();
+    const auto* const speech = find_action(service->actions(), "default_tts");
+    ASSERT_TRUE(speech && speech->audio_gen_config);
+    EXPECT_TRUE(speech->enabled);
+    EXPECT_EQ(speech->audio_gen_config->voice_id, "mine");
 }
 
 }  // namespace

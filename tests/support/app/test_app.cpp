@@ -26,6 +26,7 @@ std::string data_file(std::string_view name) {
 }  // namespace
 
 TestApp::TestApp() {
+    platform.clipboard = clipboard = std::make_shared<FakeClipboard>();
     platform.clock = clock = std::make_shared<FakeClock>();
     platform.credentials = credentials = std::make_shared<FakeCredentials>();
     platform.files = native::make_files();
