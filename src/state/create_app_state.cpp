@@ -148,6 +148,10 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
 
     move_stored_field_secrets(*state);
     repair_routing(*state, settings, settings_file);
+    if (settings.read_only)
+        log::warn(
+            "Config incompatibility detected — settings loaded read-only. Frontend will show dialog on "
+            "mount via check_config_status.");
     state->history = make_guarded<HistoryStore>("History", settings.history.max_entries);
     state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
 
