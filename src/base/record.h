@@ -3,6 +3,7 @@
 #include "base/json_codec.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -139,7 +140,10 @@ struct Fields : RecordTable {
     /// `record_name` appears in errors.
     template <class... Members>
     Fields(std::string_view record_name, const Field<Record, Members>&... fields)
-        : RecordTable{record_name, {fields.row()...}} {}
+        : RecordTable{record_name, {fields.row()...}} {
+        for (const auto& row : rows)
+            if (!row.write) throw std::logic_error(fmt::format("{}.{} has no writer", record_name, row.key));
+    }
 };
 
 template <class T>
