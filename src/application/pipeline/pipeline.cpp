@@ -1,5 +1,6 @@
 #include "application/pipeline/pipeline.h"
 
+#include "application/pipeline/provider_config.h"
 #include "base/crypto.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -287,36 +288,6 @@ std::string normalize_reply(std::string_view reply, const std::vector<std::strin
         if (literal.ok()) RE2::GlobalReplace(&text, literal, "");
     }
     return std::string(trim(text));
-}
-
-ProviderConfig build_provider_config(const ConnectionDefinition& connection,
-                                     const std::optional<std::string>& api_key,
-                                     const std::optional<std::string>& default_endpoint,
-                                     std::vector<ProviderField> custom_fields,
-                                     const std::optional<std::string>& system_prompt) {
-    ProviderConfig config;
-    config.provider_id = connection.provider_id;
-    config.connection_id = connection.connection_id;
-    config.parent_id = connection.parent_id;
-    config.model = connection.model_id;
-    config.api_key = api_key ? std::string(trim(*api_key)) : "";
-    config.endpoint_url = connection.endpoint_url && !connection.endpoint_url->empty()
-                              ? connection.endpoint_url
-                              : default_endpoint;
-    config.system_prompt = system_prompt;
-    config.max_tokens = connection.max_completion_tokens.value_or(8192);
-    config.temperature = 0.7;
-    config.auth_method = name_of(connection.auth_method);
-    config.token_url = connection.token_url;
-    config.api_version = connection.api_version;
-    config.api_format = connection.api_format;
-    config.keep_alive_minutes = connection.keep_alive_minutes;
-    config.custom_fields = std::move(custom_fields);
-    if (connection.custom_api_config)
-        config.custom_fields.push_back({.name = std::string(custom_api_config_field),
-                                        .value = *connection.custom_api_config,
-                                        .transport = FieldTransport::body});
-    return config;
 }
 
 ProviderResult<ChatResponse> provider_chat(const std::vector<ProviderMessage>& messages, AiProvider& provider,

@@ -106,13 +106,6 @@ ProviderResult<ChatResponse> provider_chat(const std::vector<ProviderMessage>& m
                                            const ProviderConfig& config, Guarded<UsageRecord>& usage,
                                            std::uint32_t daily_limit);
 
-/// The settings of one call. Never fails.
-ProviderConfig build_provider_config(const ConnectionDefinition& connection,
-                                     const std::optional<std::string>& api_key,
-                                     const std::optional<std::string>& default_endpoint,
-                                     std::vector<ProviderField> custom_fields,
-                                     const std::optional<std::string>& system_prompt);
-
 /// Takes a leading "<think>" block, the strip phrases, in order and in any case, and surrounding white space
 /// off.
 std::string normalize_reply(std::string_view reply, const std::vector<std::string>& strip_phrases);

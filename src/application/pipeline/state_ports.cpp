@@ -1,4 +1,5 @@
 #include "application/pipeline/pipeline.h"
+#include "application/pipeline/provider_config.h"
 #include "config/settings.h"
 #include "infrastructure/catalogs/phrase_lists.h"
 #include "infrastructure/connections/connection_catalog.h"
@@ -7,9 +8,6 @@
 #include "infrastructure/secrets/secret_store.h"
 #include "platform/clipboard.h"
 #include "state/app_state.h"
-
-#include <algorithm>
-#include <map>
 
 namespace bw {
 namespace {
@@ -31,15 +29,6 @@ public:
 private:
     std::shared_ptr<Clipboard> clipboard_;
 };
-
-FieldTransport transport_of(CustomFieldTransport transport) {
-    switch (transport) {
-        case CustomFieldTransport::query: return FieldTransport::query;
-        case CustomFieldTransport::body: return FieldTransport::body;
-        case CustomFieldTransport::header: break;
-    }
-    return FieldTransport::header;
-}
 
 class StateConnections final : public ConnectionResolver {
 public:
@@ -74,25 +63,7 @@ public:
     }
 
     std::vector<ProviderField> custom_fields(const ConnectionDefinition& connection) override {
-        std::map<std::string, std::string, std::less<>> secrets;
-        if (std::ranges::any_of(connection.custom_fields, &CustomRequestField::is_secret)) {
-            const auto stored =
-                state_.secret_store->lock()->read_secret(connection.connection_id, custom_fields_secret);
-            if (stored)
-                if (auto parsed = from_json_text<std::map<std::string, std::string, std::less<>>>(*stored))
-                    secrets = *std::move(parsed);
-        }
-        std::vector<ProviderField> fields;
-        for (const auto& field : connection.custom_fields) {
-            if (field.name.empty() || field.name == custom_api_config_field) continue;
-            auto value = field.value;
-            if (field.is_secret) {
-                const auto secret = secrets.find(field.name);
-                value = secret == secrets.end() ? "" : secret->second;
-            }
-            fields.push_back({field.name, std::move(value), transport_of(field.transport)});
-        }
-        return fields;
+        return resolve_custom_fields(*state_.secret_store->lock(), connection);
     }
 
 private:

@@ -7,6 +7,8 @@
 #include "fakes/fake_clock.h"
 #include "fakes/fake_credentials.h"
 #include "fakes/fake_folders.h"
+#include "fakes/fake_images.h"
+#include "fakes/fake_pdf_text.h"
 #include "fakes/fake_processes.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_user_locale.h"
@@ -31,6 +33,8 @@ TestApp::TestApp() {
     platform.credentials = credentials = std::make_shared<FakeCredentials>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
+    platform.images = std::make_shared<FakeImages>();
+    platform.pdf_text = std::make_shared<FakePdfText>();
     platform.processes = processes = std::make_shared<FakeProcesses>();
     platform.shell = shell = std::make_shared<FakeShell>();
     platform.autostart = autostart = std::make_shared<FakeAutostart>();
