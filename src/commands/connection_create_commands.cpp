@@ -1,5 +1,5 @@
 #include "application/events.h"
-#include "application/pipeline/pipeline.h"
+#include "application/pipeline/provider_config.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "commands/connection_steps.h"
