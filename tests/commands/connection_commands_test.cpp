@@ -1,6 +1,7 @@
 #include "config/settings.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_credentials.h"
+#include "fakes/fake_dialogs.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/connections/connection_catalog.h"
@@ -488,6 +489,29 @@ TEST(DefaultVoice, SpeechActionsThatANewConnectionEnablesGetTheAccountsOwnVoice)
     ASSERT_TRUE(speech && speech->audio_gen_config);
     EXPECT_TRUE(speech->enabled);
     EXPECT_EQ(speech->audio_gen_config->voice_id, "mine");
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(SaveTextToFile, WritesWhereTheUserChoseAndNothingWhenTheyCancel) {
+    TestApp app;
+    const Json arguments{{"content", "[{\"id\":\"p\"}]"}, {"defaultName", "prompts.json"}};
+    EXPECT_EQ(app.ok("save_text_to_file", arguments), "");
+    EXPECT_EQ(app.dialogs->asked(), "prompts.json (JSON .json)");
+
+    const auto chosen = app.home / "exports/prompts.json";
+    std::filesystem::create_directories(chosen.parent_path());
+    app.dialogs->answer_with(chosen);
+    EXPECT_EQ(app.ok("save_text_to_file", arguments), to_text(chosen));
+    EXPECT_EQ(app.home.read("exports/prompts.json"), "[{\"id\":\"p\"}]");
+
+    app.dialogs->answer_with(app.home / "missing/folder/prompts.json");
+    EXPECT_THAT(error_of(app.call("save_text_to_file", arguments)),
+                testing::StartsWith("Failed to write file: "));
 }
 
 }  // namespace
