@@ -220,6 +220,7 @@ Result<Json> create_child_connection(AppState& state, const std::string& parent_
         std::erase(stored_parent.capabilities, capability);
         std::erase(stored_parent.default_for, capability);
     }
+    release_lost_capabilities(*settings, connections, stored_parent);
     actions->auto_enable_actions_for_connection(child.capabilities);
 
     connection_steps::save_connections(state, *catalog);
