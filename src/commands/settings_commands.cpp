@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "config/settings.h"
+#include "infrastructure/history/history_store.h"
 #include "locale/translate.h"
 #include "platform/autostart.h"
 #include "platform/platform.h"
@@ -55,14 +56,20 @@ std::string quoted_keys(const Patch& patch) {
 
 Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     SettingsSchema patched;
+    bool history_was_enabled = false;
     {
         const auto settings = state.settings->lock();
         if (settings->read_only) return fail(translate_key(LocaleKey::error_config_read_only));
         log::debug("[settings] patch_settings sections: {}", quoted_keys(patch));
+        history_was_enabled = settings->history.enabled;
         TRY(apply_settings_patch(*settings, to_object(patch)));
         TRY(save(state, *settings));
         patched = *settings;
     }
+    // What was recorded before the history was switched off is not shown again.
+    if (!history_was_enabled && patched.history.enabled && state.history &&
+        state.history->if_sound([](HistoryStore& history) { history.clear(); }))
+        log::info("[cmd] history re-enabled (off→on) — cleared old entries");
     emit_refresh(state);
     return patched;
 }

@@ -105,6 +105,10 @@ TEST_F(RunHistoryTest, NothingIsRecordedOrListedWhileTheHistoryIsOff) {
     EXPECT_EQ(app.shell->emitted("history-changed").size(), 1u);
     set_history("enabled", true);
     EXPECT_EQ(history().size(), 1u);
+    set_history("enabled", false);
+    app.ok("patch_settings", {{"patch", {{"history", {{"enabled", true}}}}}});
+    EXPECT_EQ(history(), Json::array()) << "switching the history on again empties it";
+    run("kept");
 
     capture("copied");
     set_history("clipboard_history_enabled", false);
@@ -136,6 +140,30 @@ TEST_F(RunHistoryTest, MediaOverTheLimitIsDroppedWithANote) {
                       ? ""
                       : "Audio/image not stored (32.0 MB). Max: 32.0 MB. Rerun unavailable.");
     }
+}
+
+TEST_F(RunHistoryTest, ATranscriptionKeepsWhatARerunNeeds) {
+    TranscriptionRerunInfo info;
+    info.rerun_stt_connection_id = "stt-1";
+    info.rerun_stt_languages = std::vector<SttLanguage>{{"de", "German"}};
+    info.rerun_stt_retry_count = 2;
+    info.audio_base64 = "UklGRg==";
+    info.audio_mode = AudioMode::instruct;
+    record_transcription_history(app.state(), "dictate", "Dictation",
+                                 "my key is sk-abcdefghijklmnopqrstuvwxyz", 3.0, HistoryStatus::success,
+                                 TokenUsage{1, 2, 3}, info);
+    const auto entry = history().at(0);
+    EXPECT_EQ(entry["output_full"], "my key is sk-abcdefghijklmnopqrstuvwxyz")
+        << "what was said is kept as said";
+    EXPECT_EQ(entry["input_full"], "");
+    EXPECT_EQ(entry["model_id"], "");
+    EXPECT_EQ(entry["audio_mode"], "instruct");
+    EXPECT_EQ(entry["rerun_stt_languages"], Json::parse(R"([{"code": "de", "name": "German"}])"));
+    EXPECT_EQ(entry["rerun_stt_retry_count"], 2);
+    EXPECT_EQ(entry["audio_base64"], "UklGRg==");
+
+    app.state().history->lock()->increment_rerun_count(entry["id"].get<std::string>());
+    EXPECT_EQ(history().at(0)["rerun_count"], 1);
 }
 
 TEST_F(RunHistoryTest, AConnectionThatIsNotThereGivesNoDetails) {

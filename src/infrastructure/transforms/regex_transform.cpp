@@ -25,32 +25,38 @@ public:
 
     std::string run() {
         if (!rest_.starts_with("(?")) out_ = "(?s)";
-        take_leading_flags();
         while (!rest_.empty()) step();
         return std::move(out_);
     }
 
 private:
-    void take_leading_flags() {
-        if (!rest_.starts_with("(?")) return;
-        const auto close = rest_.find(')');
-        if (close == std::string_view::npos) return;
-        const auto flags = rest_.substr(2, close - 2);
-        if (flags.empty() || flags.find_first_not_of("imsxU-") != std::string_view::npos) return;
-        const auto off = flags.find('-');
+    /// A group of flags such as "(?ix)" or "(?x-i:", with x taken out, since RE2 lacks it. x then holds to
+    /// the end of the pattern, also where it was set for one group only.
+    bool take_flags() {
+        if (!rest_.starts_with("(?")) return false;
+        const auto end = rest_.find_first_of(":)", 2);
+        if (end == std::string_view::npos) return false;
+        const auto flags = rest_.substr(2, end - 2);
+        if (flags.empty() || flags.find_first_not_of("imsxU-") != std::string_view::npos) return false;
         const auto x = flags.find('x');
-        if (x == std::string_view::npos || x > off) return;
-        extended_ = true;
+        if (x == std::string_view::npos) return false;
+        extended_ = x < flags.find('-');
         std::string kept(flags);
         kept.erase(x, 1);
-        if (kept != "" && kept != "-") out_ += "(?" + kept + ")";
-        rest_.remove_prefix(close + 1);
+        if (kept.empty() || kept == "-") {
+            out_ += rest_[end] == ':' ? "(?:" : "";
+        } else {
+            out_ += fmt::format("(?{}{}", kept, rest_[end]);
+        }
+        rest_.remove_prefix(end + 1);
+        return true;
     }
 
     void step() {
         const char next = rest_.front();
         if (next == '\\') return escape();
         if (in_class_) return class_step();
+        if (next == '(' && take_flags()) return;
         if (extended_ &&
             (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f' || next == '\v')) {
             rest_.remove_prefix(1);
