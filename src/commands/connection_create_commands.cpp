@@ -180,8 +180,8 @@ void settle_with_siblings(ConnectionDefinition& child, std::vector<ConnectionDef
         }
 }
 
-Result<Json> create_child_connection(AppState& state, const std::string& parent_id,
-                                     const CreateChildRequest& request) {
+Result<ConnectionDefinition> add_child_connection(AppState& state, const std::string& parent_id,
+                                                  const CreateChildRequest& request) {
     const auto settings = state.settings->lock();
     const auto registry = state.provider_registry->lock();
     const auto actions = state.action_catalog->lock();
@@ -225,6 +225,12 @@ Result<Json> create_child_connection(AppState& state, const std::string& parent_
 
     connection_steps::save_connections(state, *catalog);
     TRY(connection_steps::save_settings(state, *settings));
+    return child;
+}
+
+Result<Json> create_child_connection(AppState& state, const std::string& parent_id,
+                                     const CreateChildRequest& request) {
+    TRY_ASSIGN(const auto child, add_child_connection(state, parent_id, request));
     emit_refresh(state);
     return to_json_value(child);
 }
