@@ -34,11 +34,18 @@ export default defineConfig({
     // Everything is served from memory, so the size of a script costs no download.
     chunkSizeWarningLimit: 1000,
     reportCompressedSize: false,
-    rollupOptions: { input: { index: here("index.html"), splash: here("splash.html") } },
+    rollupOptions: {
+      input: { index: here("index.html"), splash: here("splash.html") },
+      onwarn(warning, warn) {
+        // Libraries mark their modules for server rendering, which a desktop page has no use for.
+        if (warning.code !== "MODULE_LEVEL_DIRECTIVE") warn(warning);
+      },
+    },
   },
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    setupFiles: ["src/test/setup.ts"],
     restoreMocks: true,
     passWithNoTests: true,
     testTimeout: 30_000,

@@ -89,6 +89,7 @@ export function AppShell() {
       visibleActionCount: shown.length,
       settingsContentHeight,
       autoResize: app?.auto_resize ?? true,
+      ready: haveSettings,
     },
     resetSettingsHeight,
   );

@@ -4,7 +4,8 @@ import { logError } from "../runtime/log";
 import { currentWindow } from "../runtime/shell";
 import { type SizingInput, windowSize } from "./windowSize";
 
-export type SizingState = Omit<SizingInput, "previousScale"> & { autoResize: boolean };
+/** `ready` is false until the settings, and with them the scale, have arrived. */
+export type SizingState = Omit<SizingInput, "previousScale"> & { autoResize: boolean; ready: boolean };
 
 /**
  * Keeps the window's zoom at the user's scale and its size in step with what it shows. With automatic resizing
@@ -21,9 +22,11 @@ export function useWindowSizing(state: SizingState, onHomeShown: () => void): vo
     visibleActionCount,
     settingsContentHeight,
     autoResize,
+    ready,
   } = state;
 
   useEffect(() => {
+    if (!ready) return;
     const window = currentWindow();
     window.setZoom(scale).catch(() => {});
     const input = { scale, wizardShown, settingsShown, tourShown, visibleActionCount, settingsContentHeight };
@@ -43,6 +46,7 @@ export function useWindowSizing(state: SizingState, onHomeShown: () => void): vo
       .then(() => ipc.clampMainWindowToScreen(width, height))
       .catch(() => {});
   }, [
+    ready,
     scale,
     wizardShown,
     settingsShown,

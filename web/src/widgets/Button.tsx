@@ -64,7 +64,11 @@ export function Button({
     <button
       type="button"
       {...rest}
-      className={buttonClass(variant, active, busy ? `${className ?? ""} is-busy`.trim() : className)}
+      className={buttonClass(
+        variant,
+        active ?? false,
+        busy ? `${className ?? ""} is-busy`.trim() : className,
+      )}
       disabled={rest.disabled || busy}
       aria-busy={busy || undefined}
       aria-pressed={toggles ? active : rest["aria-pressed"]}
