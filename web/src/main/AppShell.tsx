@@ -183,20 +183,21 @@ function Hint({ text, onClick, tone }: { text: string; onClick?: () => void; ton
   );
 }
 
-/** Until the settings have arrived: the same picture as the splash window, drawn by the page itself. */
+/**
+ * Until the settings have arrived: the start screen that the page itself shows before any script runs, whose
+ * style travels inside the page.
+ */
 function BootPlaceholder() {
   return (
-    <div className="boot-placeholder" role="status" aria-live="polite">
-      <img className="boot-placeholder__icon" src="/icon-32.png" width={48} height={48} alt="" />
-      <Text variant="title" gradient="accent" className="boot-placeholder__name">
-        Brindlewharf
-      </Text>
-      <span className="boot-placeholder__message">Getting everything ready for you…</span>
-      <span className="boot-placeholder__dots" aria-hidden="true">
+    <div className="start-screen" role="status" aria-live="polite">
+      <img className="start-screen__icon" src="/icon-32.png" width={48} height={48} alt="" />
+      <div className="start-screen__name">Brindlewharf</div>
+      <div className="start-screen__message">Getting everything ready for you…</div>
+      <div className="start-screen__dots" aria-hidden="true">
         <i />
         <i />
         <i />
-      </span>
+      </div>
     </div>
   );
 }

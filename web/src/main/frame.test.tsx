@@ -138,6 +138,7 @@ describe("the main window", () => {
 
   it("takes over unscaled when the settings are late, and not again when they come", async () => {
     shell.refuse("get_settings", "Settings lock poisoned");
+    vi.spyOn(console, "error").mockImplementation(() => {});
     const view = mount();
     await act(() => vi.advanceTimersByTimeAsync(8000));
     expect(shell.callsOf("close_splash")).toHaveLength(1);

@@ -62,7 +62,9 @@ describe("a window's start", () => {
 
   it("reads offline after a failed first load, connected once it listens, and retries on the next refresh", async () => {
     shell.refuse("get_providers", "providers lock poisoned");
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
     await start();
+    expect(logged.mock.calls).toEqual([["Failed to refresh data: providers lock poisoned"]]);
     expect(seen).toEqual([
       "SET_STATUS offline",
       "SET_HISTORY",
