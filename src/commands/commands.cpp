@@ -2,6 +2,9 @@
 
 namespace bw {
 
-void add_commands([[maybe_unused]] Dispatcher& commands) {}
+void add_commands(Dispatcher& commands) {
+    add_general_commands(commands);
+    add_locale_commands(commands);
+}
 
 }  // namespace bw

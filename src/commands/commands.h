@@ -8,5 +8,7 @@ class Dispatcher;
 void add_commands(Dispatcher& commands);
 
 // One for each file of this folder.
+void add_general_commands(Dispatcher& commands);
+void add_locale_commands(Dispatcher& commands);
 
 }  // namespace bw

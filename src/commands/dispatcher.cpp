@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/text.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace bw {
@@ -25,7 +26,35 @@ Result<> Call::invalid(std::string_view key, std::string_view reason) const {
     return fail("invalid argument `{}` for command `{}`: {}", key, command_, reason);
 }
 
-Dispatcher::Dispatcher(Tasks& tasks) : tasks_(tasks), command_thread_(tasks, "commands") {}
+Dispatcher::Dispatcher(Tasks& tasks, Platform platform, std::vector<CommandSpec> table)
+    : tasks_(tasks),
+      platform_(std::move(platform)),
+      table_(std::move(table)),
+      command_thread_(tasks, "commands") {}
+
+void Dispatcher::check(const std::string& name, Runs runs, const command_detail::Shape& shape) const {
+    const auto row = std::ranges::find(table_, name, &CommandSpec::name);
+    const auto refuse = [&](std::string_view why) {
+        throw std::logic_error(fmt::format("Command {} {} in the command table", name, why));
+    };
+    if (row == table_.end()) refuse("is not");
+    if (row->runs != runs) refuse(fmt::format("runs {}", name_of(row->runs)));
+    if (shape.takes_state != (row->state == CommandState::app))
+        refuse(shape.takes_state ? "takes no state" : "takes the state");
+    const auto describe = [](const std::vector<CommandArgument>& arguments) {
+        std::vector<std::string> texts;
+        for (const auto& [key, kind] : arguments) texts.push_back(fmt::format("{} ({})", key, kind));
+        return join(texts, ", ");
+    };
+    if (describe(shape.arguments) != describe(row->arguments))
+        refuse(fmt::format("takes [{}], not [{}],", describe(row->arguments), describe(shape.arguments)));
+}
+
+std::vector<std::string> Dispatcher::served() const {
+    std::vector<std::string> names;
+    for (const auto& [name, command] : commands_) names.push_back(name);
+    return names;
+}
 
 void Dispatcher::add(std::string name, Command command) {
     const auto [entry, is_new] = commands_.try_emplace(std::move(name), std::move(command));
@@ -47,7 +76,8 @@ void Dispatcher::dispatch_command(std::string_view name, std::string payload, Re
 
 Answer Dispatcher::answer(const std::string& name, const Command& command, std::string_view payload) {
     try {
-        Call call(name, payload, state_);
+        log::info("[cmd] {} called", name);
+        Call call(name, payload, platform_, state_);
         return command.body(call);
     } catch (const std::exception& error) {
         log::error("[cmd] {} failed: {}", name, error.what());

@@ -6,6 +6,8 @@ namespace bw {
 
 class Files;
 class Folders;
+class Processes;
+class UserLocale;
 
 /// The operating system's side of the interfaces. platform/linux and platform/windows each define
 /// all of these, and the build links one of the two.
@@ -13,6 +15,8 @@ namespace native {
 
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();
+std::shared_ptr<Processes> make_processes();
+std::shared_ptr<UserLocale> make_user_locale();
 
 }  // namespace native
 }  // namespace bw

@@ -17,6 +17,7 @@ class Keystrokes;
 class PdfText;
 class Processes;
 class Shell;
+class UserLocale;
 class WebSocket;
 
 /// All that the core knows of the world outside. Start-up fills it with the real things, tests with fakes.
@@ -35,6 +36,7 @@ struct Platform {
     std::shared_ptr<PdfText> pdf_text;
     std::shared_ptr<Processes> processes;
     std::shared_ptr<Shell> shell;
+    std::shared_ptr<UserLocale> user_locale;
     std::shared_ptr<WebSocket> web_socket;
 };
 
