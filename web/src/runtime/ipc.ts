@@ -281,7 +281,7 @@ export const ipc = {
   hideChatOverlay: () => invoke<null>("hide_chat_overlay"),
   restoreChatForeground: () => invoke<null>("restore_chat_foreground"),
   cancelChatOverlayTimer: () => invoke<null>("cancel_chat_overlay_timer"),
-  convertPopupToChat: (resultText: string, inputText: string, connectionId: string | null) =>
+  convertPopupToChat: (resultText: string, inputText: string, connectionId: string) =>
     invoke<null>("convert_popup_to_chat", { resultText, inputText, connectionId }),
 
   fetchTtsVoices: (connectionId: string) => invoke<TtsVoice[]>("fetch_tts_voices", { connectionId }),
