@@ -11,7 +11,7 @@ function rgbOf(color: string | null | undefined): string | null {
 type Style = CSSProperties & Record<`--${string}`, string>;
 
 /** The main pane's look from the appearance settings, laid over the design's tokens. */
-export function paneTheme(app: AppSection | undefined): Style {
+export function paneTheme(app: Partial<AppSection> | undefined): Style {
   const mode = app?.ui_opacity_mode ?? "background";
   const opacity = mode === "full" ? (app?.ui_opacity_full ?? 1) : (app?.ui_opacity ?? 1);
   const opaque = opacity >= 1;

@@ -22,106 +22,124 @@ export interface SttLanguage {
   name: string;
 }
 
-/** Options that a scope leaves as null fall back to the next wider scope. */
+/** An action's recording options; one that is left out follows the global setting. */
 export interface AudioOptions {
-  preferred_microphone_id?: string | null;
-  sample_rate?: number | null;
-  noise_suppression?: boolean | null;
-  echo_cancellation?: boolean | null;
-  auto_gain_control?: boolean | null;
-  stt_retry_count?: number | null;
-  stt_unwrap_json?: boolean | null;
-  stt_fallback_model?: string | null;
-  stt_fallback_retry_count?: number | null;
+  preferred_microphone_id?: string;
+  sample_rate?: number;
+  noise_suppression?: boolean;
+  echo_cancellation?: boolean;
+  auto_gain_control?: boolean;
+  stt_retry_count?: number;
+  stt_unwrap_json?: boolean;
+  stt_fallback_model?: string;
+  stt_fallback_retry_count?: number;
 }
 
 export interface SttConfig extends AudioOptions {
   stt_languages: SttLanguage[];
-  selected_input_language?: string | null;
-  stt_output_language?: string | null;
+  selected_input_language: string;
+  stt_output_language: string;
 }
 
-export interface AudioGenConfig {
-  generation_type: "text_to_speech" | "sound_effects" | "voice_changer" | "audio_isolation";
-  voice_id?: string | null;
-  language_code?: string | null;
-  seed?: number | null;
-  voice_settings?: JsonValue;
-  sfx_duration_seconds?: number | null;
-  sfx_prompt_influence?: number | null;
-  sfx_loop?: boolean;
-  vc_remove_background_noise?: boolean;
-  audio_input_mode?: "record" | "file_picker";
-  output_format?: string;
-  num_takes?: number;
-  show_preview?: boolean;
-  keep_unused?: boolean;
-  unused_tag?: string;
-  unused_tag_position?: "prefix" | "suffix";
-  auto_play?: boolean;
-  save_config?: { save_mode: string; folder_path?: string | null };
-  filename_template?: string;
-  filename_text_max_chars?: number;
-  filename_custom_text?: string;
+export interface TtsVoiceSettings {
+  stability?: number;
+  similarity_boost?: number;
+  style?: number;
+  speed?: number;
+  use_speaker_boost?: boolean;
 }
 
 export interface SaveFileConfig {
   save_mode: "dialog" | "auto_folder";
-  folder_path?: string | null;
-  filename_template?: string;
-  filename_text_max_chars?: number;
+  folder_path: string | null;
+  filename_template: string;
+  filename_text_max_chars: number;
+  filename_custom_text: string | null;
+}
+
+export interface AudioGenConfig {
+  generation_type: "text_to_speech" | "sound_effects" | "voice_changer" | "audio_isolation";
+  voice_id?: string;
+  language_code?: string;
+  seed?: number;
+  voice_settings?: TtsVoiceSettings;
+  sfx_duration_seconds?: number;
+  sfx_prompt_influence?: number;
+  sfx_loop: boolean;
+  vc_remove_background_noise: boolean;
+  audio_input_mode: "record" | "file_picker";
+  output_format: string;
+  num_takes: number;
+  show_preview: boolean;
+  keep_unused: boolean;
+  unused_tag: string;
+  unused_tag_position: "prefix" | "suffix";
+  auto_play: boolean;
+  save_config?: SaveFileConfig;
+  filename_template: string;
+  filename_text_max_chars: number;
   filename_custom_text?: string;
 }
 
 export interface LocalTransformConfig {
   type: "regex" | "markdown" | "json";
-  pattern?: string;
-  replacement?: string;
+  pattern: string;
+  replacement: string;
 }
 
 export interface CapabilityRequirement {
   capability: Capability;
-  min_sequence?: number;
+  min_sequence: number;
 }
 
+/** Optional fields are left out of the core's answer when empty or at their default. */
 export interface ActionDefinition {
   id: string;
-  kind: string;
+  /** "user" for the user's own actions, "custom" for the built-in ones. */
+  kind: "custom" | "user";
   mode: ActionMode;
   name: string;
   description: string;
   enabled: boolean;
+  sequence: number;
   hidden: boolean;
-  sequence?: number;
-  prompt_text: string;
-  capability_requirements: CapabilityRequirement[];
-  stt_config?: SttConfig | null;
-  audio_mode?: AudioMode | null;
-  audio_gen_config?: AudioGenConfig | null;
-  local_transform_config?: LocalTransformConfig | null;
-  save_file_config?: SaveFileConfig | null;
+  direct_hotkey?: string;
+  direct_hotkey_double_tap: boolean;
+  mouse_trigger?: string;
   hotkey_execution_mode: ExecutionMode;
-  paste_trigger_mode: "immediate" | "wait_for_enter" | "wait_for_click" | "wait_for_hotkey";
+  panel_quick_key?: number;
   auto_copy_before: boolean;
   auto_enter: boolean;
   clipboard_auto_clear_seconds?: number | null;
-  overlay_mode: OverlayMode;
-  overlay_display_type: OverlayDisplayType;
-  overlay_position: OverlayPosition;
-  overlay_duration_secs: number;
-  overlay_timer_style: TimerStyle;
+  /** "immediate" when left out. */
+  paste_trigger_mode?: "immediate" | "wait_for_enter" | "wait_for_click" | "wait_for_hotkey";
+  capability_requirements: CapabilityRequirement[];
+  prompt_text?: string;
+  prompt_type?: string;
   llm_connection_id?: string | null;
   stt_connection_id?: string | null;
   vision_connection_id?: string | null;
+  local_transform_config?: LocalTransformConfig;
+  save_file_config?: SaveFileConfig;
+  stt_config?: SttConfig;
+  audio_gen_config?: AudioGenConfig;
+  audio_mode?: AudioMode;
   audio_gen_connection_id?: string | null;
   chained_action_id?: string | null;
-  direct_hotkey?: string | null;
-  direct_hotkey_double_tap?: boolean;
-  mouse_trigger?: string | null;
-  created_at?: string;
-  updated_at?: string;
-  auto_enable_on_first_llm?: boolean;
-  auto_enable_on_first_stt?: boolean;
+  auto_enable_on_first_llm: boolean;
+  auto_enable_on_first_stt: boolean;
+  auto_enable_on_first_tts: boolean;
+  auto_enable_on_first_sts: boolean;
+  /** "button" when left out. */
+  overlay_mode?: OverlayMode;
+  overlay_position: OverlayPosition;
+  overlay_duration_secs: number;
+  /** "popup" when left out. */
+  overlay_display_type?: OverlayDisplayType;
+  /** "countdown" when left out. */
+  overlay_timer_style?: TimerStyle;
+  created_at: string;
+  updated_at: string;
 }
 
 export interface CustomField {
@@ -184,6 +202,7 @@ export interface CustomApiValidationIssue {
   path: string;
 }
 
+/** Optional fields are left out of the core's answer when empty. */
 export interface ConnectionDefinition {
   connection_id: string;
   display_name: string;
@@ -193,11 +212,12 @@ export interface ConnectionDefinition {
   default_for: Capability[];
   parent_id?: string | null;
   endpoint_url?: string | null;
-  auth_method?: "api_key" | "oauth2";
+  audio_mode?: AudioMode | null;
+  auth_method: "api_key" | "oauth2" | "none";
   token_url?: string | null;
   api_version?: string | null;
   api_format?: string | null;
-  custom_fields: CustomField[];
+  custom_fields?: CustomField[];
   custom_api_config?: CustomApiConfig | null;
   system_prompt?: string | null;
   system_prompt_transcribe?: string | null;
@@ -206,7 +226,6 @@ export interface ConnectionDefinition {
   transcription_hint?: string | null;
   max_completion_tokens?: number | null;
   keep_alive_minutes?: number | null;
-  audio_mode?: AudioMode | null;
 }
 
 /** A connection as `get_connections` answers it. */
@@ -217,10 +236,14 @@ export interface StoredConnection extends ConnectionDefinition {
 
 export interface ChildPreset {
   preset_id: string;
+  /** A locale key. */
   label: string;
+  description: string;
   model_id: string;
+  capabilities: Capability[];
   default_for: Capability[];
-  default_priority?: number;
+  /** The higher wins. */
+  default_priority: number;
 }
 
 export interface ProviderPreset {
@@ -230,89 +253,172 @@ export interface ProviderPreset {
   capabilities: Capability[];
   requires_auth: boolean;
   requires_endpoint: boolean;
-  default_endpoint_url?: string | null;
+  default_endpoint_url?: string;
   provider_class: "cloud" | "local";
   hidden: boolean;
   curated_models: Partial<Record<Capability, string[]>>;
+  /** Model id to capabilities; "audio" marks a chat model that hears audio. */
   model_caps: Record<string, string[]>;
-  setup_hint?: string | null;
-  api_key_help_url?: string | null;
+  setup_hint?: string;
+  api_key_help_url?: string;
   supported_auth_methods: string[];
   child_presets: ChildPreset[];
-  recommended_model?: string | null;
+  recommended_model?: string;
   has_custom_config: boolean;
-  supported_api_formats: string[];
+  supported_api_formats?: string[];
   stt_supports_prompts: boolean;
-  stt_fallback_model?: string | null;
-  stt_fallback_retry_count?: number | null;
+  stt_fallback_model?: string;
+  stt_fallback_retry_count?: number;
+  protocol: string;
 }
 
 export interface MainTrigger {
-  hotkey: string | null;
+  hotkey: string;
   double_tap: boolean;
+  second_v_timeout_ms: number;
   mouse_trigger: string | null;
 }
 
 export interface AppSection {
-  name?: string;
-  language?: string;
-  window_mode?: WindowMode;
-  autostart?: boolean;
-  auto_update?: boolean;
-  unattended_update?: boolean;
-  skipped_update_version?: string | null;
-  last_update_check?: string | null;
-  close_on_x?: boolean;
-  show_help_button?: boolean;
-  ui_scale?: number;
-  ui_opacity?: number;
-  ui_opacity_full?: number;
-  ui_opacity_mode?: OpacityMode;
-  ui_color?: string | null;
-  ui_text_color?: string | null;
-  ui_box_color?: string | null;
-  ui_gradient_color_1?: string | null;
-  ui_gradient_color_2?: string | null;
-  auto_resize?: boolean;
-  default_save_folder?: string | null;
-  clipboard_auto_clear_seconds?: number | null;
+  theme: string;
+  language: string;
+  ui_opacity: number;
+  ui_opacity_full: number;
+  ui_opacity_mode: OpacityMode;
+  ui_scale: number;
+  auto_resize: boolean;
+  ui_color: string;
+  ui_text_color: string;
+  ui_box_color: string;
+  ui_gradient_color_1: string;
+  ui_gradient_color_2: string;
+  window_mode: WindowMode;
+  close_on_x: boolean;
+  show_help_button: boolean;
+  autostart: boolean;
+  auto_update: boolean;
+  unattended_update: boolean;
+  skipped_update_version: string | null;
+  last_update_check: string | null;
+  default_save_folder: string | null;
+  /** 0 leaves the clipboard alone. */
+  clipboard_auto_clear_seconds: number;
+  window_x: number | null;
+  window_y: number | null;
 }
 
 export type RoutingDefaultKey = `default_${Capability}_connection_id`;
+export type HotkeyMode = "passive" | "consume_native" | "consume_grab";
 
-export interface GlobalAudioOptions extends AudioOptions {
-  stt_filter_cjk_hallucinations?: boolean;
+export interface GlobalAudioOptions {
+  sample_rate: number;
+  noise_suppression: boolean;
+  echo_cancellation: boolean;
+  auto_gain_control: boolean;
+  stt_retry_count: number;
+  stt_unwrap_json: boolean;
+  stt_fallback_model: string | null;
+  stt_fallback_retry_count: number;
+  stt_filter_cjk_hallucinations: boolean;
 }
+
+/** The appearance fields of one overlay, under its prefix. */
+type OverlayLook<P extends string> = {
+  [K in `${P}_scale` | `${P}_opacity` | `${P}_opacity_full`]: number;
+} & { [K in `${P}_opacity_mode`]: OpacityMode } & {
+  [K in `${P}_bg_color` | `${P}_text_color` | `${P}_box_color`]: string | null;
+};
+
+/** A scope's recording options, each null to follow the audio section. */
+type ScopedAudio<P extends string> = {
+  [K in `${P}_preferred_microphone_id` | `${P}_stt_fallback_model`]: string | null;
+} & {
+  [K in `${P}_sample_rate` | `${P}_stt_retry_count` | `${P}_stt_fallback_retry_count`]: number | null;
+} & {
+  [K in
+    | `${P}_noise_suppression`
+    | `${P}_echo_cancellation`
+    | `${P}_auto_gain_control`
+    | `${P}_stt_unwrap_json`]: boolean | null;
+};
+
+/** The settings record as `get_settings` answers it: every field is present, absent texts as null. */
+export type SettingsSchema = {
+  schema_version: number;
+  app: AppSection;
+  actions: { main_trigger: MainTrigger };
+  routing_defaults: Record<RoutingDefaultKey, string | null>;
+  history: {
+    enabled: boolean;
+    max_entries: number;
+    clipboard_history_enabled: boolean;
+    full_text_max_chars: number;
+  };
+  privacy: Record<string, never>;
+  audio: GlobalAudioOptions;
+  logging: { enabled: boolean; max_lines: number; debug: boolean };
+  safety: { daily_api_call_limit: number };
+  default_action_prompt: string;
+  show_qp_image: boolean;
+  show_qp_text_language: boolean;
+  show_qp_text_general: boolean;
+  show_qp_audio: boolean;
+  prompt_library_show_quick_prompts: boolean;
+  prompt_library_show_action_prompts: boolean;
+  prompt_library_show_user_prompts: boolean;
+  prompt_library_show_connection_prompts: boolean;
+  prompt_library_hotkey: string | null;
+  prompt_library_hotkey_double_tap: boolean;
+  prompt_library_mouse_trigger: string | null;
+  prompt_library_overlay_show_edit_delete: boolean;
+  chat_llm_connection_id: string | null;
+  chat_stt_connection_id: string | null;
+  chat_hotkey: string | null;
+  chat_hotkey_double_tap: boolean;
+  chat_mouse_trigger: string | null;
+  repaste_hotkey: string | null;
+  repaste_hotkey_double_tap: boolean;
+  repaste_mouse_trigger: string | null;
+  chat_persist_history: boolean;
+  hotkey_mode: HotkeyMode;
+  promptbar_clipboard_mode: ClipboardMode;
+  promptbar_execution_mode: ExecutionMode;
+  promptbar_overlay_mode: OverlayMode;
+  promptbar_overlay_position: OverlayPosition;
+  promptbar_overlay_duration_secs: number;
+  promptbar_overlay_display_type: OverlayDisplayType;
+  promptbar_overlay_timer_style: TimerStyle;
+  promptbar_llm_connection_id: string | null;
+  promptbar_stt_connection_id: string | null;
+  promptbar_chained_action_id: string | null;
+  promptbar_auto_enter: boolean;
+  stt_languages: SttLanguage[];
+  stt_output_language: string;
+  preferred_microphone_id: string | null;
+  /** Filled by the core on every load; never stored. */
+  curated_stt_languages: SttLanguage[];
+  setup_wizard_dismissed: boolean;
+  post_wizard_tour_pending: boolean;
+  whisper_installed_model: string | null;
+  whisper_server_variant: string | null;
+  whisper_auto_start: boolean;
+} & OverlayLook<"prompt_library_overlay"> &
+  OverlayLook<"result_overlay"> &
+  OverlayLook<"recording_overlay"> &
+  OverlayLook<"chat_overlay"> &
+  ScopedAudio<"chat"> &
+  ScopedAudio<"promptbar">;
+
+type Section = "app" | "actions" | "history" | "audio" | "logging" | "safety";
 
 /**
- * The settings record. Root fields with the prefixes `chat_`, `promptbar_` and the overlay prefixes are many and
- * uniform; they are reached through the index signature and typed where a view reads them.
+ * What `patch_settings` takes: any root fields, a nested section sent whole. The core refuses the fields that
+ * only their own commands change.
  */
-export interface SettingsSchema {
-  schema_version?: number;
-  hotkey_mode?: string;
-  preferred_microphone_id?: string | null;
-  default_action_prompt?: string;
-  stt_languages?: SttLanguage[];
-  curated_stt_languages?: SttLanguage[];
-  stt_output_language?: string | null;
-  setup_wizard_dismissed?: boolean;
-  post_wizard_tour_pending?: boolean;
-  whisper_auto_start?: boolean;
-  promptbar_clipboard_mode?: ClipboardMode;
-  promptbar_execution_mode?: ExecutionMode;
-  app?: AppSection;
-  actions?: { main_trigger?: MainTrigger };
-  routing_defaults?: Partial<Record<RoutingDefaultKey, string | null>>;
-  history?: { enabled?: boolean; clipboard_history_enabled?: boolean; max_entries?: number };
-  audio?: GlobalAudioOptions;
-  logging?: { enabled?: boolean; max_lines?: number; debug?: boolean };
-  safety?: { daily_api_call_limit?: number };
-  [field: string]: JsonValue | undefined | object;
-}
-
-/** A partial settings record for `patch_settings`: a nested section is sent whole. */
-export type SettingsPatch = Partial<SettingsSchema>;
+export type SettingsPatch = Partial<
+  Omit<SettingsSchema, "schema_version" | "curated_stt_languages" | "routing_defaults" | Section>
+> &
+  Partial<Pick<SettingsSchema, Section>>;
 
 export interface PromptLibraryEntry {
   id: string;
@@ -323,18 +429,22 @@ export interface PromptLibraryEntry {
   metadata?: JsonValue;
 }
 
+export type QuickPromptAction = "fill" | "execute_copy" | "execute_paste";
+
 export interface QuickPrompt {
   id: string;
   label: string;
-  description?: string;
+  description: string;
   prompt_text: string;
+  /** One that the program supplies. */
   is_default: boolean;
   enabled: boolean;
-  for_content_type?: string | null;
-  left_action?: string | null;
-  right_action?: string | null;
+  for_content_type: "image" | "text_language" | "text_general" | "audio";
+  left_action: QuickPromptAction;
+  right_action: QuickPromptAction;
 }
 
+/** A phrase and the day it was added, "%Y-%m-%d". */
 export interface PhraseEntry {
   phrase: string;
   added: string;
@@ -342,9 +452,9 @@ export interface PhraseEntry {
 
 export interface RetryPhrases {
   version: number;
-  language?: string;
+  language: string;
   share_enabled: boolean;
-  max_response_length?: number | null;
+  max_response_length: number | null;
   phrases: PhraseEntry[];
 }
 

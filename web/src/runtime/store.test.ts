@@ -4,12 +4,12 @@ import { activeDefaultsOf, initialState, lookup, reduce, type StoreAction } from
 
 describe("the store", () => {
   it("derives the routing defaults from the settings that arrive", () => {
-    const settings: SettingsSchema = {
+    const settings = {
       routing_defaults: { default_llm_connection_id: "gpt", default_tts_connection_id: null },
-    };
+    } as unknown as SettingsSchema;
     const next = reduce(initialState, { type: "UPDATE_SETTINGS", payload: settings });
     expect(next.activeDefaults).toEqual({ llm: "gpt" });
-    expect(activeDefaultsOf({})).toEqual({});
+    expect(activeDefaultsOf({} as SettingsSchema)).toEqual({});
     expect(reduce(next, { type: "NOT_AN_ACTION" } as unknown as StoreAction)).toBe(next);
   });
 
