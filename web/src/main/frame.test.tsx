@@ -1,4 +1,4 @@
-import { act, render } from "@testing-library/react";
+import { act, render, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppProvider } from "../runtime/AppProvider";
 import type { ActionDefinition } from "../runtime/records";
@@ -7,6 +7,7 @@ import { AppShell } from "./AppShell";
 import { handOverFocus } from "./handOverFocus";
 import { paneTheme } from "./paneTheme";
 import { toastFromActionError } from "./useActionToast";
+import { useWindowSizing } from "./useWindowSizing";
 import { visibleActions, windowSize } from "./windowSize";
 
 const home = {
@@ -182,5 +183,32 @@ describe("stepping aside for a paste", () => {
     await (await handOverFocus(window.shell.window, "usually_tray", false))();
     expect(shell.windowCalls).toEqual([]);
     vi.useRealTimers();
+  });
+});
+
+describe("automatic resizing", () => {
+  it("resizes once more after it is turned off, while the zoom still follows the scale", async () => {
+    const shell = installFakeShell();
+    shell.answer("clamp_main_window_to_screen", null);
+    const state = { ...home, scale: 1, visibleActionCount: 0, autoResize: true, ready: true };
+    const { rerender } = renderHook((props: typeof state) => useWindowSizing(props, () => {}), {
+      initialProps: state,
+    });
+    rerender({ ...state, autoResize: false, visibleActionCount: 2 });
+    rerender({ ...state, autoResize: false, settingsShown: true });
+    rerender({ ...state, autoResize: false, settingsShown: true, scale: 2 });
+    await act(() => Promise.resolve());
+    expect(shell.windowCalls).toEqual([
+      "setZoom(1)",
+      "setSize(540, 221)",
+      "setZoom(1)",
+      "setSize(540, 321)",
+      "setZoom(1)",
+      "setZoom(2)",
+    ]);
+    expect(shell.callsOf("clamp_main_window_to_screen").map((call) => call.args)).toEqual([
+      { logicalW: 540, logicalH: 221 },
+      { logicalW: 540, logicalH: 321 },
+    ]);
   });
 });

@@ -7,6 +7,7 @@ import { Text } from "./Text";
 import { ToggleSwitch } from "./ToggleSwitch";
 import { Tooltip } from "./Tooltip";
 import { placeTooltip } from "./tooltipPlacement";
+import { useOutsideClick } from "./useOutsideClick";
 
 afterEach(() => vi.useRealTimers());
 
@@ -144,5 +145,35 @@ describe("switch and text", () => {
     expect(loud.className).toBe("ty-small ty-gradient ty-uppercase");
     expect(loud.style.fontWeight).toBe("600");
     expect(loud.style.color).toBe("var(--color-danger)");
+  });
+});
+
+describe("outside clicks", () => {
+  it("reports presses outside every given element, and none while disabled", () => {
+    const outside: string[] = [];
+    function Menu({ enabled }: { enabled: boolean }) {
+      const panel = useRef<HTMLDivElement>(null);
+      const button = useRef<HTMLButtonElement>(null);
+      const notYetDrawn = useRef<HTMLDivElement>(null);
+      useOutsideClick([panel, button, notYetDrawn], () => outside.push("out"), enabled);
+      return (
+        <>
+          <div ref={panel}>
+            <span>inside</span>
+          </div>
+          <button type="button" ref={button}>
+            toggle
+          </button>
+          <p>elsewhere</p>
+        </>
+      );
+    }
+    const view = render(<Menu enabled />);
+    fireEvent.mouseDown(screen.getByText("inside"));
+    fireEvent.mouseDown(screen.getByText("toggle"));
+    fireEvent.mouseDown(screen.getByText("elsewhere"));
+    view.rerender(<Menu enabled={false} />);
+    fireEvent.mouseDown(screen.getByText("elsewhere"));
+    expect(outside).toEqual(["out"]);
   });
 });
