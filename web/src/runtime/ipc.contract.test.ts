@@ -25,7 +25,7 @@ function suits(kind: string, value: unknown): boolean {
   const nullable = kind.endsWith(" or null");
   if (nullable && (value === null || value === undefined)) return true;
   const check = fits[nullable ? kind.slice(0, -" or null".length) : kind];
-  return check !== undefined && check(value);
+  return check?.(value) === true;
 }
 
 const action = { id: "a1", name: "Fix" } as ActionDefinition;
