@@ -2,7 +2,8 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useApp } from "../runtime/AppProvider";
 import { windowEvents } from "../runtime/bridge";
 import { ipc, mainWindowCommands } from "../runtime/ipc";
-import type { WindowMode } from "../runtime/records";
+import { logError } from "../runtime/log";
+import type { UpdateInfo, WindowMode } from "../runtime/records";
 import { currentWindow } from "../runtime/shell";
 import { Text } from "../widgets/Text";
 import { ConfigConflictDialog } from "./ConfigConflictDialog";
@@ -19,12 +20,13 @@ import {
 import { TitleBar } from "./TitleBar";
 import { toastFromActionError, useActionToast } from "./useActionToast";
 import { useSplashHandOver } from "./useSplashHandOver";
+import { useStartupChecks } from "./useStartupChecks";
 import { useWindowSizing } from "./useWindowSizing";
 import { visibleActions } from "./windowSize";
 
 /** The main window: its title bar, the home view or the settings screen, and what shows over them. */
 export function AppShell() {
-  const { state, t } = useApp();
+  const { state, t, refreshData, updateSetting } = useApp();
   const { settings } = state;
   const app = settings?.app;
   const uiScale = app?.ui_scale ?? 1.4;
@@ -38,9 +40,32 @@ export function AppShell() {
   const [configConflict, setConfigConflict] = useState(false);
   const [isProcessing, setProcessing] = useState(false);
   const [chainStep, setChainStep] = useState<number | null>(null);
+  const [update, setUpdate] = useState<UpdateInfo | null>(null);
   const [toast, showActionToast] = useActionToast();
 
+  // The wizard and the tours open only once their views exist.
+  const openWizard = useCallback((mode: WizardMode) => {
+    if (!mainViews.wizard) return;
+    setSettingsTab(false);
+    setWizardMode(mode);
+  }, []);
+  const startTour = useCallback((kind: TourKind) => {
+    if (!mainViews.tour) return false;
+    setActiveTour(kind);
+    return true;
+  }, []);
+
   useSplashHandOver(settings);
+  useStartupChecks({
+    status: state.status,
+    settings,
+    providerCount: state.providers.length,
+    connectionCount: state.connections.length,
+    updateSetting,
+    openWizard: () => openWizard("full"),
+    startPostWizardTour: () => startTour("post-wizard"),
+    offerUpdate: (found) => mainViews.updatePrompt && setUpdate(found),
+  });
 
   useEffect(() => {
     ipc.checkConfigStatus().then(
@@ -100,21 +125,27 @@ export function AppShell() {
       handOverFocus: (needed) => handOverFocus(currentWindow(), windowMode, needed),
       openSettings: (tab) => setSettingsTab(tab),
       closeSettings: () => setSettingsTab(false),
-      startTour: (kind) => setActiveTour(kind),
-      openWizard: (mode) => {
-        setSettingsTab(false);
-        setWizardMode(mode);
-      },
+      startTour: (kind) => void startTour(kind),
+      openWizard,
       isProcessing,
       setProcessing,
       chainStep,
     }),
-    [showActionToast, windowMode, isProcessing, chainStep],
+    [showActionToast, windowMode, isProcessing, chainStep, startTour, openWizard],
   );
 
   if (!settings) return <BootPlaceholder />;
 
-  const Settings = mainViews.settings;
+  const { settings: Settings, wizard: Wizard, tour: Tour, updatePrompt: UpdatePrompt } = mainViews;
+  const endWizard = (completed: boolean) => {
+    setWizardMode(false);
+    void refreshData();
+    if (!completed) return;
+    updateSetting({ post_wizard_tour_pending: true }).catch((error) =>
+      logError("post_wizard_tour_pending", error),
+    );
+    startTour("post-wizard");
+  };
   const hasConnection = state.connections.length > 0;
   const missingKeys = state.connections.some(
     (connection) =>
@@ -158,6 +189,15 @@ export function AppShell() {
           </main>
         )}
         <ConfigConflictDialog open={configConflict} onResolved={() => setConfigConflict(false)} />
+        {Wizard && wizardMode !== false && (
+          <Wizard
+            mode={wizardMode}
+            onCompleted={() => endWizard(true)}
+            onDismissed={() => endWizard(false)}
+          />
+        )}
+        {UpdatePrompt && update && <UpdatePrompt update={update} onClose={() => setUpdate(null)} />}
+        {Tour && activeTour && <Tour kind={activeTour} onEnd={() => setActiveTour(null)} />}
       </div>
       {state.globalToast && (
         <div className="global-toast-success" role="status">

@@ -1,4 +1,5 @@
 import { type ComponentType, createContext, useContext } from "react";
+import type { UpdateInfo } from "../runtime/records";
 
 export type ToastLevel = "error" | "warning" | "success";
 export type SettingsTab = "general" | "actions" | "quick_prompts" | "connections" | "history";
@@ -37,11 +38,30 @@ export interface SettingsScreenProps {
   onContentHeight: (height: number) => void;
 }
 
+export interface WizardProps {
+  mode: WizardMode;
+  onCompleted: () => void;
+  onDismissed: () => void;
+}
+
+export interface TourProps {
+  kind: TourKind;
+  onEnd: () => void;
+}
+
+export interface UpdatePromptProps {
+  update: UpdateInfo;
+  onClose: () => void;
+}
+
 /**
- * The screens that the frame shows. Each is filled in when its view is built; a screen that is missing is not
- * offered (its button is not drawn).
+ * The screens and dialogs that the frame shows. Each is filled in when its view is built; until then what
+ * leads to it is not offered: its button is not drawn and the frame does not open it.
  */
 export const mainViews: {
   home: ComponentType[];
   settings?: ComponentType<SettingsScreenProps>;
+  wizard?: ComponentType<WizardProps>;
+  tour?: ComponentType<TourProps>;
+  updatePrompt?: ComponentType<UpdatePromptProps>;
 } = { home: [] };
