@@ -119,6 +119,14 @@ describe("the core's events", () => {
     await advance();
     expect(shell.windowCalls).toEqual(["show", "unminimize", "setFocus"]);
     expect(errors).toEqual([{ message: "Quota used up", bring_to_front: false }, "No connection"]);
+
+    // A window that cannot come forward still shows the error.
+    window.shell.window.show = () => Promise.reject("window is gone");
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    shell.fire("action-error", "Timed out");
+    await advance();
+    expect(errors.at(-1)).toBe("Timed out");
+    expect(logged.mock.calls).toEqual([["Failed to handle action-error event: window is gone"]]);
   });
 
   it("leaves an overlay window where it is", async () => {

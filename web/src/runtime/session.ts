@@ -168,9 +168,10 @@ export function startSession(dispatch: Dispatch, hash: string): { stop: () => vo
         event: "action-error",
         handle: (payload) => {
           const front = isMain && !isQuietError(payload) ? bringToFront() : Promise.resolve();
+          // The error is shown even where the window could not be brought forward.
           front
-            .then(() => windowEvents.raise("action-error", payload as ActionErrorPayload))
-            .catch((error) => logError("Failed to handle action-error event", error));
+            .catch((error) => logError("Failed to handle action-error event", error))
+            .then(() => windowEvents.raise("action-error", payload as ActionErrorPayload));
         },
       },
       {
