@@ -183,7 +183,7 @@ public:
     using Respond = std::move_only_function<void(Answer)>;
 
     /// Stop `tasks` before destroying the dispatcher.
-    Dispatcher(Tasks& tasks, Platform platform, std::vector<CommandSpec> table = command_table());
+    Dispatcher(Tasks& tasks, Platform platform, std::vector<CommandEntry> table = command_table());
 
     /// Runs on the command thread, in order of arrival. For bodies that end promptly.
     template <class Body, class... Keys>
@@ -229,7 +229,7 @@ private:
 
     Tasks& tasks_;
     Platform platform_;
-    std::vector<CommandSpec> table_;
+    std::vector<CommandEntry> table_;
     SerialQueue command_thread_;
     std::map<std::string, Command, std::less<>> commands_;
     std::atomic<AppState*> state_ = nullptr;

@@ -280,6 +280,10 @@ std::optional<std::string> get_routing_default_field(const SettingsSchema& setti
 /// Brings every number into its range and every trigger text except the main hotkey into canonical form.
 void validate_settings(SettingsSchema& settings);
 
+/// Changes the fields that `patch` names, as the pages send them: a section's members one by one, any other
+/// field whole. A key that names no setting, or one changed elsewhere, fails the patch and changes nothing.
+Result<> apply_settings_patch(SettingsSchema& settings, const Json& patch);
+
 /// The settings file in `data_dir`.
 Path settings_path(const Path& data_dir);
 

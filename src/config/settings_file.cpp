@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -86,10 +87,13 @@ Result<StoredSettings> read_stored(std::string_view text) {
 void collect_unknown(const Json& stored, const Json& known, const std::string& prefix,
                      std::vector<std::string>& paths) {
     if (!stored.is_object() || !known.is_object()) return;
-    for (const auto& [key, value] : with_sorted_keys(stored).items()) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : stored.items()) keys.push_back(key);
+    std::ranges::sort(keys);
+    for (const auto& key : keys) {
         const auto path = prefix.empty() ? key : fmt::format("{}.{}", prefix, key);
         if (const Json* counterpart = find_member(known, key))
-            collect_unknown(value, *counterpart, path, paths);
+            collect_unknown(*find_member(stored, key), *counterpart, path, paths);
         else
             paths.push_back(path);
     }

@@ -91,9 +91,12 @@ TEST_F(DispatcherTest, ACommandThatTakesTheStateFailsUntilItIsThere) {
 
 TEST_F(DispatcherTest, ATaskHoldsNothingUpAndAnExceptionBecomesTheAnswer) {
     commands.task("wait", [] { return this_task::sleep(1h); });
-    commands.sync("break", []() -> bool { throw std::runtime_error("broken"); });
+    commands.sync("break",
+                  []() -> bool { throw std::runtime_error("broken by sk-abcdefghijklmnopqrstuvwxyz"); });
+    CapturedLog log;
     auto waiting = send("wait", "{}");
-    EXPECT_EQ(send("break", "{}").get(), "error: broken");
+    EXPECT_EQ(send("break", "{}").get(), "error: broken by [REDACTED]");
+    EXPECT_THAT(log.text(), testing::HasSubstr("[cmd] break failed: broken by [REDACTED]\n"));
     tasks.stop(30s);
     EXPECT_EQ(waiting.get(), "false");
 }
@@ -156,7 +159,7 @@ TEST(CommandTable, NamesEveryCommandOnceAndServesOnlyItsOwn) {
             command_detail::kind_of<std::optional<std::uint32_t>>(),
             command_detail::kind_of<std::vector<std::string>>(),
             command_detail::kind_of<std::vector<std::uint32_t>>(), command_detail::kind_of<Bytes>(),
-            command_detail::kind_of<std::vector<CommandSpec>>(), command_detail::kind_of<CommandSpec>()}),
+            command_detail::kind_of<std::vector<CommandEntry>>(), command_detail::kind_of<CommandEntry>()}),
         kinds);
 
     // Registration refuses what the table lacks, so starting the core proves the rest.

@@ -8,19 +8,32 @@ namespace {
 
 TEST(LocaleCommands, TheTextsFollowTheLanguageSetting) {
     TestApp app;
-    app.state().settings = make_guarded<SettingsSchema>("Settings");
     const auto english = app.ok("get_ui_text");
     EXPECT_EQ(english.size(), builtin_en_strings().size());
     EXPECT_EQ(english["label.done"], "Done");
 
     app.write_data("locales/de.json", R"({"_meta.display_name": "Deutsch", "label.done": "Fertig"})");
-    app.state().settings->lock()->app.language = "de";
+    const auto choose = [&](std::string_view language) {
+        app.ok("patch_settings", {{"patch", {{"app", {{"language", language}}}}}});
+    };
+    choose("de");
     EXPECT_EQ(app.ok("get_ui_text")["label.done"], "Fertig");
-    app.state().settings->lock()->app.language = "../locales/de";
+    choose("../locales/de");
     EXPECT_EQ(app.ok("get_ui_text")["label.done"], "Done");
 
     EXPECT_EQ(dump_json(app.ok("get_available_languages")),
               R"([{"code":"en","name":"English"},{"code":"de","name":"Deutsch"}])");
+}
+
+TEST(LocaleCommands, PoisonedSettingsAreAnsweredAsSuch) {
+    TestApp app;
+    try {
+        const auto settings = app.state().settings->lock();
+        throw std::runtime_error("a failing task");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(error_of(app.call("get_ui_text")),
+              "Settings lock poisoned: poisoned lock: another task failed inside");
 }
 
 TEST(LocaleCommands, TheSystemLanguageIsOfferedUnlessItIsEnglish) {

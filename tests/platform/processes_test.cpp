@@ -1,12 +1,16 @@
 #include "platform/processes.h"
 
+#include "base/tasks.h"
 #include "platform/native.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <future>
 
 namespace bw {
 namespace {
@@ -24,6 +28,10 @@ TEST(Processes, AHiddenRunAnswersAllTheChildWroteInOrder) {
               "b");
     // Standard input reads nothing, so a child that waits for it ends at once.
     EXPECT_EQ(run_shell("cat; echo done"), "done\n");
+    // The child gets its three standard streams and none of our other files.
+    const int inheritable = ::open("/dev/null", O_RDONLY);
+    EXPECT_EQ(run_shell("ls /proc/self/fd | wc -l"), "4\n");
+    ::close(inheritable);
 }
 
 TEST(Processes, ArgumentsReachTheChildWholeAndUninterpreted) {
@@ -32,6 +40,17 @@ TEST(Processes, ArgumentsReachTheChildWholeAndUninterpreted) {
               "[two words][$HOME][a;b]");
     EXPECT_THAT(error_of(processes->run_hidden("no-such-program-here", {})),
                 testing::StartsWith("Could not start 'no-such-program-here': No such file or directory"));
+}
+
+TEST(Processes, AHiddenRunEndsWhenItsTaskIsStopped) {
+    Tasks tasks;
+    std::promise<Result<std::string>> answer;
+    tasks.spawn("hang", [&] { answer.set_value(native::make_processes()->run_hidden("sleep", {"600"})); });
+    std::this_thread::sleep_for(50ms);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(tasks.stop(30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_EQ(error_of(answer.get_future().get()), "'sleep' was stopped");
 }
 
 /// Children of this process that have not been waited for, zombies included.

@@ -22,6 +22,8 @@ struct BuiltinLocale {
     std::string json;
 };
 
+/// The files under resources/texts/translations, each an object with "_meta.display_name", a text for each
+/// key of the English table but "app.version", and "_src" with the digests of the English texts they follow.
 std::vector<BuiltinLocale> builtin_locales();
 
 /// Marks which built-in text a written file came from: 16 hexadecimal digits.

@@ -1,0 +1,81 @@
+#include "application/events.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "commands/commands.h"
+#include "commands/dispatcher.h"
+#include "config/settings.h"
+#include "locale/translate.h"
+#include "state/app_state.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <vector>
+
+namespace bw {
+namespace {
+
+using Patch = std::map<std::string, Json>;
+
+Result<> save(AppState& state, const SettingsSchema& settings) {
+    return save_settings(settings, *state.platform.files, settings_path(state.data_dir));
+}
+
+SettingsSchema get_settings(AppState& state) {
+    return state.settings->copy();
+}
+
+/// Without the state there is no desktop to ask for, so the save folder is left for the loader to fill.
+SettingsSchema get_settings_defaults() {
+    SettingsSchema settings;
+    settings.curated_stt_languages = builtin_curated_stt_languages();
+    return settings;
+}
+
+bool check_config_status(AppState& state) {
+    return state.settings->lock()->read_only;
+}
+
+Result<> accept_config_incompatibility(AppState& state) {
+    const auto settings = state.settings->lock();
+    settings->read_only = false;
+    return save(state, *settings);
+}
+
+Json to_object(const Patch& patch) {
+    Json object = Json::object();
+    for (const auto& [key, value] : patch) object[key] = value;
+    return object;
+}
+
+std::string quoted_keys(const Patch& patch) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : patch) keys.push_back(fmt::format("\"{}\"", key));
+    return fmt::format("[{}]", join(keys, ", "));
+}
+
+Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
+    SettingsSchema patched;
+    {
+        const auto settings = state.settings->lock();
+        if (settings->read_only) return fail(translate("error.config_read_only"));
+        log::debug("[settings] patch_settings sections: {}", quoted_keys(patch));
+        TRY(apply_settings_patch(*settings, to_object(patch)));
+        TRY(save(state, *settings));
+        patched = *settings;
+    }
+    emit_refresh(state);
+    return patched;
+}
+
+}  // namespace
+
+void add_settings_commands(Dispatcher& commands) {
+    commands.sync("get_settings", get_settings);
+    commands.sync("get_settings_defaults", get_settings_defaults);
+    commands.sync("check_config_status", check_config_status);
+    commands.sync("accept_config_incompatibility", accept_config_incompatibility);
+    commands.sync("patch_settings", patch_settings, "patch");
+}
+
+}  // namespace bw
