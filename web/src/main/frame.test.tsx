@@ -1,4 +1,4 @@
-import { act, render, renderHook } from "@testing-library/react";
+import { act, fireEvent, render, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppProvider } from "../runtime/AppProvider";
 import type { ActionDefinition } from "../runtime/records";
@@ -298,5 +298,51 @@ describe("the checks of a program start", () => {
       expect(done, name).toEqual(expected);
       unmount();
     }
+  });
+});
+
+describe("settings from another version", () => {
+  it("keeps its dialog open until a choice has worked", async () => {
+    vi.useFakeTimers();
+    const shell = installFakeShell();
+    answerStart(shell);
+    for (const command of [
+      "close_splash",
+      "set_window_mode",
+      "set_close_on_x",
+      "clamp_main_window_to_screen",
+    ])
+      shell.answer(command, null);
+    shell.answer("check_config_status", true);
+    shell.refuse("accept_config_incompatibility", "Could not save the settings");
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const view = render(
+      <AppProvider hash="">
+        <AppShell />
+      </AppProvider>,
+    );
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    const dialog = view.getByRole("dialog", { name: "dialog.config_incompatible.title" });
+    fireEvent.keyDown(dialog, { key: "Escape" });
+    fireEvent.click(dialog.parentElement as Element);
+    const proceed = view.getByText("dialog.config_incompatible.option_continue");
+    fireEvent.click(proceed);
+    expect(
+      view
+        .getAllByRole("button", { name: /dialog\.config_incompatible/ })
+        .every((b) => b.hasAttribute("disabled")),
+    ).toBe(true);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(logged.mock.calls).toEqual([["accept_config_incompatibility: Could not save the settings"]]);
+    expect(view.getByRole("dialog")).toBeTruthy();
+
+    shell.answer("accept_config_incompatibility", null);
+    shell.calls.length = 0;
+    fireEvent.click(proceed);
+    await act(() => vi.advanceTimersByTimeAsync(10));
+    expect(view.queryByRole("dialog")).toBeNull();
+    expect(shell.callsOf("get_settings")).toHaveLength(1);
+    view.unmount();
+    vi.useRealTimers();
   });
 });
