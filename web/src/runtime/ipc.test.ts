@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installFakeShell } from "../test/fakeShell";
+import { events } from "./bridge";
 import { ipc } from "./ipc";
 import type { ActionDefinition } from "./records";
 
@@ -99,5 +100,20 @@ describe("the command client", () => {
     shell.refuse("delete_action", "Action not found");
     await expect(ipc.deleteAction("gone")).rejects.toBe("Action not found");
     await expect(ipc.getHistory()).rejects.toBe("Unknown command: get_history");
+  });
+});
+
+describe("events", () => {
+  it("hears a one-time listener once, and a stopped listener no more", async () => {
+    const heard: unknown[] = [];
+    await events.once("chain-step", (payload) => heard.push(payload));
+    const stop = await events.listen("action-executing", (payload) => heard.push(payload));
+    shell.fire("chain-step", { step: 1, action_name: "A" });
+    shell.fire("chain-step", { step: 2, action_name: "B" });
+    shell.fire("action-executing", true);
+    stop();
+    shell.fire("action-executing", false);
+    expect(heard).toEqual([{ step: 1, action_name: "A" }, true]);
+    expect(shell.listening("chain-step")).toBe(false);
   });
 });
