@@ -13,16 +13,16 @@ import { Text } from "../widgets/Text";
  */
 export function ConfigConflictDialog({ open, onResolved }: { open: boolean; onResolved: () => void }) {
   const { t, refreshData } = useApp();
-  const [running, setRunning] = useState(false);
+  const [running, setRunning] = useState<string | null>(null);
 
   const run = async (tag: string, choice: () => Promise<void>) => {
-    setRunning(true);
+    setRunning(tag);
     try {
       await choice();
     } catch (error) {
       logError(tag, error);
     } finally {
-      setRunning(false);
+      setRunning(null);
     }
   };
   const closeWindow = () => currentWindow().close();
@@ -32,27 +32,28 @@ export function ConfigConflictDialog({ open, onResolved }: { open: boolean; onRe
       label: "dialog.config_incompatible.option_continue",
       warning: "dialog.config_incompatible.warn_continue",
       variant: "primary" as const,
-      act: () =>
-        run("accept_config_incompatibility", async () => {
-          await ipc.acceptConfigIncompatibility();
-          await refreshData();
-          onResolved();
-        }),
+      tag: "accept_config_incompatibility",
+      work: async () => {
+        await ipc.acceptConfigIncompatibility();
+        await refreshData();
+        onResolved();
+      },
     },
     {
       label: "dialog.config_incompatible.option_close",
       variant: "secondary" as const,
-      act: () => run("close", closeWindow),
+      tag: "close",
+      work: closeWindow,
     },
     {
       label: "dialog.config_incompatible.option_delete",
       warning: "dialog.config_incompatible.warn_delete",
       variant: "danger" as const,
-      act: () =>
-        run("delete_all_user_data", async () => {
-          await ipc.deleteAllUserData();
-          await closeWindow();
-        }),
+      tag: "delete_all_user_data",
+      work: async () => {
+        await ipc.deleteAllUserData();
+        await closeWindow();
+      },
     },
   ];
 
@@ -69,7 +70,12 @@ export function ConfigConflictDialog({ open, onResolved }: { open: boolean; onRe
       <div className="config-conflict__choices">
         {choices.map((choice) => (
           <div key={choice.label} className="config-conflict__choice">
-            <Button variant={choice.variant} disabled={running} onClick={choice.act}>
+            <Button
+              variant={choice.variant}
+              disabled={running !== null}
+              busy={running === choice.tag}
+              onClick={() => run(choice.tag, choice.work)}
+            >
               {t(choice.label)}
             </Button>
             {choice.warning && (
