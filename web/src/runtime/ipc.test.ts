@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installFakeShell } from "../test/fakeShell";
 import { events } from "./bridge";
-import { ipc } from "./ipc";
+import { decodeBytes, ipc } from "./ipc";
 import type { ActionDefinition } from "./records";
 
 let shell: ReturnType<typeof installFakeShell>;
@@ -115,5 +115,12 @@ describe("events", () => {
     shell.fire("action-executing", false);
     expect(heard).toEqual([{ step: 1, action_name: "A" }, true]);
     expect(shell.listening("chain-step")).toBe(false);
+  });
+});
+
+describe("bytes from the core", () => {
+  it("reads a list of byte values and Base64 alike", () => {
+    for (const answer of [[82, 73, 70, 70, 0, 255], "UklGRgD/"])
+      expect(Array.from(decodeBytes(answer))).toEqual([82, 73, 70, 70, 0, 255]);
   });
 });

@@ -44,6 +44,12 @@ import type {
 export type Bytes = number[] | Uint8Array;
 const bytes = (data: Bytes): number[] => Array.from(data);
 
+/** Bytes from the core, which sends them as a list of byte values or packed as Base64. */
+export function decodeBytes(answer: number[] | string): Uint8Array {
+  if (Array.isArray(answer)) return Uint8Array.from(answer);
+  return Uint8Array.from(atob(answer), (char) => char.charCodeAt(0));
+}
+
 export interface ActionRequest {
   prompt?: string;
   execution_mode?: ExecutionMode;
