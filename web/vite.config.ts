@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vitest/config";
+import { pageIcons } from "./icons";
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 const read = (path: string) => readFileSync(here(path), "utf8");
@@ -24,7 +25,7 @@ const startScreen: Plugin = {
 export default defineConfig({
   root: here("."),
   cacheDir: here("../.cache/vite"),
-  plugins: [startScreen],
+  plugins: [startScreen, pageIcons(here("../resources/icons"))],
   build: {
     target: "chrome102",
     outDir: here("../build/web"),
