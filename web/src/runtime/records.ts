@@ -472,23 +472,28 @@ export interface ClipboardSnapshot {
   full_text?: string | null;
 }
 
+/** One run, transcription or clipboard capture. Optional fields are left out when empty. */
 export interface HistoryEntry {
   id: string;
   action_id: string;
   action_name: string;
+  /** Seconds since 1970. */
   timestamp: number;
+  /** Seconds. */
   duration: number;
   input_preview: string;
   output_preview: string;
-  input_full?: string;
-  output_full?: string;
-  model_id?: string;
+  input_full: string;
+  output_full: string;
+  model_id: string;
   connection_name?: string;
   is_local?: boolean;
   status: "success" | "error" | "cancelled" | "pending" | "success (chain step)";
   image_base64?: string;
   audio_base64?: string;
-  entry_type?: string;
+  audio_mode?: AudioMode;
+  /** "clipboard" for a clipboard capture, else empty. */
+  entry_type: "" | "clipboard";
   prompt_tokens?: number;
   completion_tokens?: number;
   total_tokens?: number;
@@ -501,7 +506,7 @@ export interface HistoryEntry {
   rerun_stt_unwrap_json?: boolean;
   rerun_stt_fallback_model?: string;
   rerun_stt_fallback_retry_count?: number;
-  rerun_count?: number;
+  rerun_count: number;
   stt_note?: string;
 }
 
