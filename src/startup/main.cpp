@@ -114,10 +114,12 @@ int run(int argc, char** argv) {
                  window_events.post([&, id = std::string(id)] { tray.on_choice(id); });
              }});
 
-    if (started_at_login(argc, argv))
+    if (started_at_login(argc, argv)) {
         main_window.start_hidden();
-    else
+    } else {
+        log::info("[setup] Showing the splash");
         (void)platform.shell->act(splash_label, WindowAction::show);
+    }
 
     log::info("[setup] Creating AppState...");
     const auto state = create_app_state(platform, tasks);

@@ -1,0 +1,136 @@
+import assert from "node:assert/strict";
+import { after, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+import {
+  isAlive,
+  Program,
+  readLog,
+  runToEnd,
+  screenshot,
+  trayIconCentre,
+  waitFor,
+  xdotool,
+} from "./program.mjs";
+
+const shots = process.env.BRINDLEWHARF_SHOTS;
+const running = new Set();
+after(async () => {
+  for (const program of running) await program.stop();
+});
+
+async function start(args) {
+  const program = await Program.start(args);
+  running.add(program);
+  return program;
+}
+
+async function end(program) {
+  running.delete(program);
+  return program.stop();
+}
+
+const visible = (page) => page.evaluate(() => document.visibilityState === "visible");
+
+test("the splash shows first, then the main window answers through window.shell", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  assert.equal(await main.evaluate(() => window.shell.label), "main");
+
+  const health = await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+  assert.deepEqual(health, { status: "ok", version: "1.0.2" });
+  await waitFor("the main window", () => visible(main));
+  await waitFor("the splash to close", () => !program.hasPage("splash.html"));
+  if (shots) screenshot(`${shots}/main-window.png`);
+
+  const log = readLog();
+  assert.ok(log.indexOf("[setup] Showing the splash") < log.indexOf("[close_splash] called"), log);
+  const rejected = await main.evaluate(() =>
+    window.shell.invoke("no_such_command").then(
+      () => "",
+      (e) => e,
+    ),
+  );
+  assert.match(rejected, /no_such_command/);
+  await end(program);
+});
+
+test("pages stay inside the program", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the page to load", () => main.evaluate(() => document.readyState === "complete"));
+  const outcome = await main.evaluate(async () => {
+    const opened = window.open("https://brindlewharf.example/");
+    const local = await new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve("loaded");
+      image.onerror = () => resolve("refused");
+      image.src = "file:///etc/hostname";
+    });
+    const inline = document.createElement("script");
+    inline.textContent = "window.inlineRan = true";
+    document.head.append(inline);
+    return { opened: opened === null, local, inline: window.inlineRan === true };
+  });
+  assert.deepEqual(outcome, { opened: true, local: "refused", inline: false });
+  await main.evaluate(() => {
+    location.href = "https://brindlewharf.example/";
+  });
+  await sleep(500);
+  assert.equal(new URL(main.url()).protocol, "brindlewharf:");
+  await end(program);
+});
+
+test("a second start brings the first forward, writes nothing and ends", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the main window", () => visible(main));
+  await main.evaluate(() => window.shell.window.hide());
+  await waitFor("the main window to hide", async () => !(await visible(main)));
+  const logBefore = readLog();
+
+  const second = await runToEnd();
+  assert.equal(second.code, 0, second.output);
+  await waitFor("the main window to come back", () => visible(main));
+  assert.ok(readLog().startsWith(logBefore), "the second start changed the first one's log");
+  await end(program);
+});
+
+test("the tray's Quit ends the program with code 0 and leaves no child", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the main window", () => visible(main));
+  const children = await waitFor(
+    "the web engine's processes",
+    () => program.children().length > 0 && program.children(),
+  );
+  const icon = await waitFor("the tray icon", trayIconCentre);
+  program.browser.disconnect();
+
+  xdotool("mousemove", "--sync", Math.round(icon.x), Math.round(icon.y), "click", "3");
+  await sleep(700);
+  if (shots) screenshot(`${shots}/tray-menu.png`);
+  xdotool("key", "Up", "Return");
+
+  const { code } = await program.exited;
+  running.delete(program);
+  assert.equal(code, 0);
+  await waitFor("the children to end", () => children.every((pid) => !isAlive(pid)), 5_000);
+});
+
+test("an end request ends the program by its ordinary exit", async () => {
+  const program = await start();
+  await program.page("index.html");
+  program.browser.disconnect();
+  program.child.kill("SIGTERM");
+  const { code } = await program.exited;
+  running.delete(program);
+  assert.equal(code, 0);
+});
+
+test("without a display the program says so in one line", async () => {
+  const { DISPLAY: _display, ...environment } = process.env;
+  const { code, output } = await runToEnd([], environment);
+  assert.notEqual(code, 0);
+  assert.equal(output.trim().split("\n").length, 1, output);
+  assert.match(output, /display/i);
+});
