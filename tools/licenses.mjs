@@ -34,7 +34,7 @@ function debianComponents() {
     const text = readFileSync(copyright, "utf8");
     let version = "";
     try {
-      version = execFileSync("dpkg-query", ["-W", "-f", "$\{Version}", name], { encoding: "utf8" });
+      version = execFileSync("dpkg-query", ["-W", "-f", "\x24{Version}", name], { encoding: "utf8" });
     } catch {}
     const licenses = [...new Set([...text.matchAll(/^License:\s*(.+)$/gm)].map((m) => m[1].trim()))];
     const source = text.match(/^Source:\s*(\S+)/m);
