@@ -9,15 +9,15 @@ Fields<CommandArgument> json_fields(Tag<CommandArgument>) {
             field("kind", &CommandArgument::kind).required()};
 }
 
-Fields<CommandSpec> json_fields(Tag<CommandSpec>) {
-    return {"CommandSpec", field("name", &CommandSpec::name).required(),
-            field("runs", &CommandSpec::runs).required(), field("state", &CommandSpec::state).required(),
-            field("arguments", &CommandSpec::arguments)};
+Fields<CommandEntry> json_fields(Tag<CommandEntry>) {
+    return {"CommandEntry", field("name", &CommandEntry::name).required(),
+            field("runs", &CommandEntry::runs).required(), field("state", &CommandEntry::state).required(),
+            field("arguments", &CommandEntry::arguments)};
 }
 
-const std::vector<CommandSpec>& command_table() {
+const std::vector<CommandEntry>& command_table() {
     static const auto table =
-        from_json_text<std::vector<CommandSpec>>(read_resource("commands/commands.json")).value();
+        from_json_text<std::vector<CommandEntry>>(read_resource("commands/commands.json")).value();
     return table;
 }
 

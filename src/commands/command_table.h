@@ -26,7 +26,7 @@ struct CommandArgument {
 };
 
 /// One command that the pages may call.
-struct CommandSpec {
+struct CommandEntry {
     std::string name;
     Runs runs = Runs::in_order;
     CommandState state = CommandState::none;
@@ -34,9 +34,9 @@ struct CommandSpec {
 };
 
 Fields<CommandArgument> json_fields(Tag<CommandArgument>);
-Fields<CommandSpec> json_fields(Tag<CommandSpec>);
+Fields<CommandEntry> json_fields(Tag<CommandEntry>);
 
 /// Every command of the program, whether this build serves it yet or not.
-const std::vector<CommandSpec>& command_table();
+const std::vector<CommandEntry>& command_table();
 
 }  // namespace bw

@@ -1,6 +1,7 @@
 #include "commands/dispatcher.h"
 
 #include "base/log.h"
+#include "base/redact.h"
 #include "base/text.h"
 
 #include <algorithm>
@@ -26,11 +27,14 @@ Result<> Call::invalid(std::string_view key, std::string_view reason) const {
     return fail("invalid argument `{}` for command `{}`: {}", key, command_, reason);
 }
 
-Dispatcher::Dispatcher(Tasks& tasks, std::vector<CommandSpec> table)
-    : tasks_(tasks), table_(std::move(table)), command_thread_(tasks, "commands") {}
+Dispatcher::Dispatcher(Tasks& tasks, Platform platform, std::vector<CommandEntry> table)
+    : tasks_(tasks),
+      platform_(std::move(platform)),
+      table_(std::move(table)),
+      command_thread_(tasks, "commands") {}
 
 void Dispatcher::check(const std::string& name, Runs runs, const command_detail::Shape& shape) const {
-    const auto row = std::ranges::find(table_, name, &CommandSpec::name);
+    const auto row = std::ranges::find(table_, name, &CommandEntry::name);
     const auto refuse = [&](std::string_view why) {
         throw std::logic_error(fmt::format("Command {} {} in the command table", name, why));
     };
@@ -74,11 +78,13 @@ void Dispatcher::dispatch_command(std::string_view name, std::string payload, Re
 Answer Dispatcher::answer(const std::string& name, const Command& command, std::string_view payload) {
     try {
         log::info("[cmd] {} called", name);
-        Call call(name, payload, state_);
+        Call call(name, payload, platform_, state_);
         return command.body(call);
     } catch (const std::exception& error) {
-        log::error("[cmd] {} failed: {}", name, error.what());
-        return fail(error.what());
+        // What went wrong may quote the call's own arguments, a key among them.
+        auto text = redact_secrets(error.what());
+        log::error("[cmd] {} failed: {}", name, text);
+        return fail(std::move(text));
     }
 }
 

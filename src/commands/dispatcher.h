@@ -3,6 +3,7 @@
 #include "base/record.h"
 #include "base/tasks.h"
 #include "commands/command_table.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <atomic>
@@ -22,10 +23,11 @@ struct AppState;
 /// One call's arguments, as a command's body asks for them.
 class Call {
 public:
-    Call(std::string_view command, std::string_view payload, AppState* state)
-        : command_(command), payload_(payload), state_(state) {}
+    Call(std::string_view command, std::string_view payload, const Platform& platform, AppState* state)
+        : command_(command), payload_(payload), platform_(platform), state_(state) {}
 
     [[nodiscard]] Result<AppState*> state() const;
+    [[nodiscard]] const Platform& platform() const { return platform_; }
 
     /// An optional argument may be missing; any other may not.
     template <class T>
@@ -46,6 +48,7 @@ private:
 
     std::string_view command_;
     std::string_view payload_;
+    const Platform& platform_;
     AppState* state_;
     std::optional<JsonBox> arguments_;
 };
@@ -109,6 +112,11 @@ Shape shape_of(const std::function<R(Params...)>& /*body*/, const Keys& keys) {
 }
 
 template <class R, class... Params, class Keys>
+Shape shape_of(const std::function<R(const Platform&, Params...)>& /*body*/, const Keys& keys) {
+    return shape<Params...>(false, keys);
+}
+
+template <class R, class... Params, class Keys>
 Shape shape_of(const std::function<R(AppState&, Params...)>& /*body*/, const Keys& keys) {
     return shape<Params...>(true, keys);
 }
@@ -150,6 +158,12 @@ Answer invoke(const std::function<R(Params...)>& body, Call& call, const Keys& k
 }
 
 template <class R, class... Params, class Keys>
+Answer invoke(const std::function<R(const Platform&, Params...)>& body, Call& call, const Keys& keys) {
+    return run<Params...>(
+        [&](Params... params) { return body(call.platform(), std::forward<Params>(params)...); }, call, keys);
+}
+
+template <class R, class... Params, class Keys>
 Answer invoke(const std::function<R(AppState&, Params...)>& body, Call& call, const Keys& keys) {
     TRY_ASSIGN(AppState* const state, call.state());
     return run<Params...>([&](Params... params) { return body(*state, std::forward<Params>(params)...); },
@@ -160,15 +174,16 @@ Answer invoke(const std::function<R(AppState&, Params...)>& body, Call& call, co
 
 /// Routes the pages' calls to the commands.
 ///
-/// A command's body is a function of an optional leading `AppState&` and one parameter for each key named
-/// at registration. It returns nothing, a value, or a `Result` of either. Each command must be registered as
-/// the command table describes it: with its thread, its state and its argument keys and kinds.
+/// A command's body is a function of an optional leading `AppState&` (for a command that fails until the
+/// state is there) or `const Platform&` (for one that needs only the outside world), and one parameter for
+/// each key named at registration. It returns nothing, a value, or a `Result` of either. Each command must be
+/// registered as the command table describes it: with its thread, its state and its argument keys and kinds.
 class Dispatcher {
 public:
     using Respond = std::move_only_function<void(Answer)>;
 
     /// Stop `tasks` before destroying the dispatcher.
-    explicit Dispatcher(Tasks& tasks, std::vector<CommandSpec> table = command_table());
+    Dispatcher(Tasks& tasks, Platform platform, std::vector<CommandEntry> table = command_table());
 
     /// Runs on the command thread, in order of arrival. For bodies that end promptly.
     template <class Body, class... Keys>
@@ -213,7 +228,8 @@ private:
     Answer answer(const std::string& name, const Command& command, std::string_view payload);
 
     Tasks& tasks_;
-    std::vector<CommandSpec> table_;
+    Platform platform_;
+    std::vector<CommandEntry> table_;
     SerialQueue command_thread_;
     std::map<std::string, Command, std::less<>> commands_;
     std::atomic<AppState*> state_ = nullptr;

@@ -6,7 +6,14 @@
 
 namespace bw {
 
-enum class KnownFolder { profile, desktop, local_app_data, roaming_app_data, temporary };
+enum class KnownFolder {
+    profile,
+    desktop,
+    local_app_data,
+    roaming_app_data,
+    temporary,
+    program,  ///< holds the running program and the files installed with it
+};
 
 class Folders {
 public:

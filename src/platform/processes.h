@@ -13,9 +13,10 @@ class Processes {
 public:
     virtual ~Processes() = default;
 
-    /// Runs `program` with `arguments`, out of sight, and waits for it to end, however long that takes.
-    /// Answers what it wrote to its standard output and standard error, in the order it wrote them, with
-    /// bytes that are not UTF-8 replaced. Its exit code does not matter; only a failed start is an error.
+    /// Runs `program` with `arguments`, out of sight, and waits for it to end, however long that takes,
+    /// unless the calling task is asked to stop: then the child is ended. Answers what it wrote to its
+    /// standard output and standard error, in the order it wrote them, with bytes that are not UTF-8
+    /// replaced. Its exit code does not matter; only a failed start is an error.
     virtual Result<std::string> run_hidden(const std::string& program,
                                            const std::vector<std::string>& arguments) = 0;
 

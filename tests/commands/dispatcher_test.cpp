@@ -24,6 +24,7 @@ Result<std::string> greet(const std::string& name, std::optional<std::uint32_t> 
 
 class DispatcherTest : public testing::Test {
 protected:
+    DispatcherTest() { greetings = 0; }
     ~DispatcherTest() override { tasks.stop(30s); }
 
     std::future<std::string> send(std::string_view name, std::string payload) {
@@ -36,6 +37,7 @@ protected:
 
     Tasks tasks;
     Dispatcher commands{tasks,
+                        {},
                         {{"greet", in_order, none, {{"name", "string"}, {"times", "integer or null"}}},
                          {"cancel", in_order, app, {}},
                          {"wait", as_task, none, {}},
@@ -72,7 +74,7 @@ TEST_F(DispatcherTest, OnlyTheExactNameIsKnown) {
     for (const auto* name : {"Greet", " greet", "greet ", "gree", "greeting", ""})
         EXPECT_EQ(send(name, R"({"name":"Ann"})").get(), fmt::format("error: Command {} not found", name))
             << name;
-    EXPECT_EQ(greetings.exchange(0), 3);
+    EXPECT_EQ(greetings, 0);
     EXPECT_EQ(send("greet", R"({"name":"Ann"})").get(), R"("Ann x1")");
     EXPECT_EQ(log.text(), "[cmd] greet called\n");
 }
@@ -89,9 +91,12 @@ TEST_F(DispatcherTest, ACommandThatTakesTheStateFailsUntilItIsThere) {
 
 TEST_F(DispatcherTest, ATaskHoldsNothingUpAndAnExceptionBecomesTheAnswer) {
     commands.task("wait", [] { return this_task::sleep(1h); });
-    commands.sync("break", []() -> bool { throw std::runtime_error("broken"); });
+    commands.sync("break",
+                  []() -> bool { throw std::runtime_error("broken by sk-abcdefghijklmnopqrstuvwxyz"); });
+    CapturedLog log;
     auto waiting = send("wait", "{}");
-    EXPECT_EQ(send("break", "{}").get(), "error: broken");
+    EXPECT_EQ(send("break", "{}").get(), "error: broken by [REDACTED]");
+    EXPECT_THAT(log.text(), testing::HasSubstr("[cmd] break failed: broken by [REDACTED]\n"));
     tasks.stop(30s);
     EXPECT_EQ(waiting.get(), "false");
 }
@@ -154,12 +159,12 @@ TEST(CommandTable, NamesEveryCommandOnceAndServesOnlyItsOwn) {
             command_detail::kind_of<std::optional<std::uint32_t>>(),
             command_detail::kind_of<std::vector<std::string>>(),
             command_detail::kind_of<std::vector<std::uint32_t>>(), command_detail::kind_of<Bytes>(),
-            command_detail::kind_of<std::vector<CommandSpec>>(), command_detail::kind_of<CommandSpec>()}),
+            command_detail::kind_of<std::vector<CommandEntry>>(), command_detail::kind_of<CommandEntry>()}),
         kinds);
 
     // Registration refuses what the table lacks, so starting the core proves the rest.
     Tasks tasks;
-    Dispatcher commands(tasks);
+    Dispatcher commands(tasks, {});
     add_commands(commands);
     std::vector<std::string> absent;
     for (const auto& name : names)

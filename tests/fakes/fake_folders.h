@@ -18,6 +18,7 @@ public:
             case KnownFolder::local_app_data: return home_ / "Local";
             case KnownFolder::roaming_app_data: return home_ / "Roaming";
             case KnownFolder::temporary: return home_ / "Temp";
+            case KnownFolder::program: return home_ / "Program";
         }
         return std::nullopt;
     }

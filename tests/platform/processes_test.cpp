@@ -1,7 +1,16 @@
 #include "platform/processes.h"
 
+#include "base/tasks.h"
 #include "platform/native.h"
 #include "support/checks.h"
+#include "support/temp_dir.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
 
 namespace bw {
 namespace {
@@ -19,6 +28,10 @@ TEST(Processes, AHiddenRunAnswersAllTheChildWroteInOrder) {
               "b");
     // Standard input reads nothing, so a child that waits for it ends at once.
     EXPECT_EQ(run_shell("cat; echo done"), "done\n");
+    // The child gets its three standard streams and none of our other files.
+    const int inheritable = ::open("/dev/null", O_RDONLY);
+    EXPECT_EQ(run_shell("ls /proc/self/fd | wc -l"), "4\n");
+    ::close(inheritable);
 }
 
 TEST(Processes, ArgumentsReachTheChildWholeAndUninterpreted) {
@@ -27,6 +40,42 @@ TEST(Processes, ArgumentsReachTheChildWholeAndUninterpreted) {
               "[two words][$HOME][a;b]");
     EXPECT_THAT(error_of(processes->run_hidden("no-such-program-here", {})),
                 testing::StartsWith("Could not start 'no-such-program-here': No such file or directory"));
+}
+
+TEST(Processes, AHiddenRunEndsWhenItsTaskIsStopped) {
+    Tasks tasks;
+    std::promise<Result<std::string>> answer;
+    tasks.spawn("hang", [&] { answer.set_value(native::make_processes()->run_hidden("sleep", {"600"})); });
+    std::this_thread::sleep_for(50ms);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(tasks.stop(30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
+    EXPECT_EQ(error_of(answer.get_future().get()), "'sleep' was stopped");
+}
+
+/// Children of this process that have not been waited for, zombies included.
+std::size_t unreaped_children() {
+    std::size_t count = 0;
+    for (const auto& thread : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(thread.path() / "children");
+        for (std::string child; children >> child;) ++count;
+    }
+    return count;
+}
+
+TEST(Processes, TheDesktopOpenerGetsTheAddressAsOneArgumentAndIsReaped) {
+    const TempDir bin;
+    const auto opener = bin.write("xdg-open", "#!/bin/sh\nprintf '[%s]' \"$@\" > \"$0.args\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (to_text(bin.path()) + ":" + path).c_str(), 1);
+    const auto processes = native::make_processes();
+
+    ASSERT_OK(processes->open_url("https://example.org/?q=a b;c"));
+    EXPECT_TRUE(eventually([&] { return bin.read("xdg-open.args") == "[https://example.org/?q=a b;c]"; }));
+    EXPECT_TRUE(eventually([] { return unreaped_children() == 0; }));
+    EXPECT_FALSE(processes->open_url("--help"));
+    ::setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace

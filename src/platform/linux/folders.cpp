@@ -4,6 +4,7 @@
 #include "platform/native.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace bw::native {
 namespace {
@@ -41,6 +42,13 @@ std::optional<Path> desktop_folder() {
     return *home / "Desktop";
 }
 
+std::optional<Path> program_folder() {
+    std::error_code error;
+    auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return program.parent_path();
+}
+
 class XdgFolders final : public Folders {
 public:
     std::optional<Path> find(KnownFolder folder) override {
@@ -50,6 +58,7 @@ public:
             case KnownFolder::local_app_data: return xdg_folder("XDG_DATA_HOME", ".local/share");
             case KnownFolder::roaming_app_data: return config_folder();
             case KnownFolder::temporary: return folder_in_variable("TMPDIR").value_or("/tmp");
+            case KnownFolder::program: return program_folder();
         }
         return std::nullopt;
     }

@@ -1,11 +1,13 @@
 #include "platform/processes.h"
 
 #include "base/log.h"
+#include "base/tasks.h"
 #include "base/text.h"
 #include "platform/linux/descriptor.h"
 #include "platform/native.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -22,6 +24,8 @@ namespace bw::native {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr int poll_interval_ms = 100;
 
 /// The desktop's handler for addresses, files and folders.
 constexpr const char* opener = "xdg-open";
@@ -57,6 +61,8 @@ public:
             ::posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO);
             ::posix_spawn_file_actions_adddup2(&actions_, output, STDERR_FILENO);
         }
+        // A browser that the opener starts would otherwise keep our files and sockets open for its lifetime.
+        ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
     }
 
     Result<pid_t> start(const std::string& program, const std::vector<std::string>& arguments) {
@@ -133,8 +139,18 @@ public:
         std::string output;
         std::array<char, 4096> chunk{};
         for (;;) {
+            // Looks up now and then, so that exit need not wait for a child that hangs.
+            pollfd ready{.fd = reading.get(), .events = POLLIN, .revents = 0};
+            if (this_task::stop_requested()) {
+                ::kill(*child, SIGKILL);
+                wait_for(*child);
+                return fail("'{}' was stopped", program);
+            }
+            if (const int events = ::poll(&ready, 1, poll_interval_ms);
+                events == 0 || (events < 0 && errno == EINTR))
+                continue;
             const auto count = ::read(reading.get(), chunk.data(), chunk.size());
-            if (count < 0 && errno == EINTR) continue;
+            if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (count <= 0) break;
             output.append(chunk.data(), static_cast<std::size_t>(count));
         }

@@ -13,8 +13,13 @@
 namespace bw {
 
 class Dispatcher;
+class FakeAutostart;
+class FakeClipboard;
 class FakeClock;
+class FakeCredentials;
+class FakeProcesses;
 class FakeShell;
+class FakeUserLocale;
 
 /// The whole core, on real files in a throwaway home and a faked desktop. It starts on first use,
 /// so a test can lay files down, or replace a member of `platform`, before.
@@ -39,8 +44,13 @@ public:
 
     TempDir home;
     Platform platform;
+    std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<FakeCredentials> credentials;
+    std::shared_ptr<FakeProcesses> processes;
     std::shared_ptr<FakeShell> shell;
+    std::shared_ptr<FakeAutostart> autostart;
+    std::shared_ptr<FakeUserLocale> user_locale;
 
 private:
     std::unique_ptr<AppState> state_;
