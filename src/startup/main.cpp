@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "config/data_dir.h"
+#include "config/settings.h"
 #include "platform/autostart.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -18,10 +19,12 @@
 #include "platform/qt/desktop.h"
 #include "platform/session.h"
 #include "platform/user_locale.h"
+#include "startup/autostart_sync.h"
 #include "startup/log_file.h"
 #include "startup/main_window.h"
 #include "startup/tray_menu.h"
 #include "startup/window_commands.h"
+#include "startup/window_settings.h"
 #include "state/create_app_state.h"
 
 #include <algorithm>
@@ -75,7 +78,11 @@ int run(int argc, char** argv) {
 
     Platform platform = native_platform(desktop);
     const Path data_dir = get_data_dir(*platform.folders);
-    const LogOptions log_options;
+    const LogOptions log_options = [&] {
+        // Read once, for the log alone; the state loads the settings again for itself.
+        const auto logging = load_settings(settings_path(data_dir), *platform.folders).logging;
+        return LogOptions{.enabled = logging.enabled, .max_lines = logging.max_lines, .debug = logging.debug};
+    }();
     const Path log_path = data_dir / "app.log";
     if (log_options.enabled)
         if (const auto trimmed = trim_log_file(log_path, log_options.max_lines); !trimmed)
@@ -89,7 +96,8 @@ int run(int argc, char** argv) {
 
     Tasks tasks;
     Dispatcher commands(tasks, platform);
-    MainWindow main_window(*platform.shell, {});
+    std::atomic<AppState*> registered = nullptr;
+    MainWindow main_window(*platform.shell, main_window_hooks(registered));
     TrayMenu tray(*platform.shell, main_window, {});
     add_commands(commands);
     add_window_commands(commands, main_window);
@@ -128,7 +136,11 @@ int run(int argc, char** argv) {
     log::info("[setup] Creating AppState...");
     const auto state = create_app_state(platform, tasks);
     log::info("[setup] AppState created");
+    sync_autostart(*platform.autostart, state->settings->read_or(false, [](const SettingsSchema& settings) {
+        return settings.app.autostart;
+    }));
     commands.manage(*state);
+    registered = state.get();
     log::info("[setup] AppState registered with the shell");
 
     std::vector<TrayEntry> entries;

@@ -80,6 +80,39 @@ test("pages stay inside the program", async () => {
   await end(program);
 });
 
+test("a patched setting survives a restart", async () => {
+  let program = await start();
+  let main = await program.page("index.html");
+  const answer = await waitFor("the state", () =>
+    main.evaluate(() => window.shell.invoke("patch_settings", { patch: { result_overlay_scale: 1.75 } })),
+  );
+  assert.equal(answer.result_overlay_scale, 1.75);
+  await end(program);
+
+  program = await start();
+  main = await program.page("index.html");
+  const settings = await waitFor("the state", () => main.evaluate(() => window.shell.invoke("get_settings")));
+  assert.equal(settings.result_overlay_scale, 1.75);
+  const refused = await main.evaluate(() =>
+    window.shell.invoke("patch_settings", { patch: 5 }).then(
+      () => "",
+      (error) => error,
+    ),
+  );
+  assert.match(refused, /patch/);
+  await end(program);
+});
+
+test("a start at login keeps every window hidden", async () => {
+  const program = await start(["--minimized"]);
+  const main = await program.page("index.html");
+  await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+  await sleep(500);
+  assert.equal(await visible(main), false);
+  assert.equal(program.hasPage("splash.html"), false);
+  await end(program);
+});
+
 test("a second start brings the first forward, writes nothing and ends", async () => {
   const program = await start();
   const main = await program.page("index.html");
