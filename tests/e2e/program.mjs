@@ -59,7 +59,12 @@ export class Program {
   static async start(args = []) {
     const port = await freePort();
     const child = spawn(programPath, args, {
-      env: { ...process.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` },
+      env: {
+        ...process.env,
+        QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+        // A microphone and a camera for the virtual desktop, which has neither.
+        QTWEBENGINE_CHROMIUM_FLAGS: "--use-fake-device-for-media-stream",
+      },
       stdio: ["ignore", "pipe", "pipe"],
     });
     const program = new Program(child);

@@ -1,7 +1,10 @@
 import assert from "node:assert/strict";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
+  dataDir,
   isAlive,
   Program,
   readLog,
@@ -80,6 +83,24 @@ test("pages stay inside the program", async () => {
   await end(program);
 });
 
+test("the main window may record sound without asking, and nothing more", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the page to load", () => main.evaluate(() => document.readyState === "complete"));
+  const ask = (constraints) =>
+    main.evaluate(
+      (wanted) =>
+        navigator.mediaDevices.getUserMedia(wanted).then(
+          (stream) => stream.getTracks().map((track) => track.kind),
+          (error) => error.name,
+        ),
+      constraints,
+    );
+  assert.deepEqual(await ask({ audio: true }), ["audio"]);
+  assert.equal(await ask({ video: true }), "NotAllowedError");
+  await end(program);
+});
+
 test("a patched setting survives a restart", async () => {
   let program = await start();
   let main = await program.page("index.html");
@@ -101,6 +122,20 @@ test("a patched setting survives a restart", async () => {
   );
   assert.match(refused, /patch/);
   await end(program);
+});
+
+test("settings that cannot be used never stop the start", async () => {
+  const file = join(dataDir(), "settings.json");
+  for (const bad of ["{ not json", "[".repeat(200_000), `{"padding": "${"x".repeat(12 * 1024 * 1024)}"}`]) {
+    mkdirSync(dataDir(), { recursive: true });
+    writeFileSync(file, bad);
+    const program = await start();
+    const main = await program.page("index.html");
+    const health = await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+    assert.equal(health.status, "ok");
+    await end(program);
+  }
+  rmSync(file, { force: true });
 });
 
 test("a start at login keeps every window hidden", async () => {
