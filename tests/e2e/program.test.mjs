@@ -54,6 +54,28 @@ test("the splash shows first, then the main window answers through window.shell"
     ),
   );
   assert.match(rejected, /no_such_command/);
+
+  const events = await main.evaluate(async () => {
+    const heard = [];
+    const stop = await window.shell.listen("probe", (payload) => heard.push(payload));
+    await window.shell.emit("probe", { n: 1 });
+    await window.shell.emitTo("main", "probe", [2]);
+    await window.shell.emitTo("splashscreen", "probe", 3);
+    await window.shell.emit("probe");
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    stop();
+    await window.shell.emit("probe", 4);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return heard;
+  });
+  assert.deepEqual(events, [{ n: 1 }, [2], null]);
+  const refusedOperation = await main.evaluate(() =>
+    window.shell.window.setSize("wide", 1).then(
+      () => "",
+      (e) => e,
+    ),
+  );
+  assert.match(refusedOperation, /setSize/);
   await end(program);
 });
 
