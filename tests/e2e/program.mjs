@@ -146,4 +146,22 @@ export function trayIconCentre() {
 
 export const xdotool = (...args) => execFileSync("xdotool", args.map(String));
 
+/** The program's processes that run with this home folder, so that only our own are ever touched. */
+export function ourPrograms() {
+  let pids = [];
+  try {
+    pids = execFileSync("pgrep", ["-x", "brindlewharf"], { encoding: "utf8" })
+      .split("\n")
+      .filter(Boolean)
+      .map(Number);
+  } catch {}
+  return pids.filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/environ`, "utf8").split("\0").includes(`HOME=${process.env.HOME}`);
+    } catch {
+      return false;
+    }
+  });
+}
+
 export const screenshot = (file) => execFileSync("import", ["-window", "root", file]);

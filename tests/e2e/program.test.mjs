@@ -6,6 +6,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 import {
   dataDir,
   isAlive,
+  ourPrograms,
   Program,
   readLog,
   runToEnd,
@@ -205,6 +206,25 @@ test("the tray's Quit ends the program with code 0 and leaves no child", async (
   running.delete(program);
   assert.equal(code, 0);
   await waitFor("the children to end", () => children.every((pid) => !isAlive(pid)), 5_000);
+});
+
+test("the tray's Restart starts the program anew", async () => {
+  const program = await start();
+  await program.page("index.html");
+  const icon = await waitFor("the tray icon", trayIconCentre);
+  program.browser.disconnect();
+  xdotool("mousemove", "--sync", Math.round(icon.x), Math.round(icon.y), "click", "3");
+  await sleep(700);
+  xdotool("key", "Up", "Up", "Return");
+  const { code } = await program.exited;
+  running.delete(program);
+  assert.equal(code, 0);
+  const [successor] = await waitFor("the new start", () => {
+    const others = ourPrograms().filter((pid) => pid !== program.child.pid);
+    return others.length > 0 && others;
+  });
+  process.kill(successor, "SIGTERM");
+  await waitFor("the new start to end", () => !isAlive(successor));
 });
 
 test("an end request ends the program by its ordinary exit", async () => {
