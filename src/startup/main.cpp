@@ -19,6 +19,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/session.h"
 #include "platform/user_locale.h"
+#include "startup/arguments.h"
 #include "startup/autostart_sync.h"
 #include "startup/log_file.h"
 #include "startup/main_window.h"
@@ -27,11 +28,10 @@
 #include "startup/window_settings.h"
 #include "state/create_app_state.h"
 
-#include <algorithm>
 #include <chrono>
+#include <span>
 #include <cstdlib>
 #include <iostream>
-#include <ranges>
 #include <string_view>
 
 namespace bw {
@@ -44,12 +44,6 @@ const WindowSpec initial_windows[] = {
     {.label = std::string(main_label), .page = "index.html", .resizable = true, .centred = false},
     {.label = std::string(splash_label), .page = "splash.html", .resizable = false, .centred = true},
 };
-
-bool started_at_login(int argc, char** argv) {
-    return std::ranges::any_of(std::span(argv, static_cast<std::size_t>(argc)), [](const char* argument) {
-        return std::string_view(argument) == "--minimized";
-    });
-}
 
 Platform native_platform(Desktop& desktop) {
     Platform platform;
@@ -126,7 +120,7 @@ int run(int argc, char** argv) {
                  window_events.post([&, id = std::string(id)] { tray.on_choice(id); });
              }});
 
-    if (started_at_login(argc, argv)) {
+    if (started_at_login(std::span(argv, static_cast<std::size_t>(argc)))) {
         main_window.start_hidden();
     } else {
         log::info("[setup] Showing the splash");
