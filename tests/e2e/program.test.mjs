@@ -106,6 +106,25 @@ test("pages stay inside the program", async () => {
   await end(program);
 });
 
+test("the licences page shows a component's text under the page policy", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the page to load", () => main.evaluate(() => document.readyState === "complete"));
+  await main.evaluate(() => {
+    location.href = "/third-party-licenses.html";
+  });
+  const text = await waitFor("the licence text", () =>
+    main.evaluate(() => {
+      const item = document.querySelector("details[data-lid='r_0']");
+      if (!item) return undefined;
+      item.open = true;
+      return item.querySelector(".text")?.textContent || undefined;
+    }),
+  );
+  assert.ok(text.length > 100, text);
+  await end(program);
+});
+
 test("the main window may record sound without asking, and nothing more", async () => {
   const program = await start();
   const main = await program.page("index.html");
