@@ -29,9 +29,9 @@
 #include "state/create_app_state.h"
 
 #include <chrono>
-#include <span>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 #include <string_view>
 
 namespace bw {
