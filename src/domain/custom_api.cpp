@@ -158,7 +158,7 @@ CustomApiConfig default_custom_api_config() {
         "  \"messages\": [\n"
         "    {\"role\": \"system\", \"content\": \"{{system_prompt}}\"},\n"
         "    {\"role\": \"user\", \"content\": [{\"type\": \"text\", \"text\": \"{{prompt}}\"}{{#if "
-        "has_image}}, "
+        "has_image}},"
         "{\"type\": \"image_url\", \"image_url\": {\"url\": "
         "\"data:image/png;base64,{{image_base64}}\"}}{{/if}}]}\n"
         "  ],\n"

@@ -40,6 +40,7 @@ TEST(CustomApiConfigJson, EveryFormReadsBackToTheSameRecord) {
     EXPECT_EQ(parse_custom_api_config_json(write_custom_api_config_json(config)), config);
     EXPECT_EQ(parse_custom_api_config_json(write_custom_api_config_pretty_json(config)), config);
     EXPECT_EQ(parse_custom_api_config_json(dump_json(custom_api_config_to_value(config))), config);
+    EXPECT_EQ(default_custom_api_config().steps[0].body->size(), 321u);
 }
 
 TEST(CustomApiConfigJson, WritesNullsAndLeavesOutTheLaterOptionalMembers) {
