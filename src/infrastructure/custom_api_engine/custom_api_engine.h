@@ -5,11 +5,13 @@
 #include "domain/custom_api.h"
 #include "domain/provider.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +37,21 @@ enum class TemplateEscape {
 /// one pass: an inserted value is never searched again. A missing name gives the empty text and a warning.
 std::string render_template(std::string_view text, const VariableContext& context,
                             TemplateEscape escape = TemplateEscape::none);
+
+/// The names that a template may use in any step.
+inline constexpr std::array<std::string_view, 12> builtin_variable_names{
+    "prompt",   "selected_text", "system_prompt", "model",     "api_key",   "temperature",
+    "language", "image_base64",  "audio_base64",  "has_image", "has_audio", "loop_index"};
+
+/// Decimal digits with an optional "+", as step numbers and list indexes are written.
+std::optional<std::uint64_t> read_decimal(std::string_view text);
+
+/// The names that a template refers to, in order and with repeats.
+struct TemplateReferences {
+    std::vector<std::string> placeholders;
+    std::vector<std::string> conditions;  ///< of "{{#if name}}"
+};
+TemplateReferences template_references(std::string_view text);
 
 /// False for "", "0", "null" and "false" once trimmed; everything else is true.
 bool is_true_value(std::string_view rendered);

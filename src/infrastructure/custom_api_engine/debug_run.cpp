@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::size_t preview_chars = 2000;
 constexpr std::size_t value_chars = 200;
-constexpr std::array builtin_names{"prompt",       "selected_text", "system_prompt", "model",
-                                   "api_key",      "temperature",   "language",      "image_base64",
-                                   "audio_base64", "has_image",     "has_audio",     "loop_index"};
-
 bool names_secret(std::string_view key) {
     const auto lower = to_ascii_lower(key);
     return std::ranges::any_of(std::array{"auth", "api-key", "api_key", "secret", "token", "credential"},
@@ -26,7 +22,7 @@ bool names_secret(std::string_view key) {
 VariableContext debug_context(const CustomApiConfig& config,
                               const std::map<std::string, std::string>& test_variables) {
     VariableContext context;
-    for (const auto* name : builtin_names) context[name] = "";
+    for (const auto name : builtin_variable_names) context[std::string(name)] = "";
     for (const auto& variable : config.variables)
         if (variable.default_value) context.insert_or_assign(variable.name, *variable.default_value);
     for (const auto& [name, value] : test_variables) context.insert_or_assign(name, value);

@@ -19,13 +19,24 @@ namespace {
 constexpr std::string_view block_pattern =
     R"(\{\{#if[\s\p{Z}\x{85}]+)" BW_NAME R"(\}\}((?s:.*?))\{\{/if\}\})";
 constexpr std::string_view placeholder_pattern = R"(\{\{)" BW_NAME R"(\}\})";
+constexpr std::string_view opening_tag_pattern = R"(\{\{#if[\s\p{Z}\x{85}]+)" BW_NAME R"(\}\})";
 #undef BW_NAME
 #undef BW_WORD
 
 const RE2& compiled(std::string_view pattern) {
     static const RE2 block(block_pattern);
     static const RE2 placeholder(placeholder_pattern);
-    return pattern == block_pattern ? block : placeholder;
+    static const RE2 opening_tag(opening_tag_pattern);
+    if (pattern == block_pattern) return block;
+    return pattern == placeholder_pattern ? placeholder : opening_tag;
+}
+
+std::vector<std::string> first_groups(std::string_view text, const RE2& pattern) {
+    std::vector<std::string> found;
+    re2::StringPiece input(text.data(), text.size());
+    std::string name;
+    while (RE2::FindAndConsume(&input, pattern, &name)) found.push_back(name);
+    return found;
 }
 
 std::string json_escaped(std::string_view value) {
@@ -105,20 +116,25 @@ std::string render_template(std::string_view text, const VariableContext& contex
         });
 }
 
+TemplateReferences template_references(std::string_view text) {
+    return {first_groups(text, compiled(placeholder_pattern)),
+            first_groups(text, compiled(opening_tag_pattern))};
+}
+
+std::optional<std::uint64_t> read_decimal(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    std::uint64_t number = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || failure != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
 bool is_true_value(std::string_view rendered) {
     const auto value = trim(rendered);
     return !value.empty() && value != "0" && value != "null" && value != "false";
 }
 
 namespace {
-
-std::optional<std::uint64_t> read_index(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    std::uint64_t index = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), index);
-    if (text.empty() || failure != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return index;
-}
 
 using PathElement = std::variant<std::string, std::uint64_t>;
 
@@ -132,7 +148,7 @@ std::vector<PathElement> path_elements(std::string_view path) {
         for (auto open = bracket; open != std::string_view::npos; open = piece.find('[', open + 1)) {
             const auto close = piece.find(']', open);
             if (close == std::string_view::npos) break;
-            if (const auto index = read_index(piece.substr(open + 1, close - open - 1)))
+            if (const auto index = read_decimal(piece.substr(open + 1, close - open - 1)))
                 elements.emplace_back(*index);
             open = close;
         }
@@ -153,7 +169,7 @@ const Json* extract_json_path(const Json& document, std::string_view path) {
                 continue;
             }
             // "choices.0.message" reads as "choices[0].message": a key of digits on a list is its index.
-            const auto index = at->is_array() ? read_index(*key) : std::nullopt;
+            const auto index = at->is_array() ? read_decimal(*key) : std::nullopt;
             if (!index || key->starts_with('+') || *index >= at->size()) return nullptr;
             at = &(*at)[*index];
         } else {

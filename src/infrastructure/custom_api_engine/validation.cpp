@@ -2,26 +2,12 @@
 #include "infrastructure/custom_api_engine/custom_api_engine.h"
 
 #include <nlohmann/json.hpp>
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace bw {
 namespace {
-
-constexpr std::array builtin_names{"prompt",       "selected_text", "system_prompt", "model",
-                                   "api_key",      "temperature",   "language",      "image_base64",
-                                   "audio_base64", "has_image",     "has_audio",     "loop_index"};
-
-std::optional<std::uint64_t> step_number(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    std::uint64_t number = 0;
-    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || failure != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
 
 bool extracts(const CustomApiStep& step, std::string_view name) {
     return std::ranges::any_of(step.extract, [&](const auto& each) { return each.variable_name == name; });
@@ -41,11 +27,11 @@ struct Checker {
     /// A name that holds a value when step i runs. `own_extractions` also counts step i's own values, which
     /// exist once its request has run, as in a loop's break test.
     [[nodiscard]] bool known(std::string_view name, std::size_t i, bool own_extractions) const {
-        if (std::ranges::find(builtin_names, name) != builtin_names.end()) return true;
+        if (std::ranges::find(builtin_variable_names, name) != builtin_variable_names.end()) return true;
         if (std::ranges::any_of(config.variables, [&](const auto& v) { return v.name == name; })) return true;
         const auto parts = split(name, '.');
         if (parts.size() != 3 || parts[0] != "steps") return false;
-        const auto n = step_number(parts[1]);
+        const auto n = read_decimal(parts[1]);
         const auto last = own_extractions ? i + 1 : i;
         if (!n || *n == 0 || *n > last || *n > config.steps.size()) return false;
         // An earlier step that failed under "continue" leaves its error.
@@ -55,18 +41,17 @@ struct Checker {
 
     void references(std::string_view text, std::size_t i, std::string_view where,
                     bool own_extractions = false) {
-        static const RE2 placeholder(R"(\{\{([\p{L}\p{M}\p{Nd}\p{Pc}](?:[\p{L}\p{M}\p{Nd}\p{Pc}]|\.)*)\}\})");
-        static const RE2 block(
-            R"(\{\{#if[\s\p{Z}]+([\p{L}\p{M}\p{Nd}\p{Pc}](?:[\p{L}\p{M}\p{Nd}\p{Pc}]|\.)*)\}\})");
-        const auto scan = [&](const RE2& pattern, bool warning, std::string_view shape) {
-            re2::StringPiece input(text.data(), text.size());
-            std::string name;
-            while (RE2::FindAndConsume(&input, pattern, &name))
-                if (!known(name, i, own_extractions))
-                    step_issue(i, warning, fmt::format(fmt::runtime(shape), i + 1, name, where));
-        };
-        scan(placeholder, false, "Step {}: unresolved variable '{{{{{}}}}}' in {}");
-        scan(block, true, "Step {}: unresolved condition variable '{}' in {}");
+        const auto [placeholders, conditions] = template_references(text);
+        for (const auto& name : placeholders)
+            if (!known(name, i, own_extractions))
+                step_issue(
+                    i, false,
+                    fmt::format("Step {}: unresolved variable '{{{{{}}}}}' in {}", i + 1, name, where));
+        for (const auto& name : conditions)
+            if (!known(name, i, own_extractions))
+                step_issue(
+                    i, true,
+                    fmt::format("Step {}: unresolved condition variable '{}' in {}", i + 1, name, where));
     }
 
     void fields() {
@@ -104,7 +89,7 @@ struct Checker {
             return add("error",
                        fmt::format("Invalid result_from '{}': expected format 'steps.N.variable_name'", from),
                        "config");
-        const auto n = step_number(parts[1]);
+        const auto n = read_decimal(parts[1]);
         if (!n) return add("error", fmt::format("Invalid step number in result_from '{}'", from), "config");
         if (*n == 0 || *n > config.steps.size())
             return add("error",
