@@ -109,6 +109,15 @@ TEST(CustomApiConfigJson, RefusesWhatIsNotAConfigurationWithItsReason) {
     }
 }
 
+TEST(CustomApiConfigJson, NamesWhereTheFaultLies) {
+    EXPECT_EQ(parse_custom_api_config_json("{\n  \"variables\": [],\n  \"version\": -1}").error(),
+              "version: invalid value: integer `-1`, expected u32 at line 3 column 14");
+    const auto text = R"({"version":1,"variables":[],"result_from":"r","steps":[)"
+                      R"(["s","GET","u",null,[],null,null,[],null],)"
+                      "\n  {\"x\":\"],{\\\"\",\"name\":\"n\"}]}";
+    EXPECT_EQ(parse_custom_api_config_json(text).error(), "steps.1: missing field `method` at line 2 column 3");
+}
+
 TEST(CustomApiConfigJson, DeepInputFailsQuickly) {
     const auto deep =
         fmt::format(R"({{"version":1,"x":{}{}}})", std::string(100000, '['), std::string(100000, ']'));
