@@ -4,6 +4,7 @@
 
 namespace bw {
 
+class Autostart;
 class Files;
 class Folders;
 class Processes;
@@ -13,6 +14,7 @@ class UserLocale;
 /// all of these, and the build links one of the two.
 namespace native {
 
+std::shared_ptr<Autostart> make_autostart();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();
 std::shared_ptr<Processes> make_processes();

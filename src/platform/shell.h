@@ -1,19 +1,65 @@
 #pragma once
 
 #include "base/json_codec.h"
+#include "base/result.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bw {
 
+/// Screen geometry in physical pixels.
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct Monitor {
+    Rect area;
+    /// Physical pixels per logical pixel.
+    double scale = 1;
+};
+
+enum class WindowAction { show, hide, minimize, unminimize, focus, show_taskbar_button, hide_taskbar_button };
+
 /// The windows and the pages in them. Callable from any thread; hold no lock across a call.
+/// Windows are named by their label, such as "main".
 class Shell {
 public:
     virtual ~Shell() = default;
 
     /// Sends an event to every page, without waiting. `payload` is JSON text.
     virtual void emit_json(std::string_view event, std::string payload) = 0;
+    /// Sends an event to the page of one window only.
+    virtual void emit_json_to(std::string_view label, std::string_view event, std::string payload) = 0;
+
+    virtual bool has_window(std::string_view label) = 0;
+    virtual Result<> act(std::string_view label, WindowAction action) = 0;
+    /// The outer rectangle, frame included.
+    virtual Result<Rect> window_frame(std::string_view label) = 0;
+    /// Moves the outer top-left corner.
+    virtual Result<> move_window(std::string_view label, Point top_left) = 0;
+    virtual Result<> close_window(std::string_view label) = 0;
+
+    /// Every monitor; the primary one first.
+    virtual std::vector<Monitor> monitors() = 0;
+    virtual Point cursor_position() = 0;
+
+    /// Ends the event loop; the process then ends with `code`.
+    virtual void exit(int code) = 0;
+    /// Starts the program anew and ends this process.
+    virtual void restart() = 0;
 
     void emit_event(std::string_view event) { emit_json(event, "null"); }
 

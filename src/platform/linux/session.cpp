@@ -1,0 +1,62 @@
+#include "platform/session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+
+#include <X11/Xlib.h>
+
+namespace bw::native {
+namespace {
+
+/// Written by the signal handler, read by `wait_for_end_request`.
+std::array<int, 2> end_pipe{-1, -1};
+
+void on_end_request(int /*signal*/) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(end_pipe[1], &byte, 1);
+}
+
+}  // namespace
+
+std::optional<std::string> missing_display() {
+    const char* const name = std::getenv("DISPLAY");
+    if (!name || !*name) return "no display: DISPLAY is not set, and Brindlewharf needs a graphical desktop";
+    Display* const display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::string("cannot open the display ") + name +
+               ", and Brindlewharf needs a graphical desktop";
+    XCloseDisplay(display);
+    return std::nullopt;
+}
+
+void catch_end_requests() {
+    if (::pipe2(end_pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction action{};
+    action.sa_handler = on_end_request;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool wait_for_end_request(std::stop_token stop) {
+    constexpr int poll_interval_ms = 100;
+    pollfd ready{.fd = end_pipe[0], .events = POLLIN, .revents = 0};
+    while (!stop.stop_requested()) {
+        if (end_pipe[0] < 0) return false;
+        if (::poll(&ready, 1, poll_interval_ms) > 0) {
+            char byte = 0;
+            while (::read(end_pipe[0], &byte, 1) > 0) {
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace bw::native

@@ -1,0 +1,613 @@
+#include "platform/qt/desktop.h"
+
+#include "base/log.h"
+#include "platform/clipboard.h"
+#include "platform/qt/bridge.h"
+#include "platform/qt/web_assets.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QMoveEvent>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <map>
+
+namespace bw {
+namespace {
+
+const QByteArray scheme = QByteArrayLiteral("brindlewharf");
+const QString host = QStringLiteral("app");
+
+bool is_own(const QUrl& url) {
+    return url.scheme().toUtf8() == scheme && url.host() == host;
+}
+
+QString qt_text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string text_of(const QString& text) {
+    return text.toStdString();
+}
+
+/// Serves the front end from memory, to our own pages only.
+class AssetHandler final : public QWebEngineUrlSchemeHandler {
+public:
+    explicit AssetHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent), server_(web_assets()) {}
+
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const QUrl initiator = job->initiator();
+        if (job->requestMethod() != "GET" || !is_own(job->requestUrl()) ||
+            (!initiator.isEmpty() && !is_own(initiator)))
+            return job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        const auto path = job->requestUrl().path(QUrl::FullyEncoded).toStdString();
+        auto response = server_.serve(path);
+        if (!response) {
+            log::warn("[assets] {}", response.error());
+            return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        }
+        auto* const body = new QBuffer(job);
+        body->setData(QByteArray::fromStdString(response->body));
+        job->reply(QByteArray::fromStdString(response->mime_type), body);
+    }
+
+private:
+    AssetServer server_;
+};
+
+/// Nothing leaves the program's own origin: no remote page, no local file.
+class RequestGuard final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        const bool inline_data =
+            url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("blob");
+        if (!is_own(url) && !inline_data) {
+            log::warn("[webview] Refused a request outside the program: {}", text_of(url.scheme()));
+            info.block(true);
+        }
+    }
+};
+
+/// A page that stays on the program's own origin and opens no windows.
+class Page final : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool /*main_frame*/) override {
+        if (is_own(url)) return true;
+        log::warn("[webview] Refused to navigate away from the program");
+        return false;
+    }
+    QWebEnginePage* createWindow(WebWindowType /*type*/) override { return nullptr; }
+};
+
+/// A top-level window of one page.
+class PageWindow final : public QWebEngineView {
+public:
+    PageWindow(QString label, const DesktopCallbacks& callbacks)
+        : label_(std::move(label)), callbacks_(callbacks) {}
+
+    const QString& label() const { return label_; }
+    double scale() const { return devicePixelRatioF(); }
+
+    /// Ends the window for good, unlike the close button, which only asks.
+    void dispose() {
+        disposing_ = true;
+        close();
+        deleteLater();
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (disposing_) return event->accept();
+        event->ignore();
+        if (callbacks_.close_requested) callbacks_.close_requested(text_of(label_));
+    }
+
+    void moveEvent(QMoveEvent* event) override {
+        QWebEngineView::moveEvent(event);
+        const QPoint corner = frameGeometry().topLeft() * scale();
+        if (callbacks_.moved && isVisible()) callbacks_.moved(text_of(label_), {corner.x(), corner.y()});
+    }
+
+private:
+    QString label_;
+    const DesktopCallbacks& callbacks_;
+    bool disposing_ = false;
+};
+
+Rect physical(const QRect& area, double scale) {
+    return {static_cast<std::int32_t>(area.x() * scale), static_cast<std::int32_t>(area.y() * scale),
+            static_cast<std::int32_t>(area.width() * scale),
+            static_cast<std::int32_t>(area.height() * scale)};
+}
+
+void set_flag_keeping_visibility(QWidget& window, Qt::WindowType flag, bool on) {
+    if (window.testAttribute(Qt::WA_WState_Created) && window.windowFlags().testFlag(flag) == on) return;
+    const bool visible = window.isVisible();
+    window.setWindowFlag(flag, on);
+    if (visible) window.show();
+}
+
+Qt::Edges edges_of(const QString& direction) {
+    Qt::Edges edges;
+    if (direction.contains(QLatin1String("North"))) edges |= Qt::TopEdge;
+    if (direction.contains(QLatin1String("South"))) edges |= Qt::BottomEdge;
+    if (direction.contains(QLatin1String("East"))) edges |= Qt::RightEdge;
+    if (direction.contains(QLatin1String("West"))) edges |= Qt::LeftEdge;
+    return edges;
+}
+
+}  // namespace
+
+struct Desktop::State {
+    explicit State(int& argc, char** argv) : application(argc, argv) {}
+
+    QApplication application;
+    QLocalServer instances;
+    QWebEngineProfile* profile = nullptr;
+    std::map<std::string, PageWindow*, std::less<>> windows;
+    std::unique_ptr<QSystemTrayIcon> tray;
+    std::unique_ptr<QMenu> tray_menu;
+    DesktopCallbacks callbacks;
+    std::shared_ptr<Shell> shell;
+    std::shared_ptr<Clipboard> clipboard;
+    /// Set once the event loop has ended: calls from other threads then fail instead of waiting.
+    std::atomic<bool> ended = false;
+
+    bool on_gui_thread() const { return QThread::currentThread() == application.thread(); }
+
+    /// Runs `work` on the GUI thread and waits for its result.
+    template <class T>
+    Result<T> on_gui(std::function<Result<T>()> work) {
+        if (on_gui_thread()) return work();
+        auto done = std::make_shared<std::promise<Result<T>>>();
+        auto answer = done->get_future();
+        QMetaObject::invokeMethod(
+            &application, [work = std::move(work), done] { done->set_value(work()); }, Qt::QueuedConnection);
+        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (ended) return fail("the program is ending");
+        return answer.get();
+    }
+
+    void post(std::function<void()> work) {
+        QMetaObject::invokeMethod(&application, std::move(work), Qt::QueuedConnection);
+    }
+
+    Result<PageWindow*> window(std::string_view label) {
+        const auto found = windows.find(label);
+        if (found == windows.end()) return fail("there is no window {}", label);
+        return found->second;
+    }
+
+    void deliver(const QString& target, const QString& event, const QString& payload) {
+        for (const auto& [label, window] : windows) {
+            if (!target.isEmpty() && window->label() != target) continue;
+            if (auto* const bridge = window->findChild<Bridge*>()) emit bridge->delivered(event, payload);
+        }
+    }
+
+    void open_window(const WindowSpec& spec);
+    void window_operation(PageWindow& window, Bridge& bridge, int id, const QString& operation,
+                          const QJsonArray& args);
+};
+
+namespace {
+
+class QtShell final : public Shell {
+public:
+    explicit QtShell(Desktop::State& state) : state_(state) {}
+
+    void emit_json(std::string_view event, std::string payload) override {
+        emit_json_to({}, event, std::move(payload));
+    }
+
+    void emit_json_to(std::string_view label, std::string_view event, std::string payload) override {
+        state_.post([this, target = qt_text(label), name = qt_text(event), body = qt_text(payload)] {
+            state_.deliver(target, name, body);
+        });
+    }
+
+    bool has_window(std::string_view label) override {
+        return state_.on_gui<bool>([&]() -> Result<bool> { return state_.windows.contains(label); })
+            .value_or(false);
+    }
+
+    Result<> act(std::string_view label, WindowAction action) override {
+        return state_.on_gui<void>([&]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            switch (action) {
+                case WindowAction::show: window->show(); break;
+                case WindowAction::hide: window->hide(); break;
+                case WindowAction::minimize: window->showMinimized(); break;
+                case WindowAction::unminimize:
+                    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+                    break;
+                case WindowAction::focus:
+                    window->raise();
+                    window->activateWindow();
+                    break;
+                case WindowAction::show_taskbar_button:
+                    set_flag_keeping_visibility(*window, Qt::Tool, false);
+                    break;
+                case WindowAction::hide_taskbar_button:
+                    set_flag_keeping_visibility(*window, Qt::Tool, true);
+                    break;
+            }
+            return {};
+        });
+    }
+
+    Result<Rect> window_frame(std::string_view label) override {
+        return state_.on_gui<Rect>([&]() -> Result<Rect> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            return physical(window->frameGeometry(), window->scale());
+        });
+    }
+
+    Result<> move_window(std::string_view label, Point corner) override {
+        return state_.on_gui<void>([&]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            window->move(QPoint(corner.x, corner.y) / window->scale());
+            return {};
+        });
+    }
+
+    Result<> close_window(std::string_view label) override {
+        return state_.on_gui<void>([&]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            state_.windows.erase(state_.windows.find(label));
+            window->dispose();
+            return {};
+        });
+    }
+
+    std::vector<Monitor> monitors() override {
+        return state_
+            .on_gui<std::vector<Monitor>>([]() -> Result<std::vector<Monitor>> {
+                std::vector<Monitor> monitors;
+                QList<QScreen*> screens = QGuiApplication::screens();
+                screens.removeAll(QGuiApplication::primaryScreen());
+                screens.prepend(QGuiApplication::primaryScreen());
+                for (const QScreen* screen : screens)
+                    if (screen)
+                        monitors.push_back({physical(screen->geometry(), screen->devicePixelRatio()),
+                                            screen->devicePixelRatio()});
+                return monitors;
+            })
+            .value_or(std::vector<Monitor>{});
+    }
+
+    Point cursor_position() override {
+        return state_
+            .on_gui<Point>([]() -> Result<Point> {
+                const QPoint at = QCursor::pos();
+                const QScreen* const screen = QGuiApplication::screenAt(at);
+                const double scale = screen ? screen->devicePixelRatio() : 1.0;
+                return Point{static_cast<std::int32_t>(at.x() * scale),
+                             static_cast<std::int32_t>(at.y() * scale)};
+            })
+            .value_or(Point{});
+    }
+
+    void exit(int code) override {
+        state_.post([code] { QCoreApplication::exit(code); });
+    }
+
+    void restart() override {
+        state_.post([this] {
+            // The new start must not find this one still answering.
+            state_.instances.close();
+            QStringList arguments = QCoreApplication::arguments();
+            arguments.removeFirst();
+            if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
+                log::error("[tray] Failed to start the program again");
+            QCoreApplication::exit(0);
+        });
+    }
+
+private:
+    Desktop::State& state_;
+};
+
+/// The clipboard lives on the GUI thread; every call goes there and comes back with a copy.
+class QtClipboard final : public Clipboard {
+public:
+    explicit QtClipboard(Desktop::State& state) : state_(state) {}
+
+    Result<std::string> read_text() override {
+        return state_.on_gui<std::string>(
+            []() -> Result<std::string> { return QGuiApplication::clipboard()->text().toStdString(); });
+    }
+
+    Result<> write_text(std::string_view text) override {
+        return state_.on_gui<void>([copy = qt_text(text)]() -> Result<> {
+            QGuiApplication::clipboard()->setText(copy);
+            if (QGuiApplication::clipboard()->text() != copy)
+                return fail("the clipboard did not take the text");
+            return {};
+        });
+    }
+
+    Result<> clear() override {
+        return state_.on_gui<void>([]() -> Result<> {
+            QGuiApplication::clipboard()->clear();
+            return {};
+        });
+    }
+
+private:
+    Desktop::State& state_;
+};
+
+QString instance_channel_name() {
+    // One program per user and home folder; a throwaway home is a separate user here.
+    const QByteArray home = qgetenv("HOME");
+    return QStringLiteral("brindlewharf-") + qt_text(std::to_string(qHash(home)));
+}
+
+}  // namespace
+
+void Desktop::State::open_window(const WindowSpec& spec) {
+    const QString label = qt_text(spec.label);
+    auto* const window = new PageWindow(label, callbacks);
+    auto* const page = new Page(profile, window);
+    page->setBackgroundColor(Qt::transparent);
+    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("shell"));
+    script.setSourceCode(bridge_script(label));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page->scripts().insert(script);
+
+    auto* const bridge = new Bridge(
+        label,
+        {.invoke =
+             [this](Bridge& from, int id, const QString& command, const QString& arguments) {
+                 QPointer<Bridge> target(&from);
+                 callbacks.invoke(text_of(command), text_of(arguments),
+                                  [this, target, id](Result<std::string> answer) {
+                                      post([target, id, answer = std::move(answer)] {
+                                          if (!target) return;
+                                          if (answer)
+                                              emit target->answered(id, true, qt_text(*answer));
+                                          else
+                                              emit target->answered(id, false, qt_text(answer.error()));
+                                      });
+                                  });
+             },
+         .send = [this](const QString& target, const QString& event,
+                        const QString& payload) { deliver(target, event, payload); },
+         .window =
+             [this, window](Bridge& from, int id, const QString& operation, const QString& arguments) {
+                 window_operation(*window, from, id, operation,
+                                  QJsonDocument::fromJson(arguments.toUtf8()).array());
+             }},
+        window);
+    auto* const channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("bridge"), bridge);
+    page->setWebChannel(channel);
+
+    QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
+                     [page, label](const QUrl& origin, QWebEnginePage::Feature feature) {
+                         const bool granted = feature == QWebEnginePage::MediaAudioCapture &&
+                                              label == QLatin1String("main") && is_own(origin);
+                         page->setFeaturePermission(origin, feature,
+                                                    granted ? QWebEnginePage::PermissionGrantedByUser
+                                                            : QWebEnginePage::PermissionDeniedByUser);
+                     });
+
+    window->setPage(page);
+    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setWindowTitle(QStringLiteral("Brindlewharf"));
+    if (spec.resizable)
+        window->resize(spec.width, spec.height);
+    else
+        window->setFixedSize(spec.width, spec.height);
+    if (spec.centred) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        window->move(screen.center() - QPoint(spec.width / 2, spec.height / 2));
+    }
+    QUrl url;
+    url.setScheme(QString::fromLatin1(scheme));
+    url.setHost(host);
+    url.setPath(QLatin1Char('/') + qt_text(spec.page));
+    window->load(url);
+    windows[spec.label] = window;
+}
+
+void Desktop::State::window_operation(PageWindow& window, Bridge& bridge, int id, const QString& operation,
+                                      const QJsonArray& args) {
+    const auto answer = [&](bool ok, const QString& text) { emit bridge.answered(id, ok, text); };
+    if (operation == QLatin1String("show")) {
+        window.show();
+    } else if (operation == QLatin1String("hide")) {
+        window.hide();
+    } else if (operation == QLatin1String("close")) {
+        if (callbacks.close_requested) callbacks.close_requested(text_of(window.label()));
+    } else if (operation == QLatin1String("minimize")) {
+        window.showMinimized();
+    } else if (operation == QLatin1String("unminimize")) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    } else if (operation == QLatin1String("setFocus")) {
+        window.raise();
+        window.activateWindow();
+    } else if (operation == QLatin1String("setSize") && args.size() == 2 && args[0].isDouble() &&
+               args[1].isDouble()) {
+        const QSize size(qRound(args[0].toDouble()), qRound(args[1].toDouble()));
+        if (window.minimumSize() == window.maximumSize())
+            window.setFixedSize(size);
+        else
+            window.resize(size);
+    } else if (operation == QLatin1String("setZoom") && args.size() == 1 && args[0].isDouble()) {
+        window.setZoomFactor(args[0].toDouble());
+    } else if (operation == QLatin1String("startDragging")) {
+        if (window.windowHandle()) window.windowHandle()->startSystemMove();
+    } else if (operation == QLatin1String("startResizeDragging") && args.size() == 1 && args[0].isString()) {
+        if (window.windowHandle()) window.windowHandle()->startSystemResize(edges_of(args[0].toString()));
+    } else if (operation == QLatin1String("setIgnoreCursorEvents") && args.size() == 1 && args[0].isBool()) {
+        // Under some window managers the pass-through holds only for windows that they leave alone.
+        set_flag_keeping_visibility(window, Qt::X11BypassWindowManagerHint, args[0].toBool());
+        set_flag_keeping_visibility(window, Qt::WindowTransparentForInput, args[0].toBool());
+    } else if (operation == QLatin1String("requestUserAttention") && args.size() == 1) {
+        if (!args[0].isNull()) QApplication::alert(&window);
+    } else {
+        return answer(false, QStringLiteral("window.%1 is not allowed with these arguments").arg(operation));
+    }
+    answer(true, QStringLiteral("null"));
+}
+
+void Desktop::prepare() {
+#ifdef __linux__
+    // Under Wayland the program runs through the desktop's X server, where its input and clipboard rules
+    // hold.
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // Pages of hidden windows keep their timers, and the windows share as few processes as they can.
+    flags += " --disable-background-timer-throttling --process-per-site";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setApplicationName(QStringLiteral("Brindlewharf"));
+
+    QWebEngineUrlScheme own(scheme);
+    own.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    own.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+    own.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(own);
+}
+
+Desktop::Desktop(int& argc, char** argv) : state_(std::make_unique<State>(argc, argv)) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    state_->shell = std::make_shared<QtShell>(*state_);
+    state_->clipboard = std::make_shared<QtClipboard>(*state_);
+}
+
+Desktop::~Desktop() {
+    state_->ended = true;
+    state_->tray.reset();
+    // Pages go before their profile.
+    for (const auto& [label, window] : state_->windows) delete window;
+    state_->windows.clear();
+    delete state_->profile;
+}
+
+bool Desktop::hand_over_to_running_start() {
+    const QString name = instance_channel_name();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QLocalSocket running;
+        running.connectToServer(name);
+        if (running.waitForConnected(1000)) {
+            running.write("show\n");
+            running.waitForBytesWritten(1000);
+            running.disconnectFromServer();
+            return true;
+        }
+        state_->instances.setSocketOptions(QLocalServer::UserAccessOption |
+                                           QLocalServer::AbstractNamespaceOption);
+        if (state_->instances.listen(name)) break;
+    }
+    QObject::connect(&state_->instances, &QLocalServer::newConnection, &state_->instances, [this] {
+        while (QLocalSocket* const second = state_->instances.nextPendingConnection()) {
+            QObject::connect(second, &QLocalSocket::disconnected, second, &QObject::deleteLater);
+            QObject::connect(second, &QLocalSocket::readyRead, second, [this, second] {
+                second->readAll();
+                if (state_->callbacks.second_start) state_->callbacks.second_start();
+            });
+        }
+    });
+    return false;
+}
+
+void Desktop::open(const Path& profile_folder, std::span<const WindowSpec> windows,
+                   DesktopCallbacks callbacks) {
+    state_->callbacks = std::move(callbacks);
+    auto* const profile = new QWebEngineProfile(QStringLiteral("com.corvenmoor.ai"));
+    profile->setPersistentStoragePath(qt_text(to_text(profile_folder)));
+    profile->setCachePath(qt_text(to_text(profile_folder / "cache")));
+    profile->installUrlSchemeHandler(scheme, new AssetHandler(profile));
+    profile->setUrlRequestInterceptor(new RequestGuard(profile));
+    state_->profile = profile;
+    for (const WindowSpec& spec : windows) state_->open_window(spec);
+}
+
+Result<> Desktop::add_tray(std::span<const TrayEntry> entries, std::string_view icon_png) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) log::warn("[tray] The desktop shows no tray yet");
+    QPixmap picture;
+    if (!picture.loadFromData(reinterpret_cast<const uchar*>(icon_png.data()),
+                              static_cast<uint>(icon_png.size()), "PNG"))
+        return fail("the program's icon cannot be read");
+    const QIcon icon(picture);
+    QApplication::setWindowIcon(icon);
+    for (const auto& [label, window] : state_->windows) window->setWindowIcon(icon);
+
+    state_->tray_menu = std::make_unique<QMenu>();
+    for (const TrayEntry& entry : entries) {
+        QAction* const action = state_->tray_menu->addAction(qt_text(entry.text));
+        QObject::connect(action, &QAction::triggered, action, [this, id = entry.id] {
+            if (state_->callbacks.tray_chosen) state_->callbacks.tray_chosen(id);
+        });
+    }
+    state_->tray = std::make_unique<QSystemTrayIcon>(icon);
+    state_->tray->setContextMenu(state_->tray_menu.get());
+    QObject::connect(state_->tray.get(), &QSystemTrayIcon::activated, state_->tray.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         // A trigger is a left click whose button has come up again.
+                         if (reason == QSystemTrayIcon::Trigger && state_->callbacks.tray_clicked)
+                             state_->callbacks.tray_clicked();
+                     });
+    state_->tray->show();
+    return {};
+}
+
+std::shared_ptr<Shell> Desktop::shell() const {
+    return state_->shell;
+}
+
+std::shared_ptr<Clipboard> Desktop::clipboard() const {
+    return state_->clipboard;
+}
+
+int Desktop::run() {
+    const int code = QApplication::exec();
+    state_->ended = true;
+    return code;
+}
+
+}  // namespace bw

@@ -1,0 +1,73 @@
+#include "startup/log_file.h"
+
+#include "base/log.h"
+#include "base/text.h"
+
+#include <fmt/chrono.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bw {
+namespace {
+
+std::string_view level_name(log::Level level) {
+    switch (level) {
+        case log::Level::debug: return "DEBUG";
+        case log::Level::info: return "INFO";
+        case log::Level::warn: return "WARN";
+        case log::Level::error: return "ERROR";
+    }
+    return "INFO";
+}
+
+/// One message as one line: a message's own line breaks would let it pass for several.
+void write_line(std::ostream& out, log::Level level, std::string_view message) {
+    std::string line = fmt::format(
+        "{:%Y-%m-%dT%H:%M:%S}Z {:>5} brindlewharf: ",
+        std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()), level_name(level));
+    for (const char c : message) line += c == '\n' || c == '\r' ? ' ' : c;
+    line += '\n';
+    out << line << std::flush;
+}
+
+}  // namespace
+
+Result<> trim_log_file(const Path& path, std::uint32_t max_lines) {
+    const auto text = read_text_file(path);
+    if (!text) return {};
+    std::vector<std::string_view> lines;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back(line);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+    if (lines.size() <= max_lines) return {};
+    std::string kept;
+    for (auto line = lines.end() - max_lines; line != lines.end(); ++line) (kept += *line) += '\n';
+    return write_file(path, kept);
+}
+
+Result<> start_logging(const Path& path, const LogOptions& options) {
+    if (!options.enabled) {
+        log::set_writer(log::Level::info, [](log::Level level, std::string_view message) {
+            write_line(std::cout, level, message);
+        });
+        return {};
+    }
+    auto file = std::make_shared<std::ofstream>(path, std::ios::app | std::ios::binary);
+    if (!*file) return fail("cannot open {} for appending", to_text(path));
+    log::set_writer(
+        options.debug ? log::Level::debug : log::Level::info,
+        [file](log::Level level, std::string_view message) { write_line(*file, level, message); });
+    return {};
+}
+
+}  // namespace bw

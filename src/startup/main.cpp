@@ -1,0 +1,156 @@
+// The program's entry: picks the real implementations, starts the core and the windows, and ends them
+// again in order.
+
+#include "base/embedded.h"
+#include "base/log.h"
+#include "base/product.h"
+#include "base/tasks.h"
+#include "commands/commands.h"
+#include "commands/dispatcher.h"
+#include "config/data_dir.h"
+#include "platform/autostart.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/native.h"
+#include "platform/processes.h"
+#include "platform/qt/desktop.h"
+#include "platform/session.h"
+#include "platform/user_locale.h"
+#include "startup/log_file.h"
+#include "startup/main_window.h"
+#include "startup/tray_menu.h"
+#include "startup/window_commands.h"
+#include "state/create_app_state.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <ranges>
+#include <string_view>
+
+namespace bw {
+namespace {
+
+constexpr auto splash_patience = std::chrono::seconds(10);
+constexpr auto exit_patience = std::chrono::seconds(1);
+
+const WindowSpec initial_windows[] = {
+    {.label = std::string(main_label), .page = "index.html", .resizable = true, .centred = false},
+    {.label = std::string(splash_label), .page = "splash.html", .resizable = false, .centred = true},
+};
+
+bool started_at_login(int argc, char** argv) {
+    return std::ranges::any_of(std::span(argv, static_cast<std::size_t>(argc)), [](const char* argument) {
+        return std::string_view(argument) == "--minimized";
+    });
+}
+
+Platform native_platform(Desktop& desktop) {
+    Platform platform;
+    platform.autostart = native::make_autostart();
+    platform.clipboard = desktop.clipboard();
+    platform.files = native::make_files();
+    platform.folders = native::make_folders();
+    platform.processes = native::make_processes();
+    platform.user_locale = native::make_user_locale();
+    platform.shell = desktop.shell();
+    return platform;
+}
+
+int run(int argc, char** argv) {
+    if (const auto missing = native::missing_display()) {
+        std::cerr << "Brindlewharf cannot start: " << *missing << ".\n";
+        return EXIT_FAILURE;
+    }
+    native::catch_end_requests();
+    Desktop::prepare();
+    Desktop desktop(argc, argv);
+    // Before anything is written, so that a second start leaves the first one's files alone.
+    if (desktop.hand_over_to_running_start()) return EXIT_SUCCESS;
+
+    Platform platform = native_platform(desktop);
+    const Path data_dir = get_data_dir(*platform.folders);
+    const LogOptions log_options;
+    const Path log_path = data_dir / "app.log";
+    if (log_options.enabled)
+        if (const auto trimmed = trim_log_file(log_path, log_options.max_lines); !trimmed)
+            std::cerr << "[Brindlewharf] Failed to trim log file: " << trimmed.error() << '\n';
+    if (const auto logging = start_logging(log_path, log_options); !logging) {
+        std::cerr << "initializing rolling file appender failed: " << logging.error() << '\n';
+        return EXIT_FAILURE;
+    }
+    log::info("=== {} {} starting ===", product_name, product_version());
+    log::info("[startup] Building the shell");
+
+    Tasks tasks;
+    Dispatcher commands(tasks);
+    MainWindow main_window(*platform.shell, {});
+    TrayMenu tray(*platform.shell, main_window, {});
+    add_commands(commands);
+    add_window_commands(commands, main_window);
+
+    // Window and tray events arrive on the GUI thread, which must not wait; their rules run here, in order.
+    SerialQueue window_events(tasks, "window-events");
+    desktop.open(
+        platform.folders->find(KnownFolder::local_app_data).value_or(data_dir) / product_identifier,
+        initial_windows,
+        {.invoke =
+             [&commands](std::string command, std::string arguments, DesktopCallbacks::Respond respond) {
+                 commands.dispatch_command(command, std::move(arguments), std::move(respond));
+             },
+         .close_requested =
+             [&](std::string_view label) {
+                 if (label == main_label) window_events.post([&] { main_window.on_close_requested(); });
+             },
+         .moved =
+             [&](std::string_view label, Point corner) {
+                 if (label == main_label) window_events.post([&, corner] { main_window.on_moved(corner); });
+             },
+         .second_start = [&] { window_events.post([&] { main_window.bring_to_front(); }); },
+         .tray_clicked = [&] { window_events.post([&] { tray.on_click(); }); },
+         .tray_chosen =
+             [&](std::string_view id) {
+                 window_events.post([&, id = std::string(id)] { tray.on_choice(id); });
+             }});
+
+    if (started_at_login(argc, argv))
+        main_window.start_hidden();
+    else
+        (void)platform.shell->act(splash_label, WindowAction::show);
+
+    log::info("[setup] Creating AppState...");
+    const auto state = create_app_state(platform, tasks);
+    log::info("[setup] AppState created");
+    commands.manage(*state);
+    log::info("[setup] AppState registered with the shell");
+
+    std::vector<TrayEntry> entries;
+    for (const auto& [id, text] : tray_items) entries.push_back({std::string(id), std::string(text)});
+    if (const auto added = desktop.add_tray(entries, read_resource("icons/brindlewharf-256.png")); !added) {
+        log::error("[setup] {}", added.error());
+        return EXIT_FAILURE;
+    }
+    log::info("[setup] Tray setup complete — setup done");
+
+    tasks.after(splash_patience, "splash-timeout", [&] {
+        if (main_window.splash_closed()) return;
+        log::warn("[splash-timeout] The front end did not close the splash within 10 s, closing it here");
+        main_window.close_splash();
+    });
+    tasks.spawn("end-requests", [&] {
+        if (native::wait_for_end_request(this_task::stop_token())) main_window.quit();
+    });
+
+    const int code = desktop.run();
+    log::info("[startup] Ending with code {}", code);
+    if (!tasks.stop(exit_patience)) log::warn("[startup] Some tasks did not end in time");
+    return code;
+}
+
+}  // namespace
+}  // namespace bw
+
+int main(int argc, char** argv) {
+    return bw::run(argc, argv);
+}
