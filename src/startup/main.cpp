@@ -84,7 +84,7 @@ int run(int argc, char** argv) {
     log::info("[startup] Building the shell");
 
     Tasks tasks;
-    Dispatcher commands(tasks);
+    Dispatcher commands(tasks, platform);
     MainWindow main_window(*platform.shell, {});
     TrayMenu tray(*platform.shell, main_window, {});
     add_commands(commands);
