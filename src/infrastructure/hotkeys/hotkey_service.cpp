@@ -235,19 +235,17 @@ void HotkeyService::start(HotkeyMode mode) {
                                : mode == HotkeyMode::consume_native ? "hotkey-native"
                                                                     : "hotkey-grab";
     core_->hook_stop = core_->tasks.spawn(thread, [core = core_, generation, swallow, thread] {
-        const auto current = [&core, generation] {
-            return core->running && core->generation == generation;
-        };
+        const auto current = [core, generation] { return core->running && core->generation == generation; };
         InputHooks::Handlers handlers{
-            .key_pressed = [&core, current](std::uint32_t key) { return current() && core->key_press(key); },
+            .key_pressed = [core, current](std::uint32_t key) { return current() && core->key_press(key); },
             .key_released =
-                [&core, current](std::uint32_t key) {
+                [core, current](std::uint32_t key) {
                     if (current() && !core->suspended)
                         if (const auto modifier = modifier_name(key))
                             core->state.if_sound([&](HotkeyState& held) { held.tracked.remove(*modifier); });
                 },
             .button_pressed =
-                [&core, current](MouseButton button) {
+                [core, current](MouseButton button) {
                     if (current()) core->mouse_button(button);
                 }};
         if (auto ran = core->hooks->run(swallow, std::move(handlers), this_task::stop_token()); !ran)
