@@ -7,6 +7,9 @@ namespace bw {
 class Autostart;
 class Files;
 class Folders;
+class Foreground;
+class InputHooks;
+class Keystrokes;
 class Processes;
 class UserLocale;
 
@@ -17,6 +20,10 @@ namespace native {
 std::shared_ptr<Autostart> make_autostart();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();
+std::shared_ptr<Foreground> make_foreground();
+/// The hooks and the keystrokes share one device, which tells our own keys from the user's.
+std::shared_ptr<InputHooks> make_input_hooks();
+std::shared_ptr<Keystrokes> make_keystrokes();
 std::shared_ptr<Processes> make_processes();
 std::shared_ptr<UserLocale> make_user_locale();
 
