@@ -52,14 +52,17 @@ std::optional<WallTime> parse_rfc3339(std::string_view text) {
 
     const auto date = chrono::year(year) / chrono::month(month) / chrono::day(day);
     if (!date.ok()) return std::nullopt;
-    fraction.resize(6, '0');
+    fraction.resize(9, '0');
     const auto time = chrono::sys_days(date) + chrono::hours(hour) + chrono::minutes(minute) +
-                      chrono::seconds(second) + chrono::microseconds(std::stoi(fraction)) - zone_offset(zone);
+                      chrono::seconds(second) + chrono::microseconds(std::stoi(fraction.substr(0, 6))) -
+                      zone_offset(zone);
 
     // A clock that counts nanoseconds spans only a few centuries.
-    constexpr auto latest = chrono::floor<chrono::microseconds>(WallTime::duration::max());
+    constexpr auto latest =
+        chrono::floor<chrono::microseconds>(WallTime::duration::max()) - chrono::seconds(1);
     if (chrono::abs(time.time_since_epoch()) > latest) return std::nullopt;
-    return time;
+    return chrono::time_point_cast<WallTime::duration>(time) +
+           chrono::duration_cast<WallTime::duration>(chrono::nanoseconds(std::stoi(fraction.substr(6))));
 }
 
 std::string format_utc(WallTime time, const char* pattern) {

@@ -3,6 +3,7 @@
 #include "base/json_codec.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -45,8 +46,11 @@ class Field {
 public:
     Field(std::string_view key, Member Record::* member) : member_(member) {
         row_.key = key;
-        read_with(read_json<Member>);
-        write_with(write_json<Member>);
+        // A member without a codec of its own names its reader and writer in the table.
+        if constexpr (requires { &JsonCodec<Member>::read; }) {
+            read_with(read_json<Member>);
+            write_with(write_json<Member>);
+        }
     }
 
     Field& required() {
@@ -65,6 +69,20 @@ public:
         row_.fill_missing = [member = member_, value = std::move(value)](void* record) {
             static_cast<Record*>(record)->*member = value;
         };
+        return *this;
+    }
+
+    /// Like `when_missing`, for a value made afresh for each record, such as a new id or the time.
+    Field& when_missing_from(Member (*make)()) {
+        row_.fill_missing = [member = member_, make](void* record) {
+            static_cast<Record*>(record)->*member = make();
+        };
+        return *this;
+    }
+
+    /// Read, and never written: for a value that lives only while the program runs.
+    Field& read_only() {
+        row_.omitted = [](const void*) { return true; };
         return *this;
     }
 
@@ -122,7 +140,10 @@ struct Fields : RecordTable {
     /// `record_name` appears in errors.
     template <class... Members>
     Fields(std::string_view record_name, const Field<Record, Members>&... fields)
-        : RecordTable{record_name, {fields.row()...}} {}
+        : RecordTable{record_name, {fields.row()...}} {
+        for (const auto& row : rows)
+            if (!row.write) throw std::logic_error(fmt::format("{}.{} has no writer", record_name, row.key));
+    }
 };
 
 template <class T>

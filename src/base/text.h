@@ -19,6 +19,8 @@ inline constexpr char32_t replacement_char = 0xFFFD;
 char32_t take_char(std::string_view& text);
 void append_char(std::string& text, char32_t character);
 bool is_space(char32_t character);
+/// In any script.
+bool is_letter_or_digit(char32_t character);
 
 bool is_valid_utf8(std::string_view bytes);
 std::string to_valid_utf8(std::string_view bytes);

@@ -4,7 +4,10 @@
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "config/settings.h"
+#include "infrastructure/history/history_store.h"
 #include "locale/translate.h"
+#include "platform/autostart.h"
+#include "platform/platform.h"
 #include "state/app_state.h"
 
 #include <nlohmann/json.hpp>
@@ -25,11 +28,8 @@ SettingsSchema get_settings(AppState& state) {
     return state.settings->copy();
 }
 
-/// Without the state there is no desktop to ask for, so the save folder is left for the loader to fill.
-SettingsSchema get_settings_defaults() {
-    SettingsSchema settings;
-    settings.curated_stt_languages = builtin_curated_stt_languages();
-    return settings;
+SettingsSchema get_settings_defaults(const Platform& platform) {
+    return default_settings(*platform.folders);
 }
 
 bool check_config_status(AppState& state) {
@@ -56,16 +56,37 @@ std::string quoted_keys(const Patch& patch) {
 
 Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     SettingsSchema patched;
+    bool history_was_enabled = false;
     {
         const auto settings = state.settings->lock();
-        if (settings->read_only) return fail(translate("error.config_read_only"));
+        if (settings->read_only) return fail(translate_key(LocaleKey::error_config_read_only));
         log::debug("[settings] patch_settings sections: {}", quoted_keys(patch));
+        history_was_enabled = settings->history.enabled;
         TRY(apply_settings_patch(*settings, to_object(patch)));
         TRY(save(state, *settings));
         patched = *settings;
     }
+    // What was recorded before the history was switched off is not shown again.
+    if (!history_was_enabled && patched.history.enabled && state.history &&
+        state.history->if_sound([](HistoryStore& history) { history.clear(); }))
+        log::info("[cmd] history re-enabled (off→on) — cleared old entries");
     emit_refresh(state);
     return patched;
+}
+
+Result<> set_autostart(AppState& state, bool enabled) {
+    Autostart& autostart = *state.platform.autostart;
+    if (const auto changed = enabled ? autostart.enable() : autostart.disable(); !changed)
+        return fail("{}: {}", translate(enabled ? "error.autostart_enable" : "error.autostart_disable"),
+                    changed.error());
+    {
+        const auto settings = state.settings->lock();
+        settings->app.autostart = enabled;
+        TRY(save(state, *settings));
+    }
+    emit_refresh(state);
+    log::info("[cmd] set_autostart enabled={}", enabled);
+    return {};
 }
 
 }  // namespace
@@ -76,6 +97,7 @@ void add_settings_commands(Dispatcher& commands) {
     commands.sync("check_config_status", check_config_status);
     commands.sync("accept_config_incompatibility", accept_config_incompatibility);
     commands.sync("patch_settings", patch_settings, "patch");
+    commands.sync("set_autostart", set_autostart, "enabled");
 }
 
 }  // namespace bw

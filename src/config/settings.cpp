@@ -1,6 +1,5 @@
 #include "config/settings.h"
 
-#include "base/embedded.h"
 #include "platform/folders.h"
 
 #include <nlohmann/json.hpp>
@@ -10,22 +9,6 @@
 
 namespace bw {
 namespace {
-
-struct LanguageTables {
-    SttLanguages quick_selection;
-    SttLanguages catalogue;
-};
-
-Fields<LanguageTables> json_fields(Tag<LanguageTables>) {
-    return {"LanguageTables", field("default", &LanguageTables::quick_selection).required(),
-            field("curated", &LanguageTables::catalogue).required()};
-}
-
-const LanguageTables& language_tables() {
-    static const LanguageTables tables =
-        from_json_text<LanguageTables>(read_resource("settings/stt_languages.json")).value();
-    return tables;
-}
 
 using RoutingField = std::optional<std::string> RoutingDefaults::*;
 
@@ -39,25 +22,12 @@ constexpr std::array<std::pair<std::string_view, RoutingField>, 5> routing_field
 
 }  // namespace
 
-SttLanguages default_stt_languages() {
-    return language_tables().quick_selection;
-}
-
-SttLanguages builtin_curated_stt_languages() {
-    return language_tables().catalogue;
-}
-
 std::string_view SettingsSchema::default_action_prompt_text() {
     return "Rewrite the provided text in its original language so it is clear, concise, and precise while "
            "preserving all facts, intent, and meaning exactly. Do not remove, shorten, or alter any content. "
            "Use a friendly, diplomatic, and professional tone that encourages cooperation, motivates the "
            "recipient to take the requested actions or make the requested adjustments, and ensures the "
            "recipient feels respected, appreciated, and positively engaged.";
-}
-
-Fields<SttLanguage> json_fields(Tag<SttLanguage>) {
-    return {"SttLanguage", field("code", &SttLanguage::code).required(),
-            field("name", &SttLanguage::name).required()};
 }
 
 Fields<AppConfig> json_fields(Tag<AppConfig>) {

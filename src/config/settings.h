@@ -3,6 +3,7 @@
 #include "base/file_io.h"
 #include "base/record.h"
 #include "domain/modes.h"
+#include "domain/stt_language.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,20 +40,6 @@ enum class HotkeyMode { passive, consume_native, consume_grab };
 constexpr auto enum_names(Tag<HotkeyMode>) {
     return std::array{"passive", "consume_native", "consume_grab"};
 }
-
-struct SttLanguage {
-    std::string code;
-    std::string name;
-
-    friend bool operator==(const SttLanguage&, const SttLanguage&) = default;
-};
-
-using SttLanguages = std::vector<SttLanguage>;
-
-/// The quick selection offered when recording: six languages, "all" last.
-SttLanguages default_stt_languages();
-/// Every language that the interface offers for speech to text, "all" first.
-SttLanguages builtin_curated_stt_languages();
 
 struct AppConfig {
     std::string theme = "system";
@@ -249,7 +236,6 @@ struct SettingsSchema {
     static std::string_view default_action_prompt_text();
 };
 
-Fields<SttLanguage> json_fields(Tag<SttLanguage>);
 Fields<AppConfig> json_fields(Tag<AppConfig>);
 Fields<MainTriggerConfig> json_fields(Tag<MainTriggerConfig>);
 Fields<ActionsConfig> json_fields(Tag<ActionsConfig>);
@@ -267,8 +253,7 @@ AppConfig default_app_config(Folders& folders);
 /// The settings of a new installation. Not validated: trigger texts keep their stored order.
 SettingsSchema default_settings(Folders& folders);
 
-/// The record as a value in which every object lists its keys in ascending order, as files and bundles hold
-/// it.
+/// The record as files and bundles hold it: every object lists its keys in ascending order.
 Json settings_to_value(const SettingsSchema& settings);
 /// Reads a value that the caller has parsed. Unknown keys are skipped; a value of the wrong kind fails.
 Result<SettingsSchema> settings_from_value(const Json& value);

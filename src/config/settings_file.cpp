@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -47,7 +48,7 @@ void migrate_main_trigger(Json& trigger) {
     }
     // The hooks cannot tell a shorter double press from a held key.
     if (const auto timeout = trigger.find("second_v_timeout_ms");
-        timeout != trigger.end() && timeout->is_number_integer() && !timeout->is_number_float()) {
+        timeout != trigger.end() && timeout->is_number_integer()) {
         const auto milliseconds = timeout->get<std::int64_t>();
         if (milliseconds >= 1 && milliseconds < static_cast<std::int64_t>(shortest_double_tap_ms)) {
             log::warn("[settings] Clamped second_v_timeout_ms from {} to {}", milliseconds,
@@ -106,6 +107,14 @@ std::vector<std::string> unknown_fields(const Json& stored, const SettingsSchema
     return paths;
 }
 
+/// A file of another version may hold any number of keys; the log needs a few.
+std::string listed(const std::vector<std::string>& paths) {
+    constexpr std::size_t most_listed = 20;
+    if (paths.size() <= most_listed) return join(paths, ", ");
+    return fmt::format("{}, and {} more", join(std::span(paths).first(most_listed), ", "),
+                       paths.size() - most_listed);
+}
+
 bool is_folder(const std::optional<std::string>& text) {
     std::error_code ignored;
     return text && !text->empty() && std::filesystem::is_directory(to_path(*text), ignored);
@@ -135,7 +144,7 @@ Result<std::optional<SettingsSchema>> read_settings_file(const Path& path) {
         log::warn(
             "[settings] settings.json contains fields unknown to this binary: [{}]. Settings loaded in "
             "read-only mode — saves blocked to prevent data loss.",
-            join(unknown, ", "));
+            listed(unknown));
         stored.settings.read_only = true;
     }
     return std::move(stored.settings);

@@ -5,10 +5,11 @@
 /// The enumerations that actions, connections and settings share.
 namespace bw {
 
-enum class Capability { llm, stt, tts, sts, vision };
+/// What a connection can do: speech to text, a language model, image input, text to speech, speech to speech.
+enum class Capability { stt, llm, vision, tts, sts };
 
 constexpr auto enum_names(Tag<Capability>) {
-    return std::array{"llm", "stt", "tts", "sts", "vision"};
+    return std::array{"stt", "llm", "vision", "tts", "sts"};
 }
 
 /// Where a result goes.

@@ -5,6 +5,7 @@
 namespace bw {
 
 class Autostart;
+class Credentials;
 class Files;
 class Folders;
 class Foreground;
@@ -18,6 +19,7 @@ class UserLocale;
 namespace native {
 
 std::shared_ptr<Autostart> make_autostart();
+std::shared_ptr<Credentials> make_credentials();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();
 std::shared_ptr<Foreground> make_foreground();

@@ -11,7 +11,9 @@
 #include "platform/autostart.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/images.h"
 #include "platform/native.h"
+#include "platform/pdf_text.h"
 #include "platform/processes.h"
 #include "platform/qt/desktop.h"
 #include "platform/session.h"
@@ -52,6 +54,8 @@ Platform native_platform(Desktop& desktop) {
     platform.clipboard = desktop.clipboard();
     platform.files = native::make_files();
     platform.folders = native::make_folders();
+    platform.images = qt::make_images();
+    platform.pdf_text = qt::make_pdf_text();
     platform.processes = native::make_processes();
     platform.user_locale = native::make_user_locale();
     platform.shell = desktop.shell();

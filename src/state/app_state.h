@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace bw {
 
@@ -34,6 +36,13 @@ class UserStripPhrasesService;
 class WhisperManager;
 struct AudioPreviewSession;
 struct SettingsSchema;
+
+/// Display names, in the order in which the warning lists them.
+struct CorruptCatalogs {
+    std::vector<std::string> backed_up;
+    /// No copy could be made, so the file was left as it was and this session runs without its data.
+    std::vector<std::string> preserved;
+};
 
 /// Every catalog and service, shared by all commands and tasks. The handles never change once
 /// `create_app_state` has returned, and the record outlives every task.
@@ -75,6 +84,10 @@ struct AppState {
     Shared<WhisperManager> whisper_manager;
     /// Outside the manager's lock, which a running download holds.
     std::atomic<bool> whisper_cancel_flag = false;
+
+    /// The catalogs that start-up found unusable, for the warning that waits until the main page listens.
+    CorruptCatalogs corrupt_catalogs;
+    std::atomic<bool> corrupt_catalog_warning_sent = false;
 
     std::atomic<bool> processing_cancelled = false;
     /// Admits one hotkey run at a time.

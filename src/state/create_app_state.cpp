@@ -1,18 +1,154 @@
 #include "state/create_app_state.h"
 
+#include "application/events.h"
+#include "base/log.h"
+#include "base/product.h"
+#include "base/text.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "domain/hotkey.h"
+#include "infrastructure/catalogs/action_catalog.h"
+#include "infrastructure/catalogs/builtin_actions.h"
+#include "infrastructure/catalogs/phrase_lists.h"
+#include "infrastructure/catalogs/quick_prompts.h"
+#include "infrastructure/catalogs/user_prompts.h"
+#include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/connections/routing.h"
+#include "infrastructure/history/history_store.h"
+#include "infrastructure/history/token_usage.h"
+#include "infrastructure/history/usage_record.h"
+#include "infrastructure/secrets/secret_store.h"
+#include "locale/translate.h"
+#include "platform/folders.h"
 
 #include <utility>
 
 namespace bw {
+namespace {
 
+template <class Service>
+void note_catalog(CorruptCatalogs& corrupt, std::string name, const Service& service) {
+    if (service.load_outcome() == LoadOutcome::backed_up) corrupt.backed_up.push_back(std::move(name));
+    if (service.load_outcome() == LoadOutcome::preserved) corrupt.preserved.push_back(std::move(name));
+}
+
+std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
+    std::vector<std::string> parts;
+    if (!corrupt.backed_up.empty())
+        parts.push_back(translate("warn.catalog_corrupt", {{"catalogs", join(corrupt.backed_up, ", ")}}));
+    if (!corrupt.preserved.empty())
+        parts.push_back(
+            translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
+    return join(parts, " ");
+}
+
+/// The program's own bindings, which no action may take.
+SystemTriggers system_triggers(const SettingsSchema& settings) {
+    SystemTriggers system;
+    for (const auto* hotkey :
+         {&settings.prompt_library_hotkey, &settings.chat_hotkey, &settings.repaste_hotkey})
+        if (*hotkey) system.hotkeys.push_back(normalize_hotkey(**hotkey));
+    system.hotkeys.push_back(normalize_hotkey(settings.actions.main_trigger.hotkey));
+    for (const auto* trigger :
+         {&settings.actions.main_trigger.mouse_trigger, &settings.prompt_library_mouse_trigger,
+          &settings.chat_mouse_trigger, &settings.repaste_mouse_trigger})
+        if (*trigger) system.mouse_triggers.push_back(normalize_mouse_trigger(**trigger));
+    return system;
+}
+
+/// Fills the defaults that the settings lost from the connections, taking only connections with a key.
+void repair_routing(AppState& state, SettingsSchema& settings, const Path& settings_file) {
+    bool changed = false;
+    {
+        const auto catalog = state.connection_catalog->lock();
+        const auto secrets = state.secret_store->lock();
+        changed = repair_routing_defaults(
+            settings, catalog->connections(), [&](const ConnectionDefinition& connection) {
+                return resolve_api_key(*secrets, connection.connection_id, connection.parent_id).has_value();
+            });
+    }
+    if (!changed) return;
+    if (const auto saved = save_settings(settings, *state.platform.files, settings_file); !saved)
+        log::error("[create_app_state] Failed to save routing defaults: {}", saved.error());
+}
+
+}  // namespace
+
+// Each catalog and service is built here, in this order, on one thread before anything else can reach the
+// state. Later steps read what earlier ones built: the action catalog reads the settings' triggers, the
+// routing repair reads the connections and the keys.
 std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     auto state = std::make_unique<AppState>(std::move(platform), tasks);
+    auto& files = *state->platform.files;
     state->data_dir = get_data_dir(*state->platform.folders);
-    state->settings = make_guarded<SettingsSchema>(
-        "Settings", load_settings(settings_path(state->data_dir), *state->platform.folders));
+
+    // Both may take over entries of the older prompt library file.
+    log::info("[create_app_state] Creating quick prompt catalog...");
+    state->quick_prompt_catalog =
+        make_guarded<QuickPromptCatalogService>("Quick prompt catalog", files, state->data_dir);
+    log::info("[create_app_state] Quick prompt catalog initialized");
+    log::info("[create_app_state] Creating user prompt catalog...");
+    state->user_prompt_catalog =
+        make_guarded<UserPromptCatalogService>("User prompt catalog", files, state->data_dir);
+    log::info("[create_app_state] User prompt catalog initialized");
+
+    log::info("[create_app_state] Loading settings...");
+    const auto settings_file = settings_path(state->data_dir);
+    auto settings = load_settings(settings_file, *state->platform.folders);
+    log::info("[create_app_state] Settings loaded from {}", to_text(settings_file));
+
+    // Shared cells.
+    state->secret_store = make_guarded<SecretStore>("Secret store", state->platform.credentials);
+
+    log::info("[create_app_state] Creating action catalog...");
+    state->action_catalog = make_guarded<ActionCatalogService>(
+        "Action catalog", files, state->data_dir,
+        [folders = state->platform.folders] {
+            return builtin_default_actions(folders->find(KnownFolder::desktop));
+        },
+        BindingForms{normalize_hotkey, normalize_mouse_trigger}, system_triggers(settings));
+
+    log::info("[create_app_state] Creating connection catalog...");
+    state->connection_catalog =
+        make_guarded<ConnectionCatalogService>("Connection catalog", files, state->data_dir);
+
+    // In the order in which the warning names them.
+    auto& corrupt = state->corrupt_catalogs;
+    note_catalog(corrupt, "Actions", *state->action_catalog->lock());
+    note_catalog(corrupt, "Connections", *state->connection_catalog->lock());
+    note_catalog(corrupt, "Quick Prompts", *state->quick_prompt_catalog->lock());
+    note_catalog(corrupt, "User Prompts", *state->user_prompt_catalog->lock());
+
+    repair_routing(*state, settings, settings_file);
+    state->history = make_guarded<HistoryStore>("History", settings.history.max_entries);
+    state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
+
+    state->token_tracker = make_guarded<TokenUsageTracker>(
+        "Token tracker", *state->platform.files, state->data_dir / "token_usage.json", state->platform.clock);
+
+    state->user_retry_phrases =
+        make_guarded<UserRetryPhrasesService>("User retry phrases", files, state->data_dir,
+                                              fmt::format("https://{}/api/stt-phrases", maker_site()));
+    log::info("[create_app_state] User retry phrases service initialized");
+    state->user_strip_phrases =
+        make_guarded<UserStripPhrasesService>("User strip phrases", files, state->data_dir);
+    log::info("[create_app_state] User strip phrases service initialized");
+
+    // Chat history.
+
+    state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
+                                                    state->data_dir / "usage.json", state->platform.clock);
+
+    // Providers, hotkeys, speech server.
+
+    if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;
+}
+
+void send_corrupt_catalog_warning(AppState& state) {
+    const auto message = corrupt_catalog_message(state.corrupt_catalogs);
+    if (message.empty() || state.corrupt_catalog_warning_sent.exchange(true)) return;
+    emit_action_error(state, {.message = message, .level = Severity::warning, .bring_to_front = true});
 }
 
 }  // namespace bw

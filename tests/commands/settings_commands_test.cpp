@@ -1,8 +1,13 @@
+#include "commands/commands.h"
+#include "commands/dispatcher.h"
 #include "config/settings.h"
+#include "fakes/fake_autostart.h"
+#include "fakes/fake_folders.h"
 #include "fakes/fake_shell.h"
 #include "support/app/test_app.h"
 
 #include <filesystem>
+#include <future>
 #include <string>
 
 namespace bw {
@@ -92,6 +97,51 @@ TEST(SettingsCommands, TheDefaultsAreAnsweredWhateverTheSettings) {
     EXPECT_EQ(defaults["app"]["theme"], "system");
     EXPECT_EQ(defaults["repaste_mouse_trigger"], "x1");
     EXPECT_EQ(defaults["curated_stt_languages"].size(), 57U);
+    EXPECT_EQ(defaults["app"]["default_save_folder"], to_text(app.home / "Desktop"));
+}
+
+TEST(SettingsCommands, StartAtLoginFollowsTheSwitchAndIsSaved) {
+    TestApp app;
+    EXPECT_TRUE(app.ok("set_autostart", {{"enabled", true}}).is_null());
+    EXPECT_TRUE(app.autostart->enabled);
+    app.ok("set_autostart", {{"enabled", false}});
+    EXPECT_FALSE(app.autostart->enabled);
+    EXPECT_EQ(app.shell->emitted("refresh").size(), 2U);
+    app.stop();
+    EXPECT_FALSE(app.ok("get_settings")["app"]["autostart"].get<bool>());
+
+    app.autostart->failure = "no autostart folder";
+    EXPECT_EQ(error_of(app.call("set_autostart", {{"enabled", true}})),
+              "Failed to enable autostart: no autostart folder");
+    EXPECT_FALSE(app.ok("get_settings")["app"]["autostart"].get<bool>());
+}
+
+TEST(SettingsCommands, InReadOnlyModeStartAtLoginChangesButIsNotSaved) {
+    TestApp app;
+    const auto file = R"({"newer_feature": true})";
+    app.write_data("settings.json", file);
+    EXPECT_EQ(error_of(app.call("set_autostart", {{"enabled", true}})),
+              "Config contains unknown fields — save blocked to prevent data loss");
+    EXPECT_TRUE(app.autostart->enabled);
+    EXPECT_EQ(app.read_data("settings.json"), file);
+}
+
+TEST(SettingsCommands, OnlyTheDefaultsAreAnsweredBeforeTheStateIsThere) {
+    TempDir home;
+    Tasks tasks;
+    Platform platform;
+    platform.folders = std::make_shared<FakeFolders>(home.path());
+    Dispatcher commands(tasks, platform);
+    add_settings_commands(commands);
+    const auto answer = [&](std::string_view name) {
+        std::promise<Answer> promise;
+        auto answered = promise.get_future();
+        commands.dispatch_command(name, "{}", [&](Answer given) { promise.set_value(std::move(given)); });
+        return answered.get();
+    };
+    EXPECT_THAT(answer("get_settings_defaults").value_or(""), HasSubstr(R"("schema_version":1)"));
+    EXPECT_THAT(error_of(answer("get_settings")), HasSubstr("not ready"));
+    EXPECT_TRUE(tasks.stop(30s));
 }
 
 TEST(SettingsCommands, AFailedSaveIsAnsweredAndSendsNoRefresh) {

@@ -118,6 +118,16 @@ TEST_F(SettingsFile, KeysOfAnotherVersionMakeTheSettingsReadOnly) {
     EXPECT_FALSE(fs::exists(home / "settings.json.bak")) << "a usable file needs no copy";
 }
 
+TEST_F(SettingsFile, TheLogNamesAFewOfManyUnknownKeys) {
+    std::string file = "{";
+    for (int i = 10; i < 35; ++i) file += fmt::format(R"("k{}": 1, )", i);
+    store(file + R"("z": 1})");
+    CapturedLog log;
+    EXPECT_TRUE(load().read_only);
+    EXPECT_THAT(log.text(), HasSubstr("[k10, k11, "));
+    EXPECT_THAT(log.text(), HasSubstr(", k29, and 6 more]"));
+}
+
 TEST_F(SettingsFile, AStoredNullWhereNothingWouldBeWrittenCountsAsUnknown) {
     for (const auto* file :
          {R"({"app": {"default_save_folder": null}})", R"({"chat_mouse_trigger": null})"}) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "base/log.h"
 #include "base/record.h"
 #include "platform/stored_file.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bw {
 
@@ -28,6 +31,7 @@ public:
         return load_outcome_ == LoadOutcome::backed_up || load_outcome_ == LoadOutcome::preserved;
     }
     [[nodiscard]] const Path& path() const { return file_.path(); }
+    [[nodiscard]] const std::string& display_name() const { return file_.display_name(); }
 
     Content content{};
 
@@ -35,5 +39,14 @@ private:
     StoredFile file_;
     LoadOutcome load_outcome_;
 };
+
+/// Keeps the first entry of each id, in order. `display_name` opens the log line.
+template <class Entry>
+void drop_repeated_ids(std::vector<Entry>& entries, std::string_view display_name) {
+    std::set<std::string, std::less<>> seen;
+    const auto dropped =
+        std::erase_if(entries, [&](const Entry& entry) { return !seen.insert(entry.id).second; });
+    if (dropped > 0) log::warn("{}: removed {} duplicate entries", display_name, dropped);
+}
 
 }  // namespace bw

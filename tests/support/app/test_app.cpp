@@ -2,9 +2,13 @@
 
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "fakes/fake_autostart.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
+#include "fakes/fake_credentials.h"
 #include "fakes/fake_folders.h"
+#include "fakes/fake_images.h"
+#include "fakes/fake_pdf_text.h"
 #include "fakes/fake_processes.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_user_locale.h"
@@ -26,10 +30,14 @@ std::string data_file(std::string_view name) {
 TestApp::TestApp() {
     platform.clipboard = clipboard = std::make_shared<FakeClipboard>();
     platform.clock = clock = std::make_shared<FakeClock>();
+    platform.credentials = credentials = std::make_shared<FakeCredentials>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
+    platform.images = std::make_shared<FakeImages>();
+    platform.pdf_text = std::make_shared<FakePdfText>();
     platform.processes = processes = std::make_shared<FakeProcesses>();
     platform.shell = shell = std::make_shared<FakeShell>();
+    platform.autostart = autostart = std::make_shared<FakeAutostart>();
     platform.user_locale = user_locale = std::make_shared<FakeUserLocale>();
 }
 

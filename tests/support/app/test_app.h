@@ -13,8 +13,10 @@
 namespace bw {
 
 class Dispatcher;
+class FakeAutostart;
 class FakeClipboard;
 class FakeClock;
+class FakeCredentials;
 class FakeProcesses;
 class FakeShell;
 class FakeUserLocale;
@@ -44,8 +46,10 @@ public:
     Platform platform;
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<FakeCredentials> credentials;
     std::shared_ptr<FakeProcesses> processes;
     std::shared_ptr<FakeShell> shell;
+    std::shared_ptr<FakeAutostart> autostart;
     std::shared_ptr<FakeUserLocale> user_locale;
 
 private:

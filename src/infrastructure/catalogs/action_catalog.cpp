@@ -1,0 +1,117 @@
+#include "infrastructure/catalogs/action_catalog.h"
+
+#include "base/log.h"
+
+namespace bw {
+namespace {
+
+bool ActionDefinition::* auto_enable_flag(Capability capability) {
+    switch (capability) {
+        case Capability::llm: return &ActionDefinition::auto_enable_on_first_llm;
+        case Capability::stt: return &ActionDefinition::auto_enable_on_first_stt;
+        case Capability::tts: return &ActionDefinition::auto_enable_on_first_tts;
+        case Capability::sts: return &ActionDefinition::auto_enable_on_first_sts;
+        case Capability::vision: return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ActionCatalogService::ActionCatalogService(Files& files, const Path& data_dir, Builtins builtins,
+                                           BindingForms forms, const SystemTriggers& system)
+    : Catalog(files, data_dir / "actions.json", "Actions"),
+      builtins_(std::move(builtins)),
+      forms_(std::move(forms)) {
+    switch (load_outcome()) {
+        case LoadOutcome::absent:
+            log::info("No action catalog found, initializing defaults.");
+            content.actions = builtins_();
+            sort_actions_by_sequence(content.actions);
+            save_after("seed_defaults");
+            break;
+        case LoadOutcome::backed_up:
+            log::warn("Action catalog parse failed. Starting with empty catalog + defaults only.");
+            ensure_default_customs();
+            break;
+        case LoadOutcome::preserved:
+            // Left as it is for the user to recover; nothing is written over it.
+            break;
+        case LoadOutcome::loaded:
+            sanitize_chains();
+            if (const int cleared = clear_duplicate_bindings(content.actions); cleared > 0) {
+                log::info("Sanitized {} conflicting hotkey/mouse-trigger assignments", cleared);
+                save_after("sanitize_hotkey_conflicts");
+            }
+            if (normalize_bindings(content.actions, forms_) > 0) save_after("normalize_hotkeys");
+            ensure_default_customs();
+            break;
+    }
+    if (const int cleared = clear_system_trigger_conflicts(content.actions, system, forms_); cleared > 0) {
+        log::info("Sanitized {} action bindings that conflicted with system triggers", cleared);
+        save_after("sanitize_system_trigger_conflicts");
+    }
+}
+
+void ActionCatalogService::save_after(std::string_view step) {
+    if (const auto saved = save(); !saved) log::error("Save failed after {}: {}", step, saved.error());
+}
+
+int ActionCatalogService::sanitize_chains() {
+    const int cleared = clear_broken_chains(content.actions);
+    if (cleared > 0) save_after("sanitize_chains");
+    return cleared;
+}
+
+void ActionCatalogService::ensure_default_customs() {
+    if (add_missing_builtins(content, builtins_()) > 0) save_after("ensure_default_customs");
+}
+
+Result<std::pair<std::size_t, int>> ActionCatalogService::replace_actions(ActionCatalog catalog) {
+    content = std::move(catalog);
+    const int cleared = clear_broken_chains(content.actions);
+    add_missing_builtins(content, builtins_());
+    TRY(save());
+    return std::pair{content.actions.size(), cleared};
+}
+
+Result<> ActionCatalogService::replace_action(const ActionDefinition& action) {
+    auto* stored = find_action(content.actions, action.id);
+    if (!stored) {
+        log::warn("Attempted to update non-existent action {}", action.id);
+        return {};
+    }
+    *stored = action;
+    return save();
+}
+
+Result<> ActionCatalogService::regroup_chains() {
+    if (!bw::regroup_chains(content.actions)) return {};
+    return save();
+}
+
+void ActionCatalogService::clear_deleted_connections(std::span<const std::string> connection_ids) {
+    if (bw::clear_deleted_connections(content.actions, connection_ids))
+        save_after("clear_deleted_connections");
+}
+
+std::vector<std::string> ActionCatalogService::auto_enable_actions_for_connection(
+    std::span<const Capability> capabilities) {
+    std::vector<std::string> enabled_for_speech;
+    for (const Capability capability : capabilities) {
+        const auto flag = auto_enable_flag(capability);
+        if (!flag) continue;
+        for (auto& action : content.actions) {
+            if (action.enabled || !(action.*flag)) continue;
+            action.enabled = true;
+            action.hidden = false;
+            action.*flag = false;
+            if (const auto saved = save(); !saved)
+                log::warn("Failed to persist action catalog after auto-enable: {}", saved.error());
+            if (capability == Capability::tts) enabled_for_speech.push_back(action.id);
+        }
+    }
+    return enabled_for_speech;
+}
+
+}  // namespace bw

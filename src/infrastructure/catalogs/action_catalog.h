@@ -1,0 +1,54 @@
+#pragma once
+
+#include "domain/action_catalog.h"
+#include "domain/modes.h"
+#include "infrastructure/catalogs/catalog.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bw {
+
+/// actions.json, and the operations that change it. Each change saves the whole catalog. Callers hold the
+/// action catalog's lock.
+class ActionCatalogService : public Catalog<ActionCatalog> {
+public:
+    using Builtins = std::function<std::vector<ActionDefinition>()>;
+
+    /// Loads actions.json from `data_dir`, seeds the built-in actions into a new or unusable one, and
+    /// repairs what the rules forbid: broken chains, bindings that two actions share or that the program's
+    /// own triggers use, and bindings not in canonical form. A repair that cannot be saved holds in memory.
+    ActionCatalogService(Files& files, const Path& data_dir, Builtins builtins, BindingForms forms,
+                         const SystemTriggers& system);
+
+    std::vector<ActionDefinition>& actions() { return content.actions; }
+    [[nodiscard]] const BindingForms& forms() const { return forms_; }
+    [[nodiscard]] std::vector<ActionDefinition> builtins() const { return builtins_(); }
+
+    /// Answers how many links were cleared.
+    int sanitize_chains();
+    void ensure_default_customs();
+
+    /// For an import: answers the number of actions and of cleared links.
+    Result<std::pair<std::size_t, int>> replace_actions(ActionCatalog catalog);
+    /// Replaces the first action of the same id. An id that no action has changes nothing.
+    Result<> replace_action(const ActionDefinition& action);
+    Result<> regroup_chains();
+    void clear_deleted_connections(std::span<const std::string> connection_ids);
+
+    /// Switches on the actions that waited for the first connection of one of `capabilities`, and makes
+    /// them visible. Answers the ids of those switched on for speech output.
+    std::vector<std::string> auto_enable_actions_for_connection(std::span<const Capability> capabilities);
+
+private:
+    /// For repairs: a failed save is logged, and the repair holds in memory.
+    void save_after(std::string_view step);
+
+    Builtins builtins_;
+    BindingForms forms_;
+};
+
+}  // namespace bw

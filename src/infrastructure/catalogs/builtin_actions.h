@@ -1,0 +1,18 @@
+#pragma once
+
+#include "base/file_io.h"
+#include "domain/action.h"
+
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+/// The 30 actions that the program ships, in their built order (not by `sequence`), made afresh on each
+/// call: names and descriptions from the English table, both time stamps now. `desktop` is where the
+/// save-to-file action saves; without one, it has no folder.
+std::vector<ActionDefinition> builtin_default_actions(const std::optional<Path>& desktop);
+
+AudioGenConfig default_audio_gen_config();
+
+}  // namespace bw

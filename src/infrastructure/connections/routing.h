@@ -1,0 +1,49 @@
+#pragma once
+
+#include "config/settings.h"
+#include "domain/connection.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The routing defaults name one connection per capability in the settings; each connection's `default_for`
+/// lists the capabilities for which it is that default. Only these operations change either side.
+namespace bw {
+
+/// The capabilities in the order in which routing steps walk them.
+inline constexpr std::array routing_order{Capability::llm, Capability::stt, Capability::vision,
+                                          Capability::tts, Capability::sts};
+
+std::optional<std::string>& routing_field(SettingsSchema& settings, Capability capability);
+
+/// A name that is no capability changes nothing.
+void set_routing_default_field(SettingsSchema& settings, std::string_view name,
+                               std::optional<std::string> id);
+
+/// Makes the connection (or nobody) the default, and leaves the capability in no other `default_for`.
+void assign_routing_default(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
+                            std::string_view name, const std::optional<std::string>& id);
+
+/// Settles who serves each capability once `record` is stored. `connections` already holds the record, or
+/// its previous version, under the record's id. A capability that the record lost goes to the first other
+/// connection that has it, or to nobody.
+void reconcile_routing_defaults(ConnectionDefinition& record, std::vector<ConnectionDefinition>& connections,
+                                SettingsSchema& settings);
+
+/// The defaults that name none of `leaving` go to the first remaining connection with the capability, or are
+/// cleared.
+void hand_over_routing_defaults(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
+                                const std::vector<std::string>& leaving);
+
+/// Whether a connection (or its parent) has a stored API key.
+using HasKey = std::function<bool(const ConnectionDefinition&)>;
+
+/// At start-up: clears defaults that name no connection and fills empty ones from `default_for`, then from
+/// the first connection with the capability, taking only connections with a key. True when anything changed.
+bool repair_routing_defaults(SettingsSchema& settings, const std::vector<ConnectionDefinition>& connections,
+                             const HasKey& has_key);
+
+}  // namespace bw

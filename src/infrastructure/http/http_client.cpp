@@ -1,0 +1,207 @@
+#include "infrastructure/http/http_client.h"
+
+#include "base/c_handle.h"
+#include "base/log.h"
+#include "base/tasks.h"
+#include "base/text.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace bw {
+
+struct HttpClient::Pool {
+    std::mutex mutex;
+    /// Idle handles keep their connections open for the next call.
+    std::vector<CHandle<CURL, curl_easy_cleanup>> idle;
+};
+
+namespace {
+
+void init_curl_once() {
+    static const bool ready = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)ready;
+}
+
+bool has_line_break(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool append_header(CHandle<curl_slist, curl_slist_free_all>& list, const std::string& line) {
+    curl_slist* const longer = curl_slist_append(list.get(), line.c_str());
+    if (!longer) return false;
+    (void)list.release();
+    list.reset(longer);
+    return true;
+}
+
+struct Transfer {
+    HttpResponse response;
+    std::size_t limit = 0;
+    bool over_limit = false;
+    const std::atomic<bool>* aborted = nullptr;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const std::size_t bytes = size * count;
+    if (transfer.response.body.size() + bytes > transfer.limit) {
+        transfer.over_limit = true;
+        return 0;
+    }
+    transfer.response.body.append(data, bytes);
+    return bytes;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& headers = static_cast<Transfer*>(context)->response.headers;
+    const std::string_view line(data, size * count);
+    // An interim reply, such as 100 Continue, starts the list again.
+    if (line.starts_with("HTTP/")) headers.clear();
+    if (const auto colon = line.find(':'); colon != std::string_view::npos)
+        headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                             std::string(trim(line.substr(colon + 1))));
+    return size * count;
+}
+
+int on_progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& transfer = *static_cast<Transfer*>(context);
+    return transfer.aborted->load() || this_task::stop_requested() ? 1 : 0;
+}
+
+HttpFailureKind kind_of(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT: return HttpFailureKind::timeout;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return HttpFailureKind::no_connection;
+        case CURLE_ABORTED_BY_CALLBACK: return HttpFailureKind::aborted;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL: return HttpFailureKind::invalid_request;
+        default: return HttpFailureKind::transport;
+    }
+}
+
+std::unexpected<HttpFailure> failure(HttpFailureKind kind, std::string detail) {
+    return std::unexpected(HttpFailure{kind, std::move(detail)});
+}
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (equals_ignoring_ascii_case(key, name)) return value;
+    return std::nullopt;
+}
+
+HttpClient::HttpClient(HttpClientOptions options)
+    : options_(std::move(options)), pool_(std::make_unique<Pool>()) {
+    init_curl_once();
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::abort_all() {
+    aborted_ = true;
+}
+
+Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
+    if (aborted_) return failure(HttpFailureKind::aborted, "the program is ending");
+
+    CHandle<CURL, curl_easy_cleanup> handle;
+    {
+        const std::scoped_lock lock(pool_->mutex);
+        if (!pool_->idle.empty()) {
+            handle = std::move(pool_->idle.back());
+            pool_->idle.pop_back();
+        }
+    }
+    if (!handle) handle.reset(curl_easy_init());
+    if (!handle) return failure(HttpFailureKind::invalid_request, "the transfer library could not start");
+    CURL* const curl = handle.get();
+
+    CHandle<curl_slist, curl_slist_free_all> headers;
+    for (const auto& [name, value] : request.headers) {
+        if (name.empty() || has_line_break(name) || has_line_break(value))
+            return failure(HttpFailureKind::invalid_request, "a header holds a line break");
+        if (!append_header(headers, fmt::format("{}: {}", name, value)))
+            return failure(HttpFailureKind::invalid_request, "out of memory");
+    }
+    // Some servers delay a large body for a "100 Continue" that never comes.
+    if (!append_header(headers, "Expect:")) return failure(HttpFailureKind::invalid_request, "out of memory");
+
+    Transfer transfer;
+    transfer.limit = request.max_reply_bytes;
+    transfer.aborted = &aborted_;
+    char error_text[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::min(request.timeout, options_.longest_call).count()));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (options_.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file->c_str());
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    if (request.basic_auth) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, request.basic_auth->first.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.basic_auth->second.c_str());
+    }
+
+    CHandle<curl_mime, curl_mime_free> form;
+    if (!request.form.empty()) {
+        form.reset(curl_mime_init(curl));
+        for (const auto& part : request.form) {
+            curl_mimepart* const field = curl_mime_addpart(form.get());
+            if (!field || curl_mime_name(field, part.name.c_str()) != CURLE_OK ||
+                curl_mime_data(field, part.value.data(), part.value.size()) != CURLE_OK ||
+                (part.file_name && curl_mime_filename(field, part.file_name->c_str()) != CURLE_OK) ||
+                (part.content_type && curl_mime_type(field, part.content_type->c_str()) != CURLE_OK))
+                return failure(HttpFailureKind::invalid_request, "the form could not be built");
+        }
+        curl_easy_setopt(curl, CURLOPT_MIMEPOST, form.get());
+    } else if (request.method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    }
+    if (request.method != "GET" && request.method != "POST")
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+
+    // A handle keeps its open connections across a reset; give it back for the next call.
+    curl_easy_reset(curl);
+    {
+        const std::scoped_lock lock(pool_->mutex);
+        pool_->idle.push_back(std::move(handle));
+    }
+
+    if (code == CURLE_OK) return std::move(transfer.response);
+    if (transfer.over_limit) return failure(HttpFailureKind::too_large, "the reply is too large");
+    const std::string detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+    log::debug("[http] transfer failed: {}", curl_easy_strerror(code));
+    return failure(kind_of(code), detail);
+}
+
+}  // namespace bw

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bw {
+
+using namespace std::chrono_literals;
+
+inline constexpr std::size_t mebibyte = 1024 * 1024;
+
+/// One part of a multipart form: a text field, or a file when `file_name` is set.
+struct FormPart {
+    std::string name;
+    std::string value;
+    std::optional<std::string> file_name;
+    std::optional<std::string> content_type;
+};
+
+struct HttpRequest {
+    std::string method = "POST";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    /// Sent instead of `body` when there are parts.
+    std::vector<FormPart> form;
+    /// HTTP Basic authentication, user and password.
+    std::optional<std::pair<std::string, std::string>> basic_auth;
+    std::chrono::milliseconds timeout = 300s;
+    std::size_t max_reply_bytes = 10 * mebibyte;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    /// The first header of that name, ignoring case.
+    [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
+    [[nodiscard]] bool ok() const { return status >= 200 && status <= 299; }
+};
+
+enum class HttpFailureKind {
+    invalid_request,  ///< the request could not be built, such as a header with a line break
+    timeout,
+    no_connection,  ///< refused, unreachable, or no such host
+    too_large,
+    aborted,  ///< exit or the task's stop request
+    transport,
+};
+
+struct HttpFailure {
+    HttpFailureKind kind = HttpFailureKind::transport;
+    std::string detail;  ///< the transfer library's words; holds nothing of the request
+};
+
+struct HttpClientOptions {
+    /// Trusted instead of the system's certificates.
+    std::optional<std::filesystem::path> ca_file;
+    std::chrono::milliseconds connect_timeout = 10s;
+    /// Caps the time-out of every call.
+    std::chrono::milliseconds longest_call = 300s;
+};
+
+/// HTTPS calls, one at a time per thread and any number of threads at once. Connections stay open
+/// between calls. Certificates are verified, redirects are not followed, and nothing is retried.
+class HttpClient {
+public:
+    explicit HttpClient(HttpClientOptions options = {});
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+    ~HttpClient();
+
+    /// Blocks until the reply, a failure, the task's stop request or `abort_all`.
+    Result<HttpResponse, HttpFailure> send(const HttpRequest& request);
+
+    /// Ends every transfer under way, and every later one, with `aborted`. For exit.
+    void abort_all();
+
+private:
+    struct Pool;
+    HttpClientOptions options_;
+    std::unique_ptr<Pool> pool_;
+    std::atomic<bool> aborted_ = false;
+};
+
+}  // namespace bw

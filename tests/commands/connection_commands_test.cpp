@@ -1,0 +1,441 @@
+#include "config/settings.h"
+#include "fakes/fake_clipboard.h"
+#include "fakes/fake_credentials.h"
+#include "fakes/fake_shell.h"
+#include "infrastructure/catalogs/action_catalog.h"
+#include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/connections/connection_secrets.h"
+#include "infrastructure/providers/provider_registry.h"
+#include "locale/translate.h"
+#include "support/app/test_app.h"
+
+#include <filesystem>
+
+namespace bw {
+namespace {
+
+using testing::HasSubstr;
+
+Json connection(std::string_view id, std::vector<std::string> capabilities,
+                std::string_view provider = "openai") {
+    return {{"connection_id", id},
+            {"display_name", std::string(id)},
+            {"provider_id", provider},
+            {"capabilities", capabilities},
+            {"model_id", "m"}};
+}
+
+std::string key_entry(std::string_view id, std::string_view category = "api_key") {
+    return fmt::format("Brindlewharf/{}::{}", id, category);
+}
+
+class ConnectionCommands : public testing::Test {
+protected:
+    Json create(Json record) { return app.ok("create_connection", {{"connection", std::move(record)}}); }
+
+    std::optional<std::string> routing(std::string_view capability) {
+        return get_routing_default_field(state().settings->copy(), capability);
+    }
+
+    std::vector<std::string> ids() {
+        std::vector<std::string> ids;
+        for (const auto& connection : state().connection_catalog->lock()->connections())
+            ids.push_back(connection.connection_id);
+        return ids;
+    }
+
+    const ConnectionDefinition stored(std::string_view id) {
+        return *find_connection(state().connection_catalog->lock()->connections(), id);
+    }
+
+    void store_key(std::string_view id) {
+        ASSERT_OK(app.credentials->write("Brindlewharf", fmt::format("{}::api_key", id), "sk-test"));
+    }
+
+    AppState& state() { return app.state(); }
+
+    TestApp app;
+};
+
+TEST_F(ConnectionCommands, TheFirstLanguageModelEnablesTheActionsThatWaitedAndAllSurvivesARestart) {
+    const auto waiting = [&] {
+        const auto actions = state().action_catalog->lock();
+        return find_action(actions->actions(), "default_rewrite")->enabled;
+    };
+    EXPECT_FALSE(waiting());
+    const auto answer = create(connection("c1", {"llm"}));
+    EXPECT_EQ(answer["default_for"], Json::array({"llm"}));
+    EXPECT_THAT(answer["system_prompt"].get<std::string>(), testing::StartsWith("You are a precise"));
+    EXPECT_TRUE(waiting());
+    EXPECT_EQ(app.shell->emitted("refresh").size(), 1U);
+
+    app.stop();
+    EXPECT_TRUE(waiting());
+    EXPECT_EQ(ids(), std::vector<std::string>{"c1"});
+    EXPECT_EQ(routing("llm"), "c1");
+}
+
+TEST_F(ConnectionCommands, CreateRefusesWhatCannotBeStored) {
+    create(connection("c1", {"llm"}));
+    auto bad_url = connection("c2", {"llm"});
+    bad_url["endpoint_url"] = "http://localhost.evil.example/v1";
+    auto bad_name = connection("c1", {"llm"});
+    bad_name["display_name"] = std::string(201, 'n');
+    for (const auto& [record, error] :
+         {std::pair{connection("c1", {"llm"}), "Connection ID already exists"},
+          {bad_url, "HTTP endpoints are only allowed for localhost. Use HTTPS for remote servers."},
+          {bad_name, "display_name exceeds maximum length (200 characters)"},
+          {Json{{"provider_id", "p"}}, "missing field `capabilities`"}})
+        EXPECT_THAT(error_of(app.call("create_connection", {{"connection", record}})), HasSubstr(error));
+    EXPECT_EQ(ids(), std::vector<std::string>{"c1"});
+
+    for (int i = 2; i <= 50; ++i) create(connection(fmt::format("c{}", i), {}));
+    EXPECT_EQ(error_of(app.call("create_connection", {{"connection", connection("c51", {})}})),
+              "Maximum number of connections reached");
+}
+
+TEST_F(ConnectionCommands, ASecretFieldValueGoesToTheKeyringAndNowhereElse) {
+    auto record = connection("c1", {"llm"});
+    record["custom_fields"] = Json::array(
+        {{{"name", "X-Token"}, {"value", "tok-123"}, {"transport", "header"}, {"is_secret", true}}});
+    const auto answer = create(record);
+    EXPECT_EQ(answer["custom_fields"][0]["value"], "");
+    EXPECT_THAT(app.read_data("connections.json"), testing::Not(HasSubstr("tok-123")));
+    EXPECT_EQ(app.credentials->entries().at(key_entry("c1", "custom_fields")), R"({"X-Token":"tok-123"})");
+
+    // Sent back as the editor got it, the field keeps its stored value.
+    app.ok("update_connection", {{"connectionId", "c1"}, {"connection", app.ok("get_connections")[0]}});
+    EXPECT_EQ(app.credentials->entries().at(key_entry("c1", "custom_fields")), R"({"X-Token":"tok-123"})");
+    EXPECT_EQ(app.ok("get_connections")[0]["has_custom_field_secrets"], true);
+}
+
+TEST_F(ConnectionCommands, UpdateKeepsIdsAndKeysWhereTheyBelong) {
+    create(connection("a", {"llm"}));
+    create(connection("b", {"llm"}));
+    store_key("a");
+
+    auto renamed_onto_b = connection("b", {"llm"});
+    EXPECT_EQ(
+        error_of(app.call("update_connection", {{"connectionId", "a"}, {"connection", renamed_onto_b}})),
+        "Connection ID already exists");
+    EXPECT_EQ(
+        error_of(app.call("update_connection", {{"connectionId", "x"}, {"connection", connection("x", {})}})),
+        "Connection not found");
+
+    auto without_id = connection("", {"llm"});
+    without_id.erase("connection_id");
+    without_id["display_name"] = "renamed";
+    EXPECT_EQ(
+        app.ok("update_connection", {{"connectionId", "a"}, {"connection", without_id}})["connection_id"],
+        "a");
+    EXPECT_EQ(stored("a").display_name, "renamed");
+    EXPECT_TRUE(app.credentials->entries().contains(key_entry("a")));
+
+    // A key made for one service is never sent to another.
+    app.ok("update_connection",
+           {{"connectionId", "a"}, {"connection", connection("a", {"llm"}, "anthropic")}});
+    EXPECT_FALSE(app.credentials->entries().contains(key_entry("a")));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ConnectionCommands, AConnectionThatStopsServingACapabilityHandsItsDefaultOn) {
+    create(connection("a", {"llm", "tts"}));
+    create(connection("b", {"llm", "tts"}));
+    ASSERT_EQ(routing("llm"), "a");
+
+    // Keeps llm but gives the default up.
+    auto gave_up = connection("a", {"llm", "tts"});
+    gave_up["default_for"] = Json::array({"tts"});
+    const auto answer = app.ok("update_connection", {{"connectionId", "a"}, {"connection", gave_up}});
+    EXPECT_EQ(answer["default_for"], Json::array({"tts"}));
+    EXPECT_EQ(routing("llm"), "b");
+    EXPECT_EQ(stored("b").default_for, std::vector{Capability::llm});
+
+    // Loses tts altogether, and nobody else has it... but b does.
+    app.ok("update_connection", {{"connectionId", "a"}, {"connection", connection("a", {"llm"})}});
+    EXPECT_EQ(routing("tts"), "b");
+    app.ok("update_connection", {{"connectionId", "b"}, {"connection", connection("b", {"llm"})}});
+    EXPECT_EQ(routing("tts"), std::nullopt);
+}
+
+TEST_F(ConnectionCommands, SetRoutingDefaultMovesTheCapability) {
+    create(connection("a", {"tts"}));
+    create(connection("b", {"tts"}));
+    const auto settings = app.ok("set_routing_default", {{"capability", "tts"}, {"connectionId", "b"}});
+    EXPECT_EQ(settings["routing_defaults"]["default_tts_connection_id"], "b");
+    EXPECT_TRUE(stored("a").default_for.empty());
+    EXPECT_EQ(stored("b").default_for, std::vector{Capability::tts});
+
+    app.ok("set_routing_default", {{"capability", "tts"}, {"connectionId", nullptr}});
+    EXPECT_EQ(routing("tts"), std::nullopt);
+    EXPECT_TRUE(stored("b").default_for.empty());
+    app.ok("set_routing_default", {{"capability", "TTS"}, {"connectionId", "a"}});
+    EXPECT_EQ(routing("tts"), std::nullopt);
+}
+
+TEST_F(ConnectionCommands, ReorderKeepsChildrenBehindTheirParent) {
+    for (const auto* id : {"a", "b"}) create(connection(id, {"llm"}));
+    auto child = connection("a1", {"stt"});
+    child["parent_id"] = "a";
+    create(child);
+    for (const auto& [order, result] : {
+             std::pair{Json::array({"b", "a"}), std::vector<std::string>{"b", "a", "a1"}},
+             {Json::array({"a1", "a"}), {"a", "a1", "b"}},
+             {Json::array({"zz", "b", "b"}), {"b", "a", "a1"}},
+         }) {
+        EXPECT_EQ(app.ok("reorder_connections", {{"order", order}}), "reordered");
+        EXPECT_EQ(ids(), result) << order;
+    }
+}
+
+TEST_F(ConnectionCommands, DeletingAParentTakesItsChildrenKeysAndDefaults) {
+    create(connection("a", {"llm", "tts"}));
+    auto child = connection("a1", {"stt"});
+    child["parent_id"] = "a";
+    create(child);
+    create(connection("b", {"tts"}));
+    for (const auto* id : {"a", "a1", "b"}) store_key(id);
+    ASSERT_EQ(routing("stt"), "a1");
+
+    EXPECT_EQ(app.ok("delete_connection", {{"connectionId", "a"}}), "deleted");
+    EXPECT_EQ(ids(), std::vector<std::string>{"b"});
+    EXPECT_EQ(routing("tts"), "b");
+    EXPECT_EQ(routing("llm"), std::nullopt);
+    EXPECT_EQ(routing("stt"), std::nullopt);
+    EXPECT_EQ(app.credentials->entries().size(), 1U);
+    EXPECT_EQ(error_of(app.call("delete_connection", {{"connectionId", "a"}})), "Connection not found");
+}
+
+TEST_F(ConnectionCommands, DeleteFinishesItsCleanUpWhenTheSettingsCannotBeSaved) {
+    create(connection("a", {"llm"}));
+    store_key("a");
+    namespace fs = std::filesystem;
+    const auto settings_file = state().data_dir / "settings.json";
+    fs::remove(settings_file);
+    fs::create_directories(settings_file / "blocked");
+
+    EXPECT_FALSE(app.call("delete_connection", {{"connectionId", "a"}}));
+    EXPECT_TRUE(ids().empty());
+    EXPECT_TRUE(app.credentials->entries().empty());
+}
+
+TEST_F(ConnectionCommands, SavingASecretStoresOnlyWhatIsGivenAndSecuresTheClipboard) {
+    create(connection("c", {"llm"}));
+    app.clipboard->write_text("sk-from-the-clipboard").value();
+    const auto save = [&](const Json& payload) {
+        return app.call("save_connection_secret", {{"connectionId", "c"}, {"payload", payload}});
+    };
+    const auto entry = [&](std::string_view category = "api_key") {
+        const auto entries = app.credentials->entries();
+        const auto found = entries.find(key_entry("c", category));
+        return found == entries.end() ? std::string("<none>") : found->second;
+    };
+
+    EXPECT_EQ(error_of(save(Json::object())), "Secret value required");
+    EXPECT_EQ(error_of(save({{"secret", ""}})), "Secret value required");
+    EXPECT_EQ(app.clipboard->text(), "sk-from-the-clipboard");
+
+    EXPECT_OK(save({{"secret", "12345"}}));
+    EXPECT_EQ(entry(), "12345");
+    EXPECT_EQ(app.clipboard->text(), std::string(clipboard_placeholder));
+    EXPECT_OK(save({{"client_id", "id"}, {"app_key", "ak"}}));
+    EXPECT_OK(save({{"client_secret", "cs"}, {"secret", "dropped"}}));
+    EXPECT_EQ(entry(), R"({"app_key":"ak","client_id":"id","client_secret":"cs"})");
+
+    EXPECT_OK(save({{"custom_field_secrets", {{"A", "1"}, {"B", "2"}}}}));
+    EXPECT_OK(save({{"secret", ""}, {"custom_field_secrets", {{"A", ""}}}}));
+    EXPECT_EQ(entry("custom_fields"), R"({"B":"2"})");
+    EXPECT_OK(save({{"custom_field_secrets", {{"B", ""}}}}));
+    EXPECT_EQ(entry("custom_fields"), "<none>");
+
+    EXPECT_EQ(
+        error_of(app.call("save_connection_secret", {{"connectionId", "x"}, {"payload", {{"secret", "k"}}}})),
+        "Connection not found");
+    app.credentials->set_unreachable(true);
+    EXPECT_THAT(error_of(save({{"secret", "k"}})), testing::StartsWith("Failed to store secret: "));
+    EXPECT_EQ(app.shell->emitted("clipboard-secured").size(), 6U);
+}
+
+TEST_F(ConnectionCommands, AChildShowsItsParentsKey) {
+    create(connection("a", {"llm"}));
+    auto child = connection("a1", {"stt"});
+    child["parent_id"] = "a";
+    create(child);
+    store_key("a");
+    const auto listed = app.ok("get_connections");
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_EQ(listed[1]["has_secret"], true);
+    EXPECT_EQ(listed[1]["has_custom_field_secrets"], false);
+    std::vector<std::string> keys;
+    for (const auto& item : listed[1].items()) keys.push_back(item.key());
+    EXPECT_TRUE(std::ranges::is_sorted(keys));
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(RestoreDefaultActions, BringsEveryBuiltInBackAndEnablesItForTheConnections) {
+    TestApp app;
+    app.ok("create_connection", {{"connection", connection("c", {"llm"})}});
+    std::size_t builtin_count = 0;
+    {
+        const auto service = app.state().action_catalog->lock();
+        auto& actions = service->actions();
+        builtin_count = service->builtins().size();
+        std::erase_if(actions, [](const ActionDefinition& action) { return action.id == "default_rewrite"; });
+        service->content.deleted_default_ids = {"default_rewrite"};
+        find_action(actions, "default_shorten")->name = "mine";
+        auto twin = *find_action(actions, "default_correction");
+        twin.name = "earlier twin";
+        actions.insert(actions.begin(), twin);
+    }
+    EXPECT_EQ(app.ok("restore_default_actions"), fmt::format("restored {} actions", builtin_count));
+
+    const auto service = app.state().action_catalog->lock();
+    const auto& actions = service->actions();
+    EXPECT_TRUE(service->content.deleted_default_ids.empty());
+    EXPECT_EQ(actions.back().id, "default_rewrite");
+    EXPECT_TRUE(actions.back().enabled);
+    EXPECT_NE(find_action(actions, "default_shorten")->name, "mine");
+    EXPECT_EQ(actions.front().name, "earlier twin");
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(PromptLibrary, ListsActionUserAndConnectionPromptsAndTakesBackOnlyTheUsers) {
+    TestApp app;
+    auto record = connection("c1", {"stt"});
+    record["display_name"] = "Whisper";
+    record["system_prompt"] = "Clean it up.";
+    record["transcription_hint"] = "";
+    app.ok("create_connection", {{"connection", record}});
+
+    const auto library = app.ok("get_prompt_library");
+    const auto entry = [&](std::string_view id) {
+        for (const auto& item : library)
+            if (item["id"] == id) return item;
+        return Json();
+    };
+    EXPECT_EQ(dump_json(entry("c1_system_prompt")),
+              R"({"id":"c1_system_prompt","category":"connection","label":"Whisper — System Prompt",)"
+              R"("prompt_text":"Clean it up.","is_default":true,)"
+              R"("metadata":{"connection_id":"c1","prompt_field":"system_prompt"}})");
+    EXPECT_EQ(entry("c1_system_prompt_transcribe")["label"], "Whisper — STT Prompt");
+    EXPECT_TRUE(entry("c1_transcription_hint").is_null());
+    const auto rewrite = entry("default_rewrite");
+    EXPECT_EQ(rewrite["category"], "action");
+    EXPECT_EQ(rewrite["is_default"], true);
+    EXPECT_TRUE(rewrite["metadata"].contains("template_type"));
+
+    auto edited = rewrite;
+    edited["prompt_text"] = "changed here";
+    const Json mine{{"id", "u1"}, {"category", "user"}, {"label", "Mine"}, {"prompt_text", "Do it."}};
+    const auto answer = app.ok("update_prompt_library", {{"entries", {edited, mine}}});
+    std::vector<Json> users;
+    for (const auto& item : answer)
+        if (item["category"] == "user") users.push_back(item);
+    ASSERT_EQ(users.size(), 1U);
+    EXPECT_EQ(users[0]["id"], "u1");
+    EXPECT_THAT(app.read_data("user_prompts.json"), HasSubstr("Do it."));
+    for (const auto& item : answer)
+        if (item["id"] == "default_rewrite") {
+            EXPECT_NE(item["prompt_text"], "changed here");
+        }
+
+    EXPECT_FALSE(app.call(
+        "update_prompt_library",
+        {{"entries", {Json{{"id", "x"}, {"category", "other"}, {"label", ""}, {"prompt_text", ""}}}}}));
+    EXPECT_THAT(app.read_data("user_prompts.json"), HasSubstr("Do it."));
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+class ChildConnections : public ConnectionCommands {
+protected:
+    void SetUp() override {
+        ProviderPreset preset{.provider_id = "openai"};
+        preset.model_caps = {{"gpt-audio", {"llm", "audio"}}};
+        preset.child_presets = {
+            {.preset_id = "tts",
+             .label = "child_preset.tts_label",
+             .model_id = "tts-1",
+             .capabilities = {Capability::tts},
+             .default_for = {Capability::tts},
+             .default_priority = 5},
+            {.preset_id = "tts_hd",
+             .label = "child_preset.tts_label",
+             .model_id = "tts-hd",
+             .capabilities = {Capability::tts},
+             .default_for = {Capability::tts},
+             .default_priority = 9},
+            {.preset_id = "audio",
+             .label = "child_preset.audio_label",
+             .model_id = "gpt-audio",
+             .capabilities = {Capability::stt},
+             .default_for = {Capability::stt},
+             .default_priority = 1},
+        };
+        auto registry = make_guarded<ProviderRegistry>("Provider registry");
+        registry->lock()->add(std::move(preset), [] { return std::unique_ptr<AiProvider>(); });
+        state().provider_registry = registry;
+        auto parent = connection("p", {"llm", "tts"});
+        parent["display_name"] = "OpenAI";
+        create(parent);
+        create(connection("other", {"llm"}));
+    }
+
+    Result<Json> add_child(std::string_view parent, std::string_view preset) {
+        return app.call("create_child_connection",
+                        {{"parentId", parent}, {"request", {{"preset_id", preset}}}});
+    }
+};
+
+TEST_F(ChildConnections, AChildTakesOverItsCapabilitiesBehindItsParent) {
+    ASSERT_EQ(routing("tts"), "p");
+    const auto child = add_child("p", "tts").value();
+    EXPECT_EQ(child["display_name"], "OpenAI — Text to Speech Model");
+    EXPECT_EQ(child["parent_id"], "p");
+    EXPECT_EQ(child["default_for"], Json::array({"tts"}));
+    const auto id = child["connection_id"].get<std::string>();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"p", id, "other"}));
+    EXPECT_EQ(routing("tts"), id);
+    EXPECT_EQ(stored("p").capabilities, std::vector{Capability::llm});
+    EXPECT_EQ(stored("p").default_for, std::vector{Capability::llm});
+
+    // A sibling of higher priority takes the default; the next child sits behind both.
+    const auto better = add_child("p", "tts_hd").value();
+    EXPECT_EQ(routing("tts"), better["connection_id"]);
+    EXPECT_TRUE(stored(id).default_for.empty());
+    EXPECT_EQ(ids()[2], better["connection_id"]);
+
+    const auto audio = add_child("p", "audio").value();
+    EXPECT_EQ(audio["audio_mode"], "transcribe");
+    EXPECT_EQ(audio["system_prompt"], translate("prompt.audio_instruct"));
+}
+
+TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
+    const auto child = add_child("p", "tts").value()["connection_id"].get<std::string>();
+    for (const auto& [parent, preset, error] : {
+             std::tuple{std::string("p"), "tts", "A child connection for this capability already exists"},
+             {"nobody", "tts", "Parent connection not found"},
+             {child, "unknown", "Cannot create children of child connections"},
+             {"p", "unknown", "Child preset not found"},
+         })
+        EXPECT_EQ(error_of(add_child(parent, preset)), error) << preset;
+    create(connection("alien", {"llm"}, "nowhere"));
+    EXPECT_EQ(error_of(add_child("alien", "tts")), "Unknown provider: nowhere");
+}
+
+}  // namespace
+}  // namespace bw
