@@ -1,0 +1,269 @@
+#include "application/orchestration/action_run.h"
+#include "application/orchestration/trigger_router.h"
+#include "application/post_pipeline.h"
+#include "base/json.h"
+#include "fakes/fake_clipboard.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_input_hooks.h"
+#include "fakes/fake_keystrokes.h"
+#include "fakes/fake_run_overlays.h"
+#include "fakes/fake_shell.h"
+#include "infrastructure/catalogs/action_catalog.h"
+#include "infrastructure/clipboard/pending_paste.h"
+#include "infrastructure/history/history_store.h"
+#include "infrastructure/hotkeys/hotkey_service.h"
+#include "support/app/test_app.h"
+#include "support/loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// The whole core with an AI service on loopback, and a program in front that copies its selection on
+/// Ctrl+C and pastes the clipboard on Ctrl+V.
+struct Desk {
+    Desk() {
+        service.server().Post("/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
+            ++calls;
+            if (during_call) during_call();
+            if (status != 200) {
+                response.status = status;
+                response.set_content(R"({"error": {"message": "model overloaded"}})", "application/json");
+                return;
+            }
+            const auto body = Json::parse(request.body);
+            std::string input = body["messages"].back()["content"];
+            // The text to work on comes last, after the instruction.
+            input.erase(0, input.rfind('\n') + 1);
+            response.set_content(Json{{"choices", {{{"message", {{"role", "assistant"}, {"content", reply(input)}}}}}},
+                                      {"usage", {{"prompt_tokens", 3}, {"completion_tokens", 2}, {"total_tokens", 5}}}}
+                                     .dump(),
+                                 "application/json");
+        });
+        service.start();
+        app.platform.keystrokes = keys;
+        app.platform.input_hooks = hooks;
+        keys->on_copy = [this] {
+            if (selection) app.clipboard->copy_by_user({.text = *selection});
+        };
+        keys->on_paste = [this] { pasted.lock()->push_back(app.clipboard->text().value_or("")); };
+        app.write_data("connections.json",
+                       Json{{"connections",
+                             {{{"connection_id", "c1"}, {"display_name", "Local"}, {"provider_id", "llamacpp"},
+                               {"capabilities", {"llm"}}, {"model_id", "m"}, {"default_for", {"llm"}},
+                               {"endpoint_url", service.url("/v1")}}}}}
+                           .dump());
+        app.write_data("settings.json", R"({"routing_defaults": {"default_llm_connection_id": "c1"}})");
+        auto& state = app.state();
+        state.overlays = overlays;
+        state.hotkey_service = make_guarded<HotkeyService>(
+            "Hotkey service", [&state](std::optional<std::string> id) { route_hotkey_trigger(state, std::move(id)); },
+            MainTrigger{.hotkey = "<ctrl>+<shift>+<alt>+v"}, hooks, *app.clock, state.tasks);
+    }
+
+    /// The service answers in capitals, so that a test sees which text it was given.
+    static std::string reply(std::string input) {
+        for (char& c : input) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return input;
+    }
+
+    ActionDefinition& add(ActionDefinition action) {
+        action.enabled = true;
+        if (action.name.empty()) action.name = action.id;
+        auto catalog = app.state().action_catalog->lock();
+        return catalog->actions().emplace_back(std::move(action));
+    }
+
+    void press(const std::string& id) { route_hotkey_trigger(app.state(), id); }
+
+    std::vector<HistoryEntry> history() { return app.state().history->lock()->recent(100); }
+
+    TestApp app;
+    LoopbackServer<> service;
+    std::atomic<int> calls = 0;
+    int status = 200;
+    std::function<void()> during_call;
+    std::shared_ptr<FakeKeystrokes> keys = std::make_shared<FakeKeystrokes>();
+    std::shared_ptr<FakeInputHooks> hooks = std::make_shared<FakeInputHooks>();
+    std::shared_ptr<FakeRunOverlays> overlays = std::make_shared<FakeRunOverlays>();
+    std::optional<std::string> selection;
+    Guarded<std::vector<std::string>> pasted{"Pasted"};
+};
+
+ActionDefinition ai_action(std::string id, ExecutionMode mode, bool auto_copy) {
+    return {.id = std::move(id), .mode = ActionMode::ai_transform, .hotkey_execution_mode = mode,
+            .auto_copy_before = auto_copy, .prompt_text = "Shout it"};
+}
+
+TEST(HotkeyRun, EachModeDeliversWhereItSaysWithAndWithoutAutoCopy) {
+    struct Case {
+        ExecutionMode mode;
+        bool pastes;
+        bool result_stays;
+        bool shows_overlay;
+    };
+    for (const bool auto_copy : {true, false})
+        for (const auto& c : {Case{ExecutionMode::paste, true, false, false},
+                              Case{ExecutionMode::paste_clipboard, true, true, false},
+                              Case{ExecutionMode::clipboard, false, true, false},
+                              Case{ExecutionMode::overlay, false, false, true}}) {
+            SCOPED_TRACE(fmt::format("{} auto_copy={}", name_of(c.mode), auto_copy));
+            Desk desk;
+            // Without auto-copy the user has copied the text already.
+            desk.app.clipboard->copy_by_user({.text = "héllo мир"});
+            if (auto_copy) desk.selection = "héllo мир";
+            desk.add(ai_action("a1", c.mode, auto_copy));
+            desk.press("a1");
+
+            const auto expected = std::string("HéLLO мир");
+            EXPECT_EQ(desk.pasted.copy(), c.pastes ? std::vector{expected} : std::vector<std::string>{});
+            EXPECT_EQ(desk.app.clipboard->text(), c.result_stays ? expected : "héllo мир");
+            const auto shown = desk.overlays->shown();
+            EXPECT_EQ(std::ranges::count(shown, "result: " + expected), c.shows_overlay ? 1 : 0);
+            EXPECT_EQ(std::ranges::count(shown, "processing: show"), 1);
+            const auto history = desk.history();
+            ASSERT_FALSE(history.empty());
+            EXPECT_EQ(history.front().output_full, expected);
+            EXPECT_EQ(history.front().status, HistoryStatus::success);
+            EXPECT_EQ(desk.app.shell->emitted("action-executing"), (std::vector<Json>{true, false}));
+            EXPECT_FALSE(desk.app.state().action_running);
+        }
+}
+
+TEST(HotkeyRun, AChainFeedsEachStepThePreviousResultAndPastesTheLast) {
+    Desk desk;
+    desk.selection = "a b";
+    auto& first = desk.add({.id = "spaced", .mode = ActionMode::local_transform, .auto_copy_before = true,
+                            .local_transform_config = LocalTransformConfig{.pattern = " ", .replacement = "-"}});
+    first.chained_action_id = "loud";
+    desk.add(ai_action("loud", ExecutionMode::paste, false));
+    desk.press("spaced");
+
+    EXPECT_EQ(desk.pasted.copy(), std::vector<std::string>{"A-B"});
+    EXPECT_EQ(desk.app.clipboard->text(), "a b");
+    const auto steps = desk.app.shell->emitted("chain-step");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1], (Json{{"action_name", "loud"}, {"step", 2}}));
+    const auto history = desk.history();
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_EQ(history[0].output_full, "A-B");
+    EXPECT_EQ(history[1].status, HistoryStatus::success_chain_step);
+    EXPECT_EQ(history[1].output_full, "a-b");
+}
+
+TEST(HotkeyRun, APasteTriggerPastesTheResultAndNotWhatWasCopiedMeanwhile) {
+    Desk desk;
+    const ClipboardImage picture{.width = 1, .height = 1, .rgba = std::string("\x01\x02\x03\xff", 4)};
+    desk.app.clipboard->copy_by_user({.image = picture});
+    auto action = ai_action("a1", ExecutionMode::paste, false);
+    action.prompt_text.reset();
+    action.mode = ActionMode::static_text_paste;
+    action.prompt_text = "Kind regards";
+    action.paste_trigger_mode = PasteTriggerMode::wait_for_enter;
+    desk.add(action);
+    desk.press("a1");
+    EXPECT_TRUE(desk.pasted.copy().empty());
+    EXPECT_EQ(desk.overlays->shown().back(), "paste trigger: Press Enter to paste (30s)");
+
+    desk.app.clipboard->copy_by_user({.text = "copied meanwhile"});
+    desk.press(std::string(trigger_id::paste_trigger));
+    EXPECT_EQ(desk.pasted.copy(), std::vector<std::string>{"Kind regards"});
+    EXPECT_EQ(desk.app.clipboard->content().image, picture);
+    EXPECT_FALSE(desk.app.state().pending_paste->take());
+
+    // A second Enter has nothing left to paste.
+    desk.press(std::string(trigger_id::paste_trigger));
+    EXPECT_EQ(desk.pasted.copy().size(), 1u);
+}
+
+TEST(HotkeyRun, AWaitingResultThatExpiresIsGoneAndLeavesTheClipboard) {
+    Desk desk;
+    desk.add({.id = "s", .mode = ActionMode::static_text_paste,
+              .paste_trigger_mode = PasteTriggerMode::wait_for_click, .prompt_text = "Hi"});
+    desk.press("s");
+    const auto generation = desk.app.state().pending_paste->generation();
+    desk.app.clipboard->copy_by_user({.text = "mine"});
+    expire_pending_paste(desk.app.state(), generation);
+    desk.press(std::string(trigger_id::paste_trigger));
+    EXPECT_TRUE(desk.pasted.copy().empty());
+    EXPECT_EQ(desk.app.clipboard->text(), "mine");
+    EXPECT_EQ(desk.overlays->shown().back(), "paste trigger: hide");
+}
+
+TEST(HotkeyRun, EscapeDuringASlowCallPastesAndRecordsNothing) {
+    Desk desk;
+    desk.selection = "secret";
+    desk.during_call = [&] { desk.press(std::string(trigger_id::processing_cancel)); };
+    desk.add(ai_action("a1", ExecutionMode::paste, true));
+    desk.press("a1");
+    EXPECT_EQ(desk.calls, 1);
+    EXPECT_TRUE(desk.pasted.copy().empty());
+    EXPECT_TRUE(desk.history().empty());
+    EXPECT_TRUE(desk.app.shell->emitted("action-error").empty());
+    EXPECT_FALSE(desk.app.state().processing_cancelled);
+}
+
+TEST(HotkeyRun, AFailingServiceShowsItsErrorAndPastesNothing) {
+    Desk desk;
+    desk.status = 503;
+    desk.app.clipboard->copy_by_user({.text = "text"});
+    desk.add(ai_action("a1", ExecutionMode::paste, false));
+    desk.press("a1");
+    EXPECT_TRUE(desk.pasted.copy().empty());
+    const auto errors = desk.app.shell->emitted("action-error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["category"], "provider_error");
+    EXPECT_EQ(errors[0]["level"], "error");
+    EXPECT_EQ(errors[0]["bring_to_front"], true);
+    const std::string message = errors[0]["message"];
+    EXPECT_EQ(std::ranges::count(desk.overlays->shown(), "result: " + message), 1);
+    ASSERT_EQ(desk.history().size(), 1u);
+    EXPECT_EQ(desk.history()[0].status, HistoryStatus::error);
+    EXPECT_EQ(desk.app.clipboard->text(), "text");
+}
+
+TEST(HotkeyRun, AnAutoCopyThatFindsNoSelectionStopsTheRun) {
+    Desk desk;
+    desk.app.clipboard->copy_by_user({.files = {"/tmp/a.txt"}});
+    desk.add(ai_action("a1", ExecutionMode::paste, true));
+    desk.press("a1");
+    EXPECT_EQ(desk.calls, 0);
+    EXPECT_EQ(desk.app.clipboard->content().files, std::vector<std::string>{"/tmp/a.txt"});
+    const auto errors = desk.app.shell->emitted("action-error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["category"], "auto_copy");
+    EXPECT_EQ(errors[0]["level"], "warning");
+}
+
+TEST(PanelRun, AnswersTheResultOrTheReasonItDidNotRun) {
+    Desk desk;
+    desk.selection = "panel";
+    desk.add(ai_action("a1", ExecutionMode::paste, true));
+    EXPECT_EQ(desk.app.ok("execute_action", {{"actionId", "a1"}, {"request", {{"execution_mode", "clipboard"}}}}),
+              (Json{{"result", "PANEL"}}));
+    EXPECT_EQ(desk.app.clipboard->text(), "PANEL");
+    EXPECT_EQ(desk.app.ok("execute_quick_prompt", {{"request", {{"prompt_text", "x"}, {"execution_mode", "overlay"}, {"clipboard_mode", "exclude"}}}}),
+              (Json{{"result", "X"}}));
+
+    const std::string big(600'001, 'a');
+    for (const auto& [id, request, error] :
+         {std::tuple{"a b", Json::object(), "Invalid action ID format"},
+          {"missing", Json{{"prompt", big}}, "Input exceeds maximum allowed size."},
+          {"missing", Json::object(), "Action not found"}}) {
+        const auto answer = desk.app.call("execute_action", {{"actionId", id}, {"request", request}});
+        ASSERT_FALSE(answer) << id;
+        EXPECT_EQ(answer.error(), error);
+    }
+    desk.status = 500;
+    EXPECT_FALSE(desk.app.call("execute_action", {{"actionId", "a1"}, {"request", Json::object()}}));
+    EXPECT_TRUE(desk.pasted.copy().empty());
+}
+
+}  // namespace
+}  // namespace bw
