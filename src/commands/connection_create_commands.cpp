@@ -180,8 +180,8 @@ void settle_with_siblings(ConnectionDefinition& child, std::vector<ConnectionDef
         }
 }
 
-Result<Json> create_child_connection(AppState& state, const std::string& parent_id,
-                                     const CreateChildRequest& request) {
+Result<ConnectionDefinition> add_child_connection(AppState& state, const std::string& parent_id,
+                                                  const CreateChildRequest& request) {
     const auto settings = state.settings->lock();
     const auto registry = state.provider_registry->lock();
     const auto actions = state.action_catalog->lock();
@@ -220,10 +220,17 @@ Result<Json> create_child_connection(AppState& state, const std::string& parent_
         std::erase(stored_parent.capabilities, capability);
         std::erase(stored_parent.default_for, capability);
     }
+    release_lost_capabilities(*settings, connections, stored_parent);
     actions->auto_enable_actions_for_connection(child.capabilities);
 
     connection_steps::save_connections(state, *catalog);
     TRY(connection_steps::save_settings(state, *settings));
+    return child;
+}
+
+Result<Json> create_child_connection(AppState& state, const std::string& parent_id,
+                                     const CreateChildRequest& request) {
+    TRY_ASSIGN(const auto child, add_child_connection(state, parent_id, request));
     emit_refresh(state);
     return to_json_value(child);
 }

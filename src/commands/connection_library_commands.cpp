@@ -102,8 +102,9 @@ Result<std::string> save_text_to_file(const Platform& platform, const std::strin
     return to_text(**chosen);
 }
 
-/// Every built-in action returns as shipped: deleted ones at the end, changed ones in their place.
-std::string restore_default_actions(AppState& state) {
+/// Every built-in action returns as shipped: deleted ones at the end, changed ones in their place. Answers
+/// how many, or 0 when they could not be saved.
+std::size_t restore_builtin_actions(AppState& state) {
     const auto service = state.action_catalog->lock();
     auto& catalog = service->content;
     catalog.deleted_default_ids.clear();
@@ -118,18 +119,20 @@ std::string restore_default_actions(AppState& state) {
             catalog.actions.push_back(std::move(builtin));
         ++count;
     }
-    if (count > 0) {
-        if (const auto saved = service->save(); saved) {
-            emit_refresh(state);
-        } else {
-            warn_catalog_save_failed(state, saved.error());
-            count = 0;
-        }
+    if (const auto saved = count > 0 ? service->save() : Result<>{}; !saved) {
+        warn_catalog_save_failed(state, saved.error());
+        count = 0;
     }
     // As if each connection were created anew.
     const auto connections = state.connection_catalog->lock()->connections();
     for (const auto& connection : connections)
         service->auto_enable_actions_for_connection(connection.capabilities);
+    return count;
+}
+
+std::string restore_default_actions(AppState& state) {
+    const auto count = restore_builtin_actions(state);
+    if (count > 0) emit_refresh(state);
     return translate("status.restored_actions", {{"count", std::to_string(count)}});
 }
 

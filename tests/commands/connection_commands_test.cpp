@@ -395,6 +395,10 @@ protected:
              .capabilities = {Capability::tts},
              .default_for = {Capability::tts},
              .default_priority = 9},
+            {.preset_id = "tts_quiet",
+             .label = "child_preset.tts_label",
+             .model_id = "tts-quiet",
+             .capabilities = {Capability::tts}},
             {.preset_id = "audio",
              .label = "child_preset.audio_label",
              .model_id = "gpt-audio",
@@ -450,6 +454,16 @@ TEST_F(ChildConnections, DeletingAChildLeavesItsParentAndTellsTheProvider) {
     EXPECT_EQ(ids(), (std::vector<std::string>{"p", "other"}));
     EXPECT_EQ(told->copy(), std::vector<std::string>{child + " -"});
     EXPECT_EQ(routing("tts"), std::nullopt);
+}
+
+TEST_F(ChildConnections, ADefaultThatTheParentGivesUpGoesToWhoeverHasTheCapability) {
+    ASSERT_EQ(routing("tts"), "p");
+    const auto added = add_child("p", "tts_quiet");
+    ASSERT_OK(added);
+    const auto child = *added;
+    EXPECT_EQ(routing("tts"), child["connection_id"]);
+    EXPECT_EQ(stored(child["connection_id"].get<std::string>()).default_for, std::vector{Capability::tts});
+    EXPECT_EQ(routing("llm"), "p");
 }
 
 TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
