@@ -1,104 +1,23 @@
 #include "application/orchestration/action_run.h"
+
 #include "application/orchestration/trigger_router.h"
 #include "application/post_pipeline.h"
-#include "base/json.h"
 #include "fakes/fake_clipboard.h"
-#include "fakes/fake_clock.h"
-#include "fakes/fake_input_hooks.h"
-#include "fakes/fake_keystrokes.h"
-#include "fakes/fake_run_overlays.h"
 #include "fakes/fake_shell.h"
-#include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/clipboard/pending_paste.h"
-#include "infrastructure/history/history_store.h"
-#include "infrastructure/hotkeys/hotkey_service.h"
-#include "support/app/test_app.h"
-#include "support/loopback_server.h"
+#include "support/app/run_desk.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <functional>
 
 namespace bw {
 namespace {
 
-using namespace std::chrono_literals;
-
-/// The whole core with an AI service on loopback, and a program in front that copies its selection on
-/// Ctrl+C and pastes the clipboard on Ctrl+V.
-struct Desk {
-    Desk() {
-        service.server().Post("/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
-            ++calls;
-            if (during_call) during_call();
-            if (status != 200) {
-                response.status = status;
-                response.set_content(R"({"error": {"message": "model overloaded"}})", "application/json");
-                return;
-            }
-            const auto body = Json::parse(request.body);
-            std::string input = body["messages"].back()["content"];
-            // The text to work on comes last, after the instruction.
-            input.erase(0, input.rfind('\n') + 1);
-            response.set_content(Json{{"choices", {{{"message", {{"role", "assistant"}, {"content", reply(input)}}}}}},
-                                      {"usage", {{"prompt_tokens", 3}, {"completion_tokens", 2}, {"total_tokens", 5}}}}
-                                     .dump(),
-                                 "application/json");
-        });
-        service.start();
-        app.platform.keystrokes = keys;
-        app.platform.input_hooks = hooks;
-        keys->on_copy = [this] {
-            if (selection) app.clipboard->copy_by_user({.text = *selection});
-        };
-        keys->on_paste = [this] { pasted.lock()->push_back(app.clipboard->text().value_or("")); };
-        app.write_data("connections.json",
-                       Json{{"connections",
-                             {{{"connection_id", "c1"}, {"display_name", "Local"}, {"provider_id", "llamacpp"},
-                               {"capabilities", {"llm"}}, {"model_id", "m"}, {"default_for", {"llm"}},
-                               {"endpoint_url", service.url("/v1")}}}}}
-                           .dump());
-        app.write_data("settings.json", R"({"routing_defaults": {"default_llm_connection_id": "c1"}})");
-        auto& state = app.state();
-        state.overlays = overlays;
-        state.hotkey_service = make_guarded<HotkeyService>(
-            "Hotkey service", [&state](std::optional<std::string> id) { route_hotkey_trigger(state, std::move(id)); },
-            MainTrigger{.hotkey = "<ctrl>+<shift>+<alt>+v"}, hooks, *app.clock, state.tasks);
-    }
-
-    /// The service answers in capitals, so that a test sees which text it was given.
-    static std::string reply(std::string input) {
-        for (char& c : input) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return input;
-    }
-
-    ActionDefinition& add(ActionDefinition action) {
-        action.enabled = true;
-        if (action.name.empty()) action.name = action.id;
-        auto catalog = app.state().action_catalog->lock();
-        return catalog->actions().emplace_back(std::move(action));
-    }
-
-    void press(const std::string& id) { route_hotkey_trigger(app.state(), id); }
-
-    std::vector<HistoryEntry> history() { return app.state().history->lock()->recent(100); }
-
-    TestApp app;
-    LoopbackServer<> service;
-    std::atomic<int> calls = 0;
-    int status = 200;
-    std::function<void()> during_call;
-    std::shared_ptr<FakeKeystrokes> keys = std::make_shared<FakeKeystrokes>();
-    std::shared_ptr<FakeInputHooks> hooks = std::make_shared<FakeInputHooks>();
-    std::shared_ptr<FakeRunOverlays> overlays = std::make_shared<FakeRunOverlays>();
-    std::optional<std::string> selection;
-    Guarded<std::vector<std::string>> pasted{"Pasted"};
-};
-
 ActionDefinition ai_action(std::string id, ExecutionMode mode, bool auto_copy) {
-    return {.id = std::move(id), .mode = ActionMode::ai_transform, .hotkey_execution_mode = mode,
-            .auto_copy_before = auto_copy, .prompt_text = "Shout it"};
+    return {.id = std::move(id),
+            .mode = ActionMode::ai_transform,
+            .hotkey_execution_mode = mode,
+            .auto_copy_before = auto_copy,
+            .prompt_text = "Shout it"};
 }
 
 TEST(HotkeyRun, EachModeDeliversWhereItSaysWithAndWithoutAutoCopy) {
@@ -114,7 +33,7 @@ TEST(HotkeyRun, EachModeDeliversWhereItSaysWithAndWithoutAutoCopy) {
                               Case{ExecutionMode::clipboard, false, true, false},
                               Case{ExecutionMode::overlay, false, false, true}}) {
             SCOPED_TRACE(fmt::format("{} auto_copy={}", name_of(c.mode), auto_copy));
-            Desk desk;
+            RunDesk desk;
             // Without auto-copy the user has copied the text already.
             desk.app.clipboard->copy_by_user({.text = "héllo мир"});
             if (auto_copy) desk.selection = "héllo мир";
@@ -137,10 +56,13 @@ TEST(HotkeyRun, EachModeDeliversWhereItSaysWithAndWithoutAutoCopy) {
 }
 
 TEST(HotkeyRun, AChainFeedsEachStepThePreviousResultAndPastesTheLast) {
-    Desk desk;
+    RunDesk desk;
     desk.selection = "a b";
-    auto& first = desk.add({.id = "spaced", .mode = ActionMode::local_transform, .auto_copy_before = true,
-                            .local_transform_config = LocalTransformConfig{.pattern = " ", .replacement = "-"}});
+    auto& first =
+        desk.add({.id = "spaced",
+                  .mode = ActionMode::local_transform,
+                  .auto_copy_before = true,
+                  .local_transform_config = LocalTransformConfig{.pattern = " ", .replacement = "-"}});
     first.chained_action_id = "loud";
     desk.add(ai_action("loud", ExecutionMode::paste, false));
     desk.press("spaced");
@@ -158,7 +80,7 @@ TEST(HotkeyRun, AChainFeedsEachStepThePreviousResultAndPastesTheLast) {
 }
 
 TEST(HotkeyRun, APasteTriggerPastesTheResultAndNotWhatWasCopiedMeanwhile) {
-    Desk desk;
+    RunDesk desk;
     const ClipboardImage picture{.width = 1, .height = 1, .rgba = std::string("\x01\x02\x03\xff", 4)};
     desk.app.clipboard->copy_by_user({.image = picture});
     auto action = ai_action("a1", ExecutionMode::paste, false);
@@ -183,9 +105,11 @@ TEST(HotkeyRun, APasteTriggerPastesTheResultAndNotWhatWasCopiedMeanwhile) {
 }
 
 TEST(HotkeyRun, AWaitingResultThatExpiresIsGoneAndLeavesTheClipboard) {
-    Desk desk;
-    desk.add({.id = "s", .mode = ActionMode::static_text_paste,
-              .paste_trigger_mode = PasteTriggerMode::wait_for_click, .prompt_text = "Hi"});
+    RunDesk desk;
+    desk.add({.id = "s",
+              .mode = ActionMode::static_text_paste,
+              .paste_trigger_mode = PasteTriggerMode::wait_for_click,
+              .prompt_text = "Hi"});
     desk.press("s");
     const auto generation = desk.app.state().pending_paste->generation();
     desk.app.clipboard->copy_by_user({.text = "mine"});
@@ -197,7 +121,7 @@ TEST(HotkeyRun, AWaitingResultThatExpiresIsGoneAndLeavesTheClipboard) {
 }
 
 TEST(HotkeyRun, EscapeDuringASlowCallPastesAndRecordsNothing) {
-    Desk desk;
+    RunDesk desk;
     desk.selection = "secret";
     desk.during_call = [&] { desk.press(std::string(trigger_id::processing_cancel)); };
     desk.add(ai_action("a1", ExecutionMode::paste, true));
@@ -210,7 +134,7 @@ TEST(HotkeyRun, EscapeDuringASlowCallPastesAndRecordsNothing) {
 }
 
 TEST(HotkeyRun, AFailingServiceShowsItsErrorAndPastesNothing) {
-    Desk desk;
+    RunDesk desk;
     desk.status = 503;
     desk.app.clipboard->copy_by_user({.text = "text"});
     desk.add(ai_action("a1", ExecutionMode::paste, false));
@@ -229,7 +153,7 @@ TEST(HotkeyRun, AFailingServiceShowsItsErrorAndPastesNothing) {
 }
 
 TEST(HotkeyRun, AnAutoCopyThatFindsNoSelectionStopsTheRun) {
-    Desk desk;
+    RunDesk desk;
     desk.app.clipboard->copy_by_user({.files = {"/tmp/a.txt"}});
     desk.add(ai_action("a1", ExecutionMode::paste, true));
     desk.press("a1");
@@ -242,14 +166,18 @@ TEST(HotkeyRun, AnAutoCopyThatFindsNoSelectionStopsTheRun) {
 }
 
 TEST(PanelRun, AnswersTheResultOrTheReasonItDidNotRun) {
-    Desk desk;
+    RunDesk desk;
     desk.selection = "panel";
     desk.add(ai_action("a1", ExecutionMode::paste, true));
-    EXPECT_EQ(desk.app.ok("execute_action", {{"actionId", "a1"}, {"request", {{"execution_mode", "clipboard"}}}}),
-              (Json{{"result", "PANEL"}}));
+    EXPECT_EQ(
+        desk.app.ok("execute_action", {{"actionId", "a1"}, {"request", {{"execution_mode", "clipboard"}}}}),
+        (Json{{"result", "PANEL"}}));
     EXPECT_EQ(desk.app.clipboard->text(), "PANEL");
-    EXPECT_EQ(desk.app.ok("execute_quick_prompt", {{"request", {{"prompt_text", "x"}, {"execution_mode", "overlay"}, {"clipboard_mode", "exclude"}}}}),
-              (Json{{"result", "X"}}));
+    EXPECT_EQ(
+        desk.app.ok("execute_quick_prompt",
+                    {{"request",
+                      {{"prompt_text", "x"}, {"execution_mode", "overlay"}, {"clipboard_mode", "exclude"}}}}),
+        (Json{{"result", "X"}}));
 
     const std::string big(600'001, 'a');
     for (const auto& [id, request, error] :

@@ -27,7 +27,8 @@ void paste_waiting_result(AppState& state) {
     const auto pending = state.pending_paste ? state.pending_paste->take() : std::nullopt;
     clear_paste_trigger(state);
     if (!pending) return;
-    if (auto pasted = paste_pending(state, *pending); !pasted) log::warn("[paste_diag] paste trigger: {}", pasted.error());
+    if (auto pasted = paste_pending(state, *pending); !pasted)
+        log::warn("[paste_diag] paste trigger: {}", pasted.error());
 }
 
 void cancel_waiting_result(AppState& state) {
@@ -43,8 +44,8 @@ void cancel_waiting_result(AppState& state) {
 void repaste(AppState& state) {
     Delivery delivery(state.clipboard, state.platform, state.tasks);
     (void)delivery.wait_for_modifiers_released();
-    const auto entries = state.history->read_or(std::vector<HistoryEntry>(),
-                                                [](const HistoryStore& history) { return history.recent(50); });
+    const auto entries = state.history->read_or(
+        std::vector<HistoryEntry>(), [](const HistoryStore& history) { return history.recent(50); });
     const auto last = std::ranges::find_if(entries, [](const HistoryEntry& entry) {
         return entry.entry_type != HistoryEntryType::clipboard && entry.status == HistoryStatus::success &&
                !entry.output_full.empty();

@@ -44,8 +44,8 @@ std::string collapse_underscores(std::string_view text) {
 
 /// A name that stays in its folder: the literal part of a template is the user's own.
 bool is_plain_name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 Result<Path> create_exclusively(const Path& path, std::string_view bytes, bool& taken) {
@@ -64,7 +64,8 @@ Result<Path> create_exclusively(const Path& path, std::string_view bytes, bool& 
 }
 
 Result<std::string> save_files(const FileOutput& output, const SaveFileConfig& config,
-                               const std::optional<std::string>& default_folder, const std::vector<std::string>& files) {
+                               const std::optional<std::string>& default_folder,
+                               const std::vector<std::string>& files) {
     if (config.save_mode == SaveMode::dialog && (files.size() != 1 || !output.dialogs))
         return fail(write_failed("no folder to save several files in"));
     std::optional<Path> folder;
@@ -78,9 +79,11 @@ Result<std::string> save_files(const FileOutput& output, const SaveFileConfig& c
         if (!bytes) return fail(write_failed(bytes.error()));
         if (!folder) {
             const auto extension = extension_of(source);
-            TRY_ASSIGN(const auto chosen, output.dialogs->choose_save_file(to_text(source.filename()), "File", extension));
+            TRY_ASSIGN(const auto chosen,
+                       output.dialogs->choose_save_file(to_text(source.filename()), "File", extension));
             if (!chosen) return std::string();
-            if (auto written = write_file(*chosen, *bytes); !written) return fail(write_failed(written.error()));
+            if (auto written = write_file(*chosen, *bytes); !written)
+                return fail(write_failed(written.error()));
             saved.push_back(to_text(*chosen));
             continue;
         }
@@ -98,8 +101,8 @@ Result<std::string> save_bytes(const FileOutput& output, const SaveFileConfig& c
     if (!is_plain_name(stem)) return fail(write_failed());
     if (config.save_mode == SaveMode::dialog) {
         if (!output.dialogs) return fail(write_failed("no save dialog"));
-        TRY_ASSIGN(const auto chosen,
-                   output.dialogs->choose_save_file(fmt::format("{}.{}", stem, extension), filter, extension));
+        TRY_ASSIGN(const auto chosen, output.dialogs->choose_save_file(fmt::format("{}.{}", stem, extension),
+                                                                       filter, extension));
         if (!chosen) return std::string();
         if (auto written = write_file(*chosen, bytes); !written) return fail(write_failed(written.error()));
         return to_text(*chosen);
@@ -128,23 +131,26 @@ std::string render_file_name_template(const FileNameTemplate& params, const Path
     const std::string pattern = is_blank(params.pattern) ? params.default_pattern : params.pattern;
     const auto date = format_local(now, "%Y-%m-%d");
     const auto time = format_local(now, "%H%M%S");
-    const auto text = params.text.empty() ? std::string()
-                                          : sanitize_file_name(first_chars(params.text, params.text_limit));
-    const auto custom = params.custom_text ? sanitize_file_name(first_chars(*params.custom_text, 60)) : std::string();
+    const auto text =
+        params.text.empty() ? std::string() : sanitize_file_name(first_chars(params.text, params.text_limit));
+    const auto custom =
+        params.custom_text ? sanitize_file_name(first_chars(*params.custom_text, 60)) : std::string();
     const auto sequence = next_sequence(data_dir / params.sequence_file);
     const auto take = params.take ? std::to_string(*params.take) : std::string();
 
     std::string name = pattern;
-    for (const auto& [key, value] : {std::pair<std::string_view, std::string>{"{name}", sanitize_file_name(params.name)},
-                                     {"{text}", text},
-                                     {"{date}", date},
-                                     {"{time}", time},
-                                     {"{take}", take},
-                                     {"{seq}", fmt::format("{:05}", sequence)},
-                                     {"{custom}", custom}})
+    for (const auto& [key, value] :
+         {std::pair<std::string_view, std::string>{"{name}", sanitize_file_name(params.name)},
+          {"{text}", text},
+          {"{date}", date},
+          {"{time}", time},
+          {"{take}", take},
+          {"{seq}", fmt::format("{:05}", sequence)},
+          {"{custom}", custom}})
         name = replace_all(name, key, value);
     name = collapse_underscores(name);
-    if (name.empty()) name = fmt::format("{}_{}", params.fallback_prefix, format_local(now, "%Y-%m-%d_%H%M%S"));
+    if (name.empty())
+        name = fmt::format("{}_{}", params.fallback_prefix, format_local(now, "%Y-%m-%d_%H%M%S"));
     return name;
 }
 
@@ -152,7 +158,8 @@ Result<Path> write_new_file(const Path& folder, std::string_view stem, std::stri
                             std::string_view bytes) {
     if (!is_plain_name(stem) || !is_plain_name(extension)) return fail(write_failed());
     for (std::uint64_t n = 0;; ++n) {
-        const auto name = n == 0 ? fmt::format("{}.{}", stem, extension) : fmt::format("{}_{}.{}", stem, n, extension);
+        const auto name =
+            n == 0 ? fmt::format("{}.{}", stem, extension) : fmt::format("{}_{}.{}", stem, n, extension);
         bool taken = false;
         TRY_ASSIGN(auto path, create_exclusively(folder / to_path(name), bytes, taken));
         if (!taken) return path;
@@ -160,7 +167,8 @@ Result<Path> write_new_file(const Path& folder, std::string_view stem, std::stri
 }
 
 Result<Path> save_folder(const SaveFileConfig& config, const std::optional<std::string>& default_folder) {
-    const auto& chosen = config.folder_path && !config.folder_path->empty() ? config.folder_path : default_folder;
+    const auto& chosen =
+        config.folder_path && !config.folder_path->empty() ? config.folder_path : default_folder;
     std::error_code error;
     if (!chosen || chosen->empty() || !std::filesystem::is_directory(to_path(*chosen), error))
         return fail(translate_key(LocaleKey::error_save_to_file_folder_missing));
@@ -179,7 +187,8 @@ Result<std::string> save_clipboard_to_file(const FileOutput& output, const SaveF
                             .custom_text = config.filename_custom_text};
     if (const auto image = output.clipboard.read_image()) {
         if (!image->is_complete()) return fail(write_failed());
-        auto png = output.images.encode_png({.width = image->width, .height = image->height, .pixels = image->rgba});
+        auto png =
+            output.images.encode_png({.width = image->width, .height = image->height, .pixels = image->rgba});
         if (!png) return fail(write_failed(png.error()));
         const auto stem = render_file_name_template(params, output.data_dir, output.now);
         return save_bytes(output, config, default_folder, stem, "png", "Image", *png);

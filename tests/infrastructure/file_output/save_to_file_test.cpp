@@ -1,7 +1,8 @@
+#include "infrastructure/file_output/save_to_file.h"
+
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_images.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
-#include "infrastructure/file_output/save_to_file.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
@@ -44,7 +45,8 @@ TEST(SaveToFile, RendersTemplatesAndCountsTheSequence) {
     }
     EXPECT_EQ(read_file(saver.home.path() / "save_file_seq.txt").value(), "5");
     // Nothing left falls back to the prefix and the time.
-    EXPECT_TRUE(render_file_name_template({.pattern = "{custom}"}, saver.home.path(), {}).starts_with("clipboard_"));
+    EXPECT_TRUE(
+        render_file_name_template({.pattern = "{custom}"}, saver.home.path(), {}).starts_with("clipboard_"));
 }
 
 TEST(SaveToFile, RefusesNamesAndFoldersThatLeadElsewhere) {
