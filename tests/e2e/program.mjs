@@ -59,7 +59,12 @@ export class Program {
   static async start(args = []) {
     const port = await freePort();
     const child = spawn(programPath, args, {
-      env: { ...process.env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` },
+      env: {
+        ...process.env,
+        QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+        // A microphone and a camera for the virtual desktop, which has neither.
+        QTWEBENGINE_CHROMIUM_FLAGS: "--use-fake-device-for-media-stream",
+      },
       stdio: ["ignore", "pipe", "pipe"],
     });
     const program = new Program(child);
@@ -140,5 +145,23 @@ export function trayIconCentre() {
 }
 
 export const xdotool = (...args) => execFileSync("xdotool", args.map(String));
+
+/** The program's processes that run with this home folder, so that only our own are ever touched. */
+export function ourPrograms() {
+  let pids = [];
+  try {
+    pids = execFileSync("pgrep", ["-x", "brindlewharf"], { encoding: "utf8" })
+      .split("\n")
+      .filter(Boolean)
+      .map(Number);
+  } catch {}
+  return pids.filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/environ`, "utf8").split("\0").includes(`HOME=${process.env.HOME}`);
+    } catch {
+      return false;
+    }
+  });
+}
 
 export const screenshot = (file) => execFileSync("import", ["-window", "root", file]);

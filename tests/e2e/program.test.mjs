@@ -1,8 +1,12 @@
 import assert from "node:assert/strict";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
+  dataDir,
   isAlive,
+  ourPrograms,
   Program,
   readLog,
   runToEnd,
@@ -51,6 +55,28 @@ test("the splash shows first, then the main window answers through window.shell"
     ),
   );
   assert.match(rejected, /no_such_command/);
+
+  const events = await main.evaluate(async () => {
+    const heard = [];
+    const stop = await window.shell.listen("probe", (payload) => heard.push(payload));
+    await window.shell.emit("probe", { n: 1 });
+    await window.shell.emitTo("main", "probe", [2]);
+    await window.shell.emitTo("splashscreen", "probe", 3);
+    await window.shell.emit("probe");
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    stop();
+    await window.shell.emit("probe", 4);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return heard;
+  });
+  assert.deepEqual(events, [{ n: 1 }, [2], null]);
+  const refusedOperation = await main.evaluate(() =>
+    window.shell.window.setSize("wide", 1).then(
+      () => "",
+      (e) => e,
+    ),
+  );
+  assert.match(refusedOperation, /setSize/);
   await end(program);
 });
 
@@ -77,6 +103,90 @@ test("pages stay inside the program", async () => {
   });
   await sleep(500);
   assert.equal(new URL(main.url()).protocol, "brindlewharf:");
+  await end(program);
+});
+
+test("the licences page shows a component's text under the page policy", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the page to load", () => main.evaluate(() => document.readyState === "complete"));
+  await main.evaluate(() => {
+    location.href = "/third-party-licenses.html";
+  });
+  const text = await waitFor("the licence text", () =>
+    main.evaluate(() => {
+      const item = document.querySelector("details[data-lid='r_0']");
+      if (!item) return undefined;
+      item.open = true;
+      return item.querySelector(".text")?.textContent || undefined;
+    }),
+  );
+  assert.ok(text.length > 100, text);
+  await end(program);
+});
+
+test("the main window may record sound without asking, and nothing more", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the page to load", () => main.evaluate(() => document.readyState === "complete"));
+  const ask = (constraints) =>
+    main.evaluate(
+      (wanted) =>
+        navigator.mediaDevices.getUserMedia(wanted).then(
+          (stream) => stream.getTracks().map((track) => track.kind),
+          (error) => error.name,
+        ),
+      constraints,
+    );
+  assert.deepEqual(await ask({ audio: true }), ["audio"]);
+  assert.equal(await ask({ video: true }), "NotAllowedError");
+  await end(program);
+});
+
+test("a patched setting survives a restart", async () => {
+  let program = await start();
+  let main = await program.page("index.html");
+  const answer = await waitFor("the state", () =>
+    main.evaluate(() => window.shell.invoke("patch_settings", { patch: { result_overlay_scale: 1.75 } })),
+  );
+  assert.equal(answer.result_overlay_scale, 1.75);
+  await end(program);
+
+  program = await start();
+  main = await program.page("index.html");
+  const settings = await waitFor("the state", () => main.evaluate(() => window.shell.invoke("get_settings")));
+  assert.equal(settings.result_overlay_scale, 1.75);
+  const refused = await main.evaluate(() =>
+    window.shell.invoke("patch_settings", { patch: 5 }).then(
+      () => "",
+      (error) => error,
+    ),
+  );
+  assert.match(refused, /patch/);
+  await end(program);
+});
+
+test("settings that cannot be used never stop the start", async () => {
+  const file = join(dataDir(), "settings.json");
+  for (const bad of ["{ not json", "[".repeat(200_000), `{"padding": "${"x".repeat(12 * 1024 * 1024)}"}`]) {
+    mkdirSync(dataDir(), { recursive: true });
+    writeFileSync(file, bad);
+    const program = await start();
+    const main = await program.page("index.html");
+    const health = await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+    assert.equal(health.status, "ok");
+    await end(program);
+  }
+  rmSync(file, { force: true });
+});
+
+test("a start at login keeps every window hidden", async () => {
+  const program = await start(["--minimized"]);
+  const main = await program.page("index.html");
+  await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+  await sleep(500);
+  assert.equal(await visible(main), false);
+  assert.equal(program.hasPage("splash.html"), false);
   await end(program);
 });
 
@@ -115,6 +225,25 @@ test("the tray's Quit ends the program with code 0 and leaves no child", async (
   running.delete(program);
   assert.equal(code, 0);
   await waitFor("the children to end", () => children.every((pid) => !isAlive(pid)), 5_000);
+});
+
+test("the tray's Restart starts the program anew", async () => {
+  const program = await start();
+  await program.page("index.html");
+  const icon = await waitFor("the tray icon", trayIconCentre);
+  program.browser.disconnect();
+  xdotool("mousemove", "--sync", Math.round(icon.x), Math.round(icon.y), "click", "3");
+  await sleep(700);
+  xdotool("key", "Up", "Up", "Return");
+  const { code } = await program.exited;
+  running.delete(program);
+  assert.equal(code, 0);
+  const [successor] = await waitFor("the new start", () => {
+    const others = ourPrograms().filter((pid) => pid !== program.child.pid);
+    return others.length > 0 && others;
+  });
+  process.kill(successor, "SIGTERM");
+  await waitFor("the new start to end", () => !isAlive(successor));
 });
 
 test("an end request ends the program by its ordinary exit", async () => {

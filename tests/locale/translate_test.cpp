@@ -45,7 +45,7 @@ TEST(Translate, EveryMessageKeyHasAText) {
 TEST(Translate, TheTableIsCompleteAndNamesTheMakerOnce) {
     const auto& table = builtin_en_strings();
     // Every view adds the keys it needs, so the table only grows.
-    EXPECT_GE(table.size(), 1645U);
+    EXPECT_GE(table.size(), 1646U);
     for (const auto& [key, text] : table) {
         EXPECT_FALSE(text.contains("{site}") || text.contains("{{APP_YEAR")) << key;
         EXPECT_FALSE(text.contains('\t') || text.contains('\r')) << key;

@@ -19,7 +19,8 @@ TEST(AutostartSync, TouchesStartAtLoginOnlyWhenItDiffersFromTheSetting) {
                                                       {false, false, true, Changes{}},
                                                       {false, true, false, Changes{}}}) {
         FakeAutostart autostart;
-        autostart.set(enabled, answers);
+        autostart.enabled = enabled;
+        autostart.answers = answers;
         sync_autostart(autostart, wanted);
         EXPECT_EQ(autostart.changes(), expected) << wanted << enabled << answers;
     }
@@ -27,8 +28,8 @@ TEST(AutostartSync, TouchesStartAtLoginOnlyWhenItDiffersFromTheSetting) {
 
 TEST(AutostartSync, AFailedChangeIsLoggedAndStartUpGoesOn) {
     FakeAutostart autostart;
-    autostart.set(true);
-    autostart.fail_changes("read-only folder");
+    autostart.enabled = true;
+    autostart.failure = "read-only folder";
     CapturedLog log;
     sync_autostart(autostart, false);
     EXPECT_THAT(log.text(), testing::HasSubstr("[setup] Failed to disable autostart: read-only folder"));
