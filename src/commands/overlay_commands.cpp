@@ -18,7 +18,8 @@ void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
         "text", "position", "durationSecs");
     commands.sync("hide_result_overlay", [&overlays] { overlays.dismiss_result(); });
     commands.sync("cancel_result_overlay_timer", [&overlays] { overlays.cancel_result_timer(); });
-    commands.sync("restore_result_foreground", [&overlays] { overlays.restore_foreground(OverlayKind::result); });
+    commands.sync("restore_result_foreground",
+                  [&overlays] { overlays.restore_foreground(OverlayKind::result); });
 
     commands.task("cancel_pending_paste", [&overlays](AppState&) { overlays.cancel_pending_paste(); });
 

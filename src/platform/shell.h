@@ -36,7 +36,7 @@ struct Monitor {
 /// taskbar button. It is created hidden, off every screen.
 struct OverlayWindowSpec {
     std::string label;
-    std::string page;  ///< such as "index.html#result-overlay"
+    std::string page;          ///< such as "index.html#result-overlay"
     std::int32_t width = 200;  ///< logical pixels
     std::int32_t height = 60;
     bool resizable = false;

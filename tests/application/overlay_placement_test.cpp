@@ -34,11 +34,13 @@ TEST(OverlayPlacement, AnchoredGoesToACornerOrBesideTheWorkWindow) {
         LogicalPoint want;
     };
     for (const auto& [name, got, want] : {
-             Case{"upper right", place_on(PlaceAnchored{std::nullopt, 20, OverlayPosition::upper_right}, screen,
-                                          cursor, 300, 200),
+             Case{"upper right",
+                  place_on(PlaceAnchored{std::nullopt, 20, OverlayPosition::upper_right}, screen, cursor, 300,
+                           200),
                   {1600, 20}},
-             Case{"lower left", place_on(PlaceAnchored{std::nullopt, 20, OverlayPosition::lower_left}, screen,
-                                         cursor, 300, 200),
+             Case{"lower left",
+                  place_on(PlaceAnchored{std::nullopt, 20, OverlayPosition::lower_left}, screen, cursor, 300,
+                           200),
                   {20, 860}},
              Case{"maximised window ignored", beside(ScreenRect{0, 0, 1920, 1040}), {850, 500}},
              Case{"room on the right", beside(ScreenRect{100, 100, 900, 700}), {920, 400}},
@@ -46,8 +48,9 @@ TEST(OverlayPlacement, AnchoredGoesToACornerOrBesideTheWorkWindow) {
              Case{"room below only", beside(ScreenRect{300, 100, 1700, 700}), {800, 720}},
              Case{"room above only", beside(ScreenRect{300, 400, 1700, 1000}), {800, 180}},
              Case{"no room anywhere", beside(ScreenRect{300, 230, 1700, 900}), {850, 500}},
-             Case{"no window, near the bottom right", place_on(PlaceAnchored{std::nullopt, 20, OverlayPosition::cursor},
-                                                               screen, {1800, 1000}, 300, 200),
+             Case{"no window, near the bottom right",
+                  place_on(PlaceAnchored{std::nullopt, 20, OverlayPosition::cursor}, screen, {1800, 1000},
+                           300, 200),
                   {1300, 860}},
          }) {
         EXPECT_EQ(got.x, want.x) << name;

@@ -1,4 +1,5 @@
 #include "application/overlays/overlays.h"
+
 #include "base/json.h"
 #include "base/tasks.h"
 #include "fakes/fake_clock.h"
@@ -26,15 +27,14 @@ struct Calls {
 class OverlaysTest : public ::testing::Test {
 protected:
     OverlaysTest() {
-        overlays.set_hooks({.foreground = [] { return std::uint64_t{42}; },
-                            .activate = [this](std::uint64_t window) { calls.add(fmt::format("activate {}", window)); },
-                            .window_rect = {},
-                            .set_result_dismiss =
-                                [this](bool on) { calls.add(fmt::format("result dismiss {}", on)); },
-                            .set_processing_cancel =
-                                [this](bool on) { calls.add(fmt::format("processing cancel {}", on)); },
-                            .drop_pending_paste =
-                                [this](bool restore) { calls.add(fmt::format("drop paste {}", restore)); }});
+        overlays.set_hooks(
+            {.foreground = [] { return std::uint64_t{42}; },
+             .activate = [this](std::uint64_t window) { calls.add(fmt::format("activate {}", window)); },
+             .window_rect = {},
+             .set_result_dismiss = [this](bool on) { calls.add(fmt::format("result dismiss {}", on)); },
+             .set_processing_cancel = [this](bool on) { calls.add(fmt::format("processing cancel {}", on)); },
+             .drop_pending_paste =
+                 [this](bool restore) { calls.add(fmt::format("drop paste {}", restore)); }});
     }
     ~OverlaysTest() override { tasks.stop(1s); }
 
@@ -89,7 +89,7 @@ TEST_F(OverlaysTest, AResultShowsInPlaceOnceItsPageHasAnsweredAtOnce) {
 
     const auto window = shell.window("result-overlay");
     EXPECT_TRUE(window.visible);
-    EXPECT_EQ(window.width, 280);  // 200 x 1.4
+    EXPECT_EQ(window.width, 280);    // 200 x 1.4
     EXPECT_EQ(window.frame.x, 450);  // right of the cursor and below it
     EXPECT_EQ(window.frame.y, 400);
     EXPECT_EQ(calls.all(), std::vector<std::string>{"result dismiss true"});
@@ -147,9 +147,11 @@ TEST_F(OverlaysTest, OnlyTheLatestShowsTimerHidesTheResult) {
 
 TEST_F(OverlaysTest, AnExpiredCountdownDropsThePasteAndLeavesTheClipboard) {
     ASSERT_TRUE(overlays.show_paste_trigger("Press Enter to paste", 3));
-    ASSERT_TRUE(eventually([&] { return !shell.emitted("paste-trigger-overlay:paste-trigger-dismiss").empty(); }));
+    ASSERT_TRUE(
+        eventually([&] { return !shell.emitted("paste-trigger-overlay:paste-trigger-dismiss").empty(); }));
     std::vector<Json> ticks = shell.emitted("paste-trigger-overlay:paste-trigger-countdown");
-    EXPECT_EQ(ticks, (std::vector<Json>{Json{{"remaining", 2}}, Json{{"remaining", 1}}, Json{{"remaining", 0}}}));
+    EXPECT_EQ(ticks,
+              (std::vector<Json>{Json{{"remaining", 2}}, Json{{"remaining", 1}}, Json{{"remaining", 0}}}));
     EXPECT_TRUE(eventually([&] { return calls.all().size() == 2; }));
     EXPECT_EQ(calls.all(), (std::vector<std::string>{"drop paste false", "activate 42"}));
     EXPECT_FALSE(shell.window("paste-trigger-overlay").visible);

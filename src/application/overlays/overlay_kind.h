@@ -8,7 +8,14 @@
 namespace bw {
 
 /// The six overlay windows. The number indexes the per-overlay tables.
-enum class OverlayKind : std::uint8_t { recording, result, chat, paste_trigger, prompt_library, audio_preview };
+enum class OverlayKind : std::uint8_t {
+    recording,
+    result,
+    chat,
+    paste_trigger,
+    prompt_library,
+    audio_preview
+};
 
 inline constexpr std::size_t overlay_kind_count = 6;
 

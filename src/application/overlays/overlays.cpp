@@ -35,14 +35,15 @@ bool answers_for(std::string_view payload, std::string_view label) {
 class ReadyWait {
 public:
     ReadyWait(Shell& shell, std::string_view label) : shell_(shell), heard_(std::make_shared<Heard>()) {
-        id_ = shell_.listen("overlay-ready", [heard = heard_, label = std::string(label)](std::string_view payload) {
-            if (!answers_for(payload, label)) return;
-            {
-                const std::scoped_lock hold(heard->lock);
-                heard->ready = true;
-            }
-            heard->changed.notify_all();
-        });
+        id_ = shell_.listen("overlay-ready",
+                            [heard = heard_, label = std::string(label)](std::string_view payload) {
+                                if (!answers_for(payload, label)) return;
+                                {
+                                    const std::scoped_lock hold(heard->lock);
+                                    heard->ready = true;
+                                }
+                                heard->changed.notify_all();
+                            });
     }
     ~ReadyWait() { shell_.stop_listening(id_); }
     ReadyWait(const ReadyWait&) = delete;
@@ -50,7 +51,8 @@ public:
 
     bool wait(std::chrono::milliseconds timeout) {
         std::unique_lock hold(heard_->lock);
-        return heard_->changed.wait_for(hold, this_task::stop_token(), timeout, [&] { return heard_->ready; });
+        return heard_->changed.wait_for(hold, this_task::stop_token(), timeout,
+                                        [&] { return heard_->ready; });
     }
 
 private:
@@ -66,13 +68,13 @@ private:
 };
 
 struct AppearanceKeys {
-    double SettingsSchema::*scale;
-    double SettingsSchema::*opacity;
-    double SettingsSchema::*opacity_full;
-    OpacityMode SettingsSchema::*mode;
-    std::optional<std::string> SettingsSchema::*bg;
-    std::optional<std::string> SettingsSchema::*text;
-    std::optional<std::string> SettingsSchema::*box;
+    double SettingsSchema::* scale;
+    double SettingsSchema::* opacity;
+    double SettingsSchema::* opacity_full;
+    OpacityMode SettingsSchema::* mode;
+    std::optional<std::string> SettingsSchema::* bg;
+    std::optional<std::string> SettingsSchema::* text;
+    std::optional<std::string> SettingsSchema::* box;
 };
 
 AppearanceKeys appearance_keys(OverlayKind kind) {
@@ -80,9 +82,9 @@ AppearanceKeys appearance_keys(OverlayKind kind) {
     switch (kind) {
         case OverlayKind::recording:
         case OverlayKind::paste_trigger:
-            return {&S::recording_overlay_scale,         &S::recording_overlay_opacity,
-                    &S::recording_overlay_opacity_full,  &S::recording_overlay_opacity_mode,
-                    &S::recording_overlay_bg_color,      &S::recording_overlay_text_color,
+            return {&S::recording_overlay_scale,        &S::recording_overlay_opacity,
+                    &S::recording_overlay_opacity_full, &S::recording_overlay_opacity_mode,
+                    &S::recording_overlay_bg_color,     &S::recording_overlay_text_color,
                     &S::recording_overlay_box_color};
         case OverlayKind::result:
         case OverlayKind::audio_preview:
@@ -96,9 +98,9 @@ AppearanceKeys appearance_keys(OverlayKind kind) {
                     &S::chat_overlay_box_color};
         case OverlayKind::prompt_library: break;
     }
-    return {&S::prompt_library_overlay_scale,         &S::prompt_library_overlay_opacity,
-            &S::prompt_library_overlay_opacity_full,  &S::prompt_library_overlay_opacity_mode,
-            &S::prompt_library_overlay_bg_color,      &S::prompt_library_overlay_text_color,
+    return {&S::prompt_library_overlay_scale,        &S::prompt_library_overlay_opacity,
+            &S::prompt_library_overlay_opacity_full, &S::prompt_library_overlay_opacity_mode,
+            &S::prompt_library_overlay_bg_color,     &S::prompt_library_overlay_text_color,
             &S::prompt_library_overlay_box_color};
 }
 
@@ -175,16 +177,17 @@ Result<> Overlays::ensure(OverlayKind kind) {
                   waits_.new_page.count());
         clock_.sleep(waits_.new_page);
     }
-    if (!shell_.has_window(overlay_window(kind).label)) return fail("{}", translate("error.overlay_window_not_found"));
+    if (!shell_.has_window(overlay_window(kind).label))
+        return fail("{}", translate("error.overlay_window_not_found"));
     return {};
 }
 
 void Overlays::prewarm() {
     clock_.sleep(waits_.between_prewarms);
     log::info("[prewarm] Starting the overlay pre-warm");
-    for (const OverlayKind kind : {OverlayKind::recording, OverlayKind::chat, OverlayKind::result,
-                                   OverlayKind::prompt_library, OverlayKind::paste_trigger,
-                                   OverlayKind::audio_preview}) {
+    for (const OverlayKind kind :
+         {OverlayKind::recording, OverlayKind::chat, OverlayKind::result, OverlayKind::prompt_library,
+          OverlayKind::paste_trigger, OverlayKind::audio_preview}) {
         const auto created = create(kind);
         if (!created)
             log::warn("[prewarm] {} overlay failed: {}", overlay_window(kind).name, created.error());
@@ -211,7 +214,8 @@ void Overlays::restore_foreground(OverlayKind kind) {
 }
 
 void Overlays::size_window(OverlayKind kind, double width, double height) {
-    if (const auto sized = shell_.resize_window(overlay_window(kind).label, to_pixel(width), to_pixel(height));
+    if (const auto sized =
+            shell_.resize_window(overlay_window(kind).label, to_pixel(width), to_pixel(height));
         !sized)
         log::debug("{}: size not set: {}", overlay_window(kind).label, sized.error());
 }
@@ -220,11 +224,12 @@ double Overlays::place(OverlayKind kind, const OverlayPlacement& placement, doub
     const std::vector<Monitor> monitors = shell_.monitors();
     const Point cursor = shell_.cursor_position();
     const auto* at = std::get_if<PlaceAtPoint>(&placement);
-    const MonitorArea monitor = at ? monitor_at_point(monitors, at->x, at->y)
-                                   : monitor_at_point(monitors, cursor.x, cursor.y);
-    const LogicalPoint spot = place_on(placement, monitor, {static_cast<double>(cursor.x), static_cast<double>(cursor.y)},
-                                       width, height);
-    if (const auto moved = shell_.move_window(overlay_window(kind).label, physical_point(spot, monitor.scale));
+    const MonitorArea monitor =
+        at ? monitor_at_point(monitors, at->x, at->y) : monitor_at_point(monitors, cursor.x, cursor.y);
+    const LogicalPoint spot = place_on(
+        placement, monitor, {static_cast<double>(cursor.x), static_cast<double>(cursor.y)}, width, height);
+    if (const auto moved =
+            shell_.move_window(overlay_window(kind).label, physical_point(spot, monitor.scale));
         !moved)
         log::debug("{}: not moved: {}", overlay_window(kind).label, moved.error());
     return monitor.scale;
@@ -252,7 +257,8 @@ void Overlays::show_sequence(OverlayKind kind, std::string_view event, const std
         return ready.wait(patience);
     };
     if (send_and_wait(waits_.first_answer)) return;
-    log::warn("emit_and_wait_ready({}): no readiness within {}ms — soft retry", label, waits_.first_answer.count());
+    log::warn("emit_and_wait_ready({}): no readiness within {}ms — soft retry", label,
+              waits_.first_answer.count());
     if (send_and_wait(waits_.retry_answer)) {
         log::info("emit_and_wait_ready({}): soft retry succeeded", label);
         return;

@@ -20,7 +20,8 @@ Result<> Overlays::show_paste_trigger(std::string message, std::uint32_t countdo
     const double width = overlay_window(kind).width * look.scale;
     const double height = overlay_window(kind).height * look.scale;
     const Point cursor = shell_.cursor_position();
-    const OverlayPlacement placement = PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
+    const OverlayPlacement placement =
+        PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
     size_window(kind, width, height);
     place(kind, placement, width, height);
 
@@ -50,7 +51,8 @@ void Overlays::run_countdown(std::uint64_t own, std::uint32_t seconds) {
             log::debug("'{}' countdown cancelled (stale generation)", label);
             return;
         }
-        shell_.emit_json_to(label, "paste-trigger-countdown", fmt::format(R"({{"remaining":{}}})", remaining));
+        shell_.emit_json_to(label, "paste-trigger-countdown",
+                            fmt::format(R"({{"remaining":{}}})", remaining));
     }
     if (generation(kind) != own) return;
     shell_.emit_json_to(label, "paste-trigger-dismiss", "{}");

@@ -1,9 +1,9 @@
 #include "application/overlays/overlay_payload.h"
 #include "application/overlays/overlay_size.h"
+#include "base/clock.h"
 #include "base/log.h"
 #include "base/tasks.h"
 #include "base/text.h"
-#include "base/clock.h"
 #include "locale/translate.h"
 #include "platform/shell.h"
 
@@ -32,7 +32,8 @@ Result<> Overlays::show_result(ResultShow show) {
 
     std::optional<ScreenRect> source;
     const OverlayHooks hook = hooks();
-    if (const std::uint64_t window = saved_foreground_.at(static_cast<std::size_t>(kind)).load(); window != 0 && hook.window_rect)
+    if (const std::uint64_t window = saved_foreground_.at(static_cast<std::size_t>(kind)).load();
+        window != 0 && hook.window_rect)
         source = hook.window_rect(window);
     const OverlayPlacement placement = PlaceAnchored{source, result_margin, show.position};
     const auto reshow = [&] {

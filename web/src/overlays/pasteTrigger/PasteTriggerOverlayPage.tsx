@@ -60,7 +60,12 @@ export function PasteTriggerOverlayPage() {
   const drag = useWindowDrag(".paste-trigger-close");
   return (
     <div className="overlay-page">
-      <div id="glass" ref={glass} className={`overlay-glass paste-trigger-glass${visible ? " visible" : ""}`} {...drag}>
+      <div
+        id="glass"
+        ref={glass}
+        className={`overlay-glass paste-trigger-glass${visible ? " visible" : ""}`}
+        {...drag}
+      >
         <span className="paste-trigger-badge" aria-hidden="true">
           ✓
         </span>

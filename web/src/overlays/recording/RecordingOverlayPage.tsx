@@ -40,9 +40,7 @@ export function RecordingOverlayPage() {
     };
     const showControls = (on: boolean) => {
       setControls(on);
-      currentWindow()
-        .setIgnoreCursorEvents(!on)
-        .catch(ignore);
+      currentWindow().setIgnoreCursorEvents(!on).catch(ignore);
     };
     const stops = [
       events.listen("overlay-state", async (payload) => {
@@ -80,7 +78,8 @@ export function RecordingOverlayPage() {
       }),
       events.listen("overlay-countdown", (payload) => {
         const remaining = (payload as { remaining?: number } | null)?.remaining ?? 0;
-        if (stateNow.current === "recording" || stateNow.current === "paused") setCountdown(countdownLabel(remaining));
+        if (stateNow.current === "recording" || stateNow.current === "paused")
+          setCountdown(countdownLabel(remaining));
       }),
       events.listen("chain-step", (payload) => setChainStep(payload.step)),
     ];
@@ -132,9 +131,15 @@ export function RecordingOverlayPage() {
 
   return (
     <div className="overlay-page">
-      <div ref={glass} className={`overlay-glass recording-glass${processing ? " processing" : ""}`} {...drag}>
+      <div
+        ref={glass}
+        className={`overlay-glass recording-glass${processing ? " processing" : ""}`}
+        {...drag}
+      >
         {countdown && (
-          <span className={`recording-countdown${countdown.warning ? " warning" : ""}`}>{countdown.text}</span>
+          <span className={`recording-countdown${countdown.warning ? " warning" : ""}`}>
+            {countdown.text}
+          </span>
         )}
         <canvas ref={canvas} className="recording-levels" hidden={processing} />
         {processing && <span className="recording-spinner" role="progressbar" />}

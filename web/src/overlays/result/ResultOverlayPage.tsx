@@ -47,7 +47,7 @@ export function ResultOverlayPage() {
   const [timerStyle, setTimerStyle] = useState("countdown");
   const [shows, setShows] = useState(0);
   const [copied, setCopied] = useState(false);
-  const copiedTimer = useRef<ReturnType<typeof setTimeout>>();
+  const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
 
   const hide = useCallback(() => {
     ipc.hideResultOverlay().catch(ignore);

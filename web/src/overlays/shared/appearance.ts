@@ -26,7 +26,10 @@ export async function applyOverlayAppearance(
   { opacityTarget, boxColorVars = ["--glass-border"], bgOpacityCoefficient = 0.92 }: AppearanceOptions = {},
 ): Promise<void> {
   const zoom = look.scale ?? look.popup_scale;
-  if (zoom) await currentWindow().setZoom(zoom).catch(() => {});
+  if (zoom)
+    await currentWindow()
+      .setZoom(zoom)
+      .catch(() => {});
   const root = document.documentElement.style;
   const rgb = look.bg_color ? rgbTriple(look.bg_color) : null;
   if (look.bg_color && rgb) {

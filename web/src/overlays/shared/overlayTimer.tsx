@@ -17,7 +17,6 @@ export function useOverlayTimer(
   const dismiss = useRef(onDismiss);
   dismiss.current = onDismiss;
 
-  // biome-ignore lint/correctness/useExhaustiveDependencies: a new show restarts the timer
   useEffect(() => {
     pausedNow.current = false;
     setPaused(false);

@@ -23,7 +23,10 @@ export function useWindowDrag(excludeSelector: string, onClick?: () => void) {
     onMouseMove(event: ReactMouseEvent) {
       const from = start.current;
       if (!from) return;
-      if (Math.abs(event.screenX - from.x) > dragThreshold || Math.abs(event.screenY - from.y) > dragThreshold) {
+      if (
+        Math.abs(event.screenX - from.x) > dragThreshold ||
+        Math.abs(event.screenY - from.y) > dragThreshold
+      ) {
         start.current = null;
         currentWindow()
           .startDragging()
