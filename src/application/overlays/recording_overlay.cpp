@@ -1,0 +1,83 @@
+#include "application/overlays/overlay_payload.h"
+#include "base/log.h"
+#include "platform/shell.h"
+
+namespace bw {
+namespace {
+
+constexpr auto kind = OverlayKind::recording;
+constexpr std::string_view label = overlay_window(kind).label;
+
+std::string state_payload(std::string_view state, const OverlayAppearance& look) {
+    nlohmann::json payload = overlay_payload::appearance(look, "scale", true);
+    payload["state"] = state;
+    return payload.dump();
+}
+
+}  // namespace
+
+Result<> Overlays::show_recording(double x, double y) {
+    save_foreground(kind);
+    TRY(ensure(kind));
+    const OverlayAppearance look = appearance(kind);
+    const double width = 200 * look.scale;
+    const double height = 60 * look.scale;
+    const auto position = [&] {
+        size_window(kind, width, height);
+        place(kind, PlaceAtPoint{x, y}, width, height);
+    };
+    position();
+    show_sequence(kind, "overlay-state", state_payload("recording", look), [&] {
+        position();
+        show_on_top(kind, "show_recording_overlay(hard_retry)");
+    });
+    show_on_top(kind, "show_recording_overlay");
+    return {};
+}
+
+void Overlays::set_processing() {
+    if (shell_.has_window(label)) {
+        const double z = zoom(kind);
+        if (const auto frame = shell_.window_frame(label)) {
+            const std::vector<Monitor> monitors = shell_.monitors();
+            const double scale = monitor_at_point(monitors, frame->x, frame->y).scale;
+            // The narrower window keeps the centre of the wide one.
+            const std::int32_t shift = to_pixel(200 * z * 0.25 * scale);
+            (void)shell_.move_window(label, {frame->x + shift, frame->y});
+        }
+        size_window(kind, 100 * z, 60 * z);
+    }
+    if (const auto set = hooks().set_processing_cancel) set(true);
+}
+
+void Overlays::hide_recording() {
+    hide_and_park(kind);
+}
+
+void Overlays::show_processing(double x, double y) {
+    log::debug("[panel_overlay_diag] show_overlay_processing_sync CALLED cursor=({}, {})", x, y);
+    save_foreground(kind);
+    const OverlayAppearance look = appearance(kind);
+    const double width = 140 * look.scale;
+    const double height = 60 * look.scale;
+    const auto position = [&] {
+        size_window(kind, width, height);
+        place(kind, PlaceAtPoint{x, y}, width, height);
+    };
+    // A missing window is made by the show sequence's last retry.
+    if (shell_.has_window(label)) position();
+    show_sequence(kind, "overlay-state", state_payload("processing", look), [&] {
+        position();
+        show_on_top(kind, "show_overlay_processing_sync(hard_retry)");
+    });
+    if (shell_.has_window(label)) show_on_top(kind, "show_overlay_processing_sync");
+    if (const auto set = hooks().set_processing_cancel) set(true);
+}
+
+void Overlays::hide_processing() {
+    log::debug("[panel_overlay_diag] hide_overlay_sync CALLED");
+    if (const auto set = hooks().set_processing_cancel) set(false);
+    hide_and_park(kind);
+}
+
+}  // namespace bw
