@@ -123,7 +123,11 @@ TEST(HotkeyRun, AWaitingResultThatExpiresIsGoneAndLeavesTheClipboard) {
 TEST(HotkeyRun, EscapeDuringASlowCallPastesAndRecordsNothing) {
     RunDesk desk;
     desk.selection = "secret";
-    desk.during_call = [&] { desk.press(std::string(trigger_id::processing_cancel)); };
+    desk.during_call = [&] {
+        // A second press while the first runs is ignored.
+        desk.press("a1");
+        desk.press(std::string(trigger_id::processing_cancel));
+    };
     desk.add(ai_action("a1", ExecutionMode::paste, true));
     desk.press("a1");
     EXPECT_EQ(desk.calls, 1);
@@ -163,6 +167,48 @@ TEST(HotkeyRun, AnAutoCopyThatFindsNoSelectionStopsTheRun) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]["category"], "auto_copy");
     EXPECT_EQ(errors[0]["level"], "warning");
+}
+
+TEST(TriggerRouter, RepastesTheLastResultAndCancelsAWaitingOneWithoutKeys) {
+    RunDesk desk;
+    desk.press(std::string(trigger_id::repaste));
+    EXPECT_TRUE(desk.keys->sent().empty());
+
+    desk.add({.id = "s", .mode = ActionMode::static_text_paste, .prompt_text = "Signed"});
+    desk.app.clipboard->copy_by_user({.text = "before"});
+    desk.press("s");
+    desk.app.clipboard->copy_by_user({.text = "later"});
+    desk.press(std::string(trigger_id::repaste));
+    EXPECT_EQ(desk.pasted.copy(), (std::vector<std::string>{"Signed", "Signed"}));
+    EXPECT_EQ(desk.app.clipboard->text(), "Signed");
+
+    auto& waiting = desk.add({.id = "w",
+                              .mode = ActionMode::static_text_paste,
+                              .paste_trigger_mode = PasteTriggerMode::wait_for_enter,
+                              .prompt_text = "Held"});
+    (void)waiting;
+    desk.app.clipboard->copy_by_user({.text = "mine", .html = "<b>mine</b>"});
+    desk.press("w");
+    EXPECT_EQ(desk.app.clipboard->text(), "Held");
+    const auto keys_before = desk.keys->sent().size();
+    desk.press(std::string(trigger_id::paste_trigger_cancel));
+    EXPECT_EQ(desk.keys->sent().size(), keys_before);
+    EXPECT_EQ(desk.app.clipboard->content().html, "<b>mine</b>");
+    EXPECT_FALSE(desk.app.state().pending_paste->take());
+}
+
+TEST(HotkeyRun, ASpeechActionHandsTheRecordingToThePages) {
+    RunDesk desk;
+    desk.add({.id = "dictate",
+              .hotkey_execution_mode = ExecutionMode::paste_clipboard,
+              .auto_copy_before = true,
+              .capability_requirements = {{.capability = Capability::stt}}});
+    desk.press("dictate");
+    EXPECT_TRUE(desk.keys->sent().empty());
+    const auto recordings = desk.app.shell->emitted("start-recording");
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_EQ(recordings[0]["execution_mode"], "paste_clipboard");
+    EXPECT_EQ(recordings[0]["action_id"], "dictate");
 }
 
 TEST(PanelRun, AnswersTheResultOrTheReasonItDidNotRun) {

@@ -1,5 +1,6 @@
 #include "infrastructure/file_output/save_to_file.h"
 
+#include "base/crypto.h"
 #include "base/dates.h"
 #include "base/text.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
@@ -7,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/images.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -63,11 +65,27 @@ Result<Path> create_exclusively(const Path& path, std::string_view bytes, bool& 
     return path;
 }
 
+Result<std::string> copy_into_chosen_folder(Dialogs& dialogs, const std::vector<std::string>& files) {
+    TRY_ASSIGN(const auto folder, dialogs.choose_folder());
+    if (!folder) return std::string();
+    std::vector<std::string> saved;
+    for (const auto& file : files) {
+        const auto source = to_path(file);
+        const auto target = *folder / source.filename();
+        std::error_code error;
+        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+        if (error) return fail(write_failed(error.message()));
+        saved.push_back(to_text(target));
+    }
+    return join(saved, "\n");
+}
+
 Result<std::string> save_files(const FileOutput& output, const SaveFileConfig& config,
                                const std::optional<std::string>& default_folder,
                                const std::vector<std::string>& files) {
-    if (config.save_mode == SaveMode::dialog && (files.size() != 1 || !output.dialogs))
-        return fail(write_failed("no folder to save several files in"));
+    if (config.save_mode == SaveMode::dialog && !output.dialogs) return fail(write_failed("no save dialog"));
+    if (config.save_mode == SaveMode::dialog && files.size() > 1)
+        return copy_into_chosen_folder(*output.dialogs, files);
     std::optional<Path> folder;
     if (config.save_mode == SaveMode::auto_folder) {
         TRY_ASSIGN(folder, save_folder(config, default_folder));
@@ -173,6 +191,31 @@ Result<Path> save_folder(const SaveFileConfig& config, const std::optional<std::
     if (!chosen || chosen->empty() || !std::filesystem::is_directory(to_path(*chosen), error))
         return fail(translate_key(LocaleKey::error_save_to_file_folder_missing));
     return to_path(*chosen);
+}
+
+Result<std::string> decode_history_media(std::string_view text) {
+    if (auto bytes = from_base64(text)) return std::move(*bytes);
+    std::string url_safe(text);
+    std::ranges::replace(url_safe, '-', '+');
+    std::ranges::replace(url_safe, '_', '/');
+    if (auto bytes = from_base64(url_safe)) return std::move(*bytes);
+    return fail("Base64 decode failed: invalid Base64 text");
+}
+
+Result<std::string> save_file_as(Dialogs* dialogs, bool use_dialog,
+                                 const std::optional<std::string>& default_folder, std::string_view stem,
+                                 std::string_view extension, std::string_view bytes) {
+    if (!use_dialog) {
+        TRY_ASSIGN(const auto folder, save_folder({}, default_folder));
+        TRY_ASSIGN(const auto path, write_new_file(folder, stem, extension, bytes));
+        return to_text(path);
+    }
+    if (!dialogs) return fail(write_failed("no save dialog"));
+    TRY_ASSIGN(const auto chosen,
+               dialogs->choose_save_file(fmt::format("{}.{}", stem, extension), "File", extension));
+    if (!chosen) return std::string();
+    if (auto written = write_file(*chosen, bytes); !written) return fail(write_failed(written.error()));
+    return to_text(*chosen);
 }
 
 Result<std::string> save_clipboard_to_file(const FileOutput& output, const SaveFileConfig& config,

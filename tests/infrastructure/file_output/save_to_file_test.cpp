@@ -68,5 +68,25 @@ TEST(SaveToFile, RefusesNamesAndFoldersThatLeadElsewhere) {
               "Clipboard is empty");
 }
 
+TEST(SaveToFile, CopiesFileListsIntoTheFolder) {
+    Saver saver;
+    const auto source = saver.home / "in";
+    ASSERT_OK(create_folders(source));
+    ASSERT_OK(write_file(source / "notes.md", "a"));
+    ASSERT_OK(write_file(source / "README", "b"));
+    saver.clipboard->copy_by_user({.files = {to_text(source / "notes.md"), to_text(source / "README")}});
+    const auto saved = save_clipboard_to_file(saver.output, saver.config, std::nullopt, "n");
+    ASSERT_OK(saved);
+    EXPECT_EQ(*saved,
+              fmt::format("{}\n{}", to_text(saver.home / "notes.md"), to_text(saver.home / "README.bin")));
+    EXPECT_EQ(read_file(saver.home / "README.bin").value(), "b");
+}
+
+TEST(SaveToFile, DecodesHistoryMediaInEitherBase64Alphabet) {
+    EXPECT_EQ(decode_history_media("+/8=").value(), "\xfb\xff");
+    EXPECT_EQ(decode_history_media("-_8=").value(), "\xfb\xff");
+    EXPECT_EQ(decode_history_media("not base64!").error(), "Base64 decode failed: invalid Base64 text");
+}
+
 }  // namespace
 }  // namespace bw
