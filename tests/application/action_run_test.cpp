@@ -2,6 +2,7 @@
 
 #include "application/orchestration/trigger_router.h"
 #include "application/post_pipeline.h"
+#include "config/settings.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/clipboard/pending_paste.h"
@@ -237,6 +238,68 @@ TEST(PanelRun, AnswersTheResultOrTheReasonItDidNotRun) {
     desk.status = 500;
     EXPECT_FALSE(desk.app.call("execute_action", {{"actionId", "a1"}, {"request", Json::object()}}));
     EXPECT_TRUE(desk.pasted.copy().empty());
+
+    // Without the processing overlay, Escape still cancels.
+    desk.status = 200;
+    desk.during_call = [&] { desk.press(std::string(trigger_id::processing_cancel)); };
+    const auto overlays_before = std::ranges::count(desk.overlays->shown(), "processing: show");
+    const auto cancelled =
+        desk.app.call("execute_action", {{"actionId", "a1"}, {"request", {{"execution_mode", "clipboard"}}}});
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error(), "Processing cancelled.");
+    EXPECT_EQ(std::ranges::count(desk.overlays->shown(), "processing: show"), overlays_before);
+}
+
+TEST(Chain, StopsAtARepeatAMissingActionOrTheDailyLimitAndSkipsDisabledSteps) {
+    struct Case {
+        const char* name;
+        std::function<void(RunDesk&)> arrange;
+        std::vector<std::string> pasted;
+        bool error;
+    };
+    auto change = [](RunDesk& desk, const char* id, const std::function<void(ActionDefinition&)>& edit) {
+        auto catalog = desk.app.state().action_catalog->lock();
+        for (auto& action : catalog->actions())
+            if (action.id == id) edit(action);
+    };
+    auto link = [&](RunDesk& desk, const char* from, const char* to) {
+        change(desk, from, [to](ActionDefinition& action) { action.chained_action_id = to; });
+    };
+    const std::vector<Case> cases{
+        {"repeat", [&](RunDesk& desk) { link(desk, "b", "b"); }, {"xab"}, false},
+        {"missing", [&](RunDesk& desk) { link(desk, "b", "gone"); }, {"xab"}, false},
+        {"disabled",
+         [&](RunDesk& desk) {
+             change(desk, "b", [](ActionDefinition& action) { action.enabled = false; });
+             link(desk, "b", "c");
+         },
+         {"xac"},
+         false},
+        {"daily limit",
+         [&](RunDesk& desk) {
+             desk.app.state().settings->lock()->safety.daily_api_call_limit = 0;
+             link(desk, "b", "loud");
+         },
+         {},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunDesk desk;
+        desk.app.clipboard->copy_by_user({.text = "x"});
+        // Each step adds its own letter.
+        for (const char* id : {"a", "b", "c"})
+            desk.add({.id = id,
+                      .mode = ActionMode::local_transform,
+                      .local_transform_config = LocalTransformConfig{.pattern = "$", .replacement = id}});
+        desk.add(ai_action("loud", ExecutionMode::paste, false));
+        link(desk, "a", "b");
+        c.arrange(desk);
+        desk.press("a");
+        EXPECT_EQ(desk.pasted.copy(), c.pasted);
+        EXPECT_EQ(desk.app.shell->emitted("action-error").size(), c.error ? 1u : 0u);
+        EXPECT_EQ(desk.calls, 0);
+    }
 }
 
 }  // namespace
