@@ -121,6 +121,26 @@ TEST(HotkeyRun, AWaitingResultThatExpiresIsGoneAndLeavesTheClipboard) {
     EXPECT_EQ(desk.overlays->shown().back(), "paste trigger: hide");
 }
 
+TEST(HotkeyRun, AResultThatCannotBeWrittenIsNeverPasted) {
+    RunDesk desk;
+    desk.add({.id = "w",
+              .mode = ActionMode::static_text_paste,
+              .paste_trigger_mode = PasteTriggerMode::wait_for_enter,
+              .prompt_text = "Held"});
+    auto& chained = desk.add({.id = "c", .mode = ActionMode::static_text_paste, .prompt_text = "First"});
+    chained.chained_action_id = "w";
+    desk.app.clipboard->copy_by_user({.text = "old"});
+    desk.press("w");
+    desk.app.clipboard->fail_writes("locked by another program");
+    desk.press(std::string(trigger_id::paste_trigger));
+    desk.press("c");
+    EXPECT_TRUE(desk.keys->sent().empty());
+    const auto errors = desk.app.shell->emitted("action-error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["category"], "chain");
+    EXPECT_EQ(errors[0]["message"], "Failed to write text to clipboard: locked by another program");
+}
+
 TEST(HotkeyRun, EscapeDuringASlowCallPastesAndRecordsNothing) {
     RunDesk desk;
     desk.selection = "secret";
