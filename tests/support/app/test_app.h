@@ -16,6 +16,8 @@ class Dispatcher;
 class FakeAutostart;
 class FakeClipboard;
 class FakeClock;
+class FakeInputHooks;
+class FakeKeystrokes;
 class FakeCredentials;
 class FakeProcesses;
 class FakeShell;
@@ -46,6 +48,8 @@ public:
     Platform platform;
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<FakeInputHooks> input_hooks;
+    std::shared_ptr<FakeKeystrokes> keystrokes;
     std::shared_ptr<FakeCredentials> credentials;
     std::shared_ptr<FakeProcesses> processes;
     std::shared_ptr<FakeShell> shell;
