@@ -146,7 +146,8 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
         if (state.route_trigger)
             state.route_trigger(std::move(trigger_id));
         else
-            log::info("[trigger_diag] Trigger {} fired before anything routes triggers", trigger_id.value_or("main"));
+            log::info("[trigger_diag] Trigger {} fired before anything routes triggers",
+                      trigger_id.value_or("main"));
     });
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);

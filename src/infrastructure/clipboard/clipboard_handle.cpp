@@ -9,7 +9,9 @@ namespace bw {
 
 std::string ClipboardBackup::describe() const {
     struct Describe {
-        std::string operator()(const Files& files) const { return fmt::format("Files(n={})", files.paths.size()); }
+        std::string operator()(const Files& files) const {
+            return fmt::format("Files(n={})", files.paths.size());
+        }
         std::string operator()(const Image& image) const {
             return fmt::format("Image({}x{})", image.image.width, image.image.height);
         }
@@ -73,7 +75,8 @@ Result<> ClipboardHandle::write_image(const ClipboardImage& image) {
 
 Result<> ClipboardHandle::write_files(const std::vector<std::string>& paths) {
     if (auto written = clipboard_->write_files(paths); !written) {
-        log::error("[clipboard] Could not put {} file paths on the clipboard: {}", paths.size(), written.error());
+        log::error("[clipboard] Could not put {} file paths on the clipboard: {}", paths.size(),
+                   written.error());
         return fail("Failed to write file paths to clipboard");
     }
     return {};
@@ -92,7 +95,8 @@ void ClipboardHandle::clear_if_still(std::size_t expected_hash) {
     const auto text = clipboard_->read_text();
     if (!text || clipboard_text_hash(*text) != expected_hash) return;
     note_own_write();
-    if (auto cleared = clipboard_->write_text(""); !cleared) log::warn("Auto-clear failed: {}", cleared.error());
+    if (auto cleared = clipboard_->write_text(""); !cleared)
+        log::warn("Auto-clear failed: {}", cleared.error());
     wake_monitor();
 }
 

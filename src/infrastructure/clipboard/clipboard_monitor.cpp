@@ -32,7 +32,10 @@ struct LastCapture {
 struct ClipboardMonitor::State {
     State(std::shared_ptr<ClipboardHandle> clipboard, SnapshotReaders readers, ClipboardMonitorPorts ports,
           std::shared_ptr<Clock> clock)
-        : clipboard(std::move(clipboard)), readers(std::move(readers)), ports(std::move(ports)), clock(std::move(clock)) {}
+        : clipboard(std::move(clipboard)),
+          readers(std::move(readers)),
+          ports(std::move(ports)),
+          clock(std::move(clock)) {}
 
     std::shared_ptr<ClipboardHandle> clipboard;
     SnapshotReaders readers;
@@ -101,7 +104,8 @@ struct ClipboardMonitor::State {
                 log::debug("Clipboard history: skipping entry that looks like an API key/token");
                 return std::nullopt;
             }
-            return ClipboardCapture{.content_type = type, .preview = *snapshot.preview, .full_text = std::move(full)};
+            return ClipboardCapture{
+                .content_type = type, .preview = *snapshot.preview, .full_text = std::move(full)};
         }
         if (type == "image") {
             if (!snapshot.preview) return std::nullopt;
@@ -121,8 +125,9 @@ struct ClipboardMonitor::State {
             }
             const auto bytes = read_file(to_path(*path), audio_history_limit);
             if (!bytes) return std::nullopt;
-            return ClipboardCapture{
-                .content_type = type, .preview = snapshot.preview.value_or(""), .audio_base64 = to_base64(*bytes)};
+            return ClipboardCapture{.content_type = type,
+                                    .preview = snapshot.preview.value_or(""),
+                                    .audio_base64 = to_base64(*bytes)};
         }
         log::debug("ClipboardMonitor: skipping non-recordable content (type={})", type);
         return std::nullopt;
@@ -131,7 +136,8 @@ struct ClipboardMonitor::State {
 
 ClipboardMonitor::ClipboardMonitor(std::shared_ptr<ClipboardHandle> clipboard, SnapshotReaders readers,
                                    ClipboardMonitorPorts ports, std::shared_ptr<Clock> clock)
-    : state_(std::make_shared<State>(std::move(clipboard), std::move(readers), std::move(ports), std::move(clock))) {}
+    : state_(std::make_shared<State>(std::move(clipboard), std::move(readers), std::move(ports),
+                                     std::move(clock))) {}
 
 ClipboardMonitor::~ClipboardMonitor() {
     stop();

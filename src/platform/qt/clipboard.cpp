@@ -36,18 +36,21 @@ std::string from_qt(const QString& text) {
 class QtClipboard final : public Clipboard {
 public:
     QtClipboard() {
-        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &context_, [this] { ++sequence_; });
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &context_,
+                         [this] { ++sequence_; });
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { ended_ = true; });
     }
 
     Result<std::string> read_text() override {
-        return on_gui<std::string>([]() -> Result<std::string> { return from_qt(QGuiApplication::clipboard()->text()); });
+        return on_gui<std::string>(
+            []() -> Result<std::string> { return from_qt(QGuiApplication::clipboard()->text()); });
     }
 
     Result<> write_text(std::string_view text) override {
         return on_gui<void>([copy = to_qt(text)]() -> Result<> {
             QGuiApplication::clipboard()->setText(copy);
-            if (QGuiApplication::clipboard()->text() != copy) return fail("the clipboard did not take the text");
+            if (QGuiApplication::clipboard()->text() != copy)
+                return fail("the clipboard did not take the text");
             return {};
         });
     }
@@ -117,7 +120,8 @@ public:
                    const std::size_t row = std::size_t{copy.width} * 4;
                    copy.rgba.resize(row * copy.height);
                    for (int y = 0; y < image.height(); ++y)
-                       std::memcpy(copy.rgba.data() + row * static_cast<std::size_t>(y), image.constScanLine(y), row);
+                       std::memcpy(copy.rgba.data() + row * static_cast<std::size_t>(y),
+                                   image.constScanLine(y), row);
                    return copy;
                })
             .value_or(std::nullopt);
@@ -126,7 +130,8 @@ public:
     Result<> write_image(const ClipboardImage& image) override {
         if (!image.is_complete() || image.width == 0 || image.height == 0)
             return fail("the picture's bytes do not cover its size");
-        QImage picture(static_cast<int>(image.width), static_cast<int>(image.height), QImage::Format_RGBA8888);
+        QImage picture(static_cast<int>(image.width), static_cast<int>(image.height),
+                       QImage::Format_RGBA8888);
         const std::size_t row = std::size_t{image.width} * 4;
         for (int y = 0; y < picture.height(); ++y)
             std::memcpy(picture.scanLine(y), image.rgba.data() + row * static_cast<std::size_t>(y), row);
