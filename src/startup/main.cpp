@@ -2,6 +2,7 @@
 // again in order.
 
 #include "application/orchestration/overlays_for_runs.h"
+#include "application/orchestration/trigger_router.h"
 #include "application/overlays/overlays.h"
 #include "base/clock.h"
 #include "base/embedded.h"
@@ -31,6 +32,7 @@
 #include "startup/window_commands.h"
 #include "startup/window_settings.h"
 #include "state/create_app_state.h"
+#include "state/input_services.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -55,6 +57,10 @@ Platform native_platform(Desktop& desktop) {
     platform.clipboard = desktop.clipboard();
     platform.files = native::make_files();
     platform.folders = native::make_folders();
+    platform.clock = std::make_shared<SystemClock>();
+    platform.foreground = native::make_foreground();
+    platform.input_hooks = native::make_input_hooks();
+    platform.keystrokes = native::make_keystrokes();
     platform.images = qt::make_images();
     platform.pdf_text = qt::make_pdf_text();
     platform.processes = native::make_processes();
@@ -143,6 +149,10 @@ int run(int argc, char** argv) {
     commands.manage(*state);
     overlays.use_settings(state->settings);
     connect_overlays(overlays, *state);
+    state->route_trigger = [&routed = *state](std::optional<std::string> trigger_id) {
+        route_hotkey_trigger(routed, std::move(trigger_id));
+    };
+    start_input_services(*state);
     registered = state.get();
     log::info("[setup] AppState registered with the shell");
 
@@ -167,6 +177,7 @@ int run(int argc, char** argv) {
 
     const int code = desktop.run();
     log::info("[startup] Ending with code {}", code);
+    stop_input_services(*state);
     if (!tasks.stop(exit_patience)) log::warn("[startup] Some tasks did not end in time");
     return code;
 }

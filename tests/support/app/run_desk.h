@@ -46,8 +46,6 @@ struct RunDesk {
                     "application/json");
             });
         service.start();
-        app.platform.keystrokes = keys;
-        app.platform.input_hooks = hooks;
         keys->on_copy = [this] {
             if (selection) app.clipboard->copy_by_user({.text = *selection});
         };
@@ -64,10 +62,9 @@ struct RunDesk {
         app.write_data("settings.json", R"({"routing_defaults": {"default_llm_connection_id": "c1"}})");
         auto& state = app.state();
         state.overlays = overlays;
-        state.hotkey_service = make_guarded<HotkeyService>(
-            "Hotkey service",
-            [&state](std::optional<std::string> id) { route_hotkey_trigger(state, std::move(id)); },
-            MainTrigger{.hotkey = "<ctrl>+<shift>+<alt>+v"}, hooks, *app.clock, state.tasks);
+        state.route_trigger = [&state](std::optional<std::string> id) {
+            route_hotkey_trigger(state, std::move(id));
+        };
     }
 
     /// The service answers in capitals, so that a test sees which text it was given.
@@ -92,8 +89,7 @@ struct RunDesk {
     std::atomic<int> calls = 0;
     int status = 200;
     std::function<void()> during_call;
-    std::shared_ptr<FakeKeystrokes> keys = std::make_shared<FakeKeystrokes>();
-    std::shared_ptr<FakeInputHooks> hooks = std::make_shared<FakeInputHooks>();
+    std::shared_ptr<FakeKeystrokes> keys = app.keystrokes;
     std::shared_ptr<FakeRunOverlays> overlays = std::make_shared<FakeRunOverlays>();
     std::optional<std::string> selection;
     Guarded<std::vector<std::string>> pasted{"Pasted"};
