@@ -218,6 +218,22 @@ TEST(TriggerRouter, RepastesTheLastResultAndCancelsAWaitingOneWithoutKeys) {
     EXPECT_FALSE(desk.app.state().pending_paste->take());
 }
 
+TEST(HotkeyRun, ASaveToFileActionSavesTheSelection) {
+    RunDesk desk;
+    desk.selection = "From the hotkey";
+    desk.app.state().settings->lock()->app.default_save_folder = to_text(desk.app.home.path());
+    desk.add({.id = "keep",
+              .mode = ActionMode::save_to_file,
+              .auto_copy_before = true,
+              .save_file_config =
+                  SaveFileConfig{.save_mode = SaveMode::auto_folder, .filename_template = "{text}"}});
+    desk.press("keep");
+    const auto saved = desk.app.home / "From_the_hotkey.txt";
+    EXPECT_EQ(read_file(saved).value(), "From the hotkey");
+    EXPECT_EQ(desk.history().front().output_full, to_text(saved));
+    EXPECT_EQ(desk.app.shell->emitted("action-executing"), std::vector<Json>{false});
+}
+
 TEST(HotkeyRun, ASpeechActionHandsTheRecordingToThePages) {
     RunDesk desk;
     desk.add({.id = "dictate",

@@ -309,7 +309,15 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
         log::warn("Audio generation is not available to run action {}", action.id);
         return;
     }
+    auto copy_failed = [&](const std::string& message) {
+        show_message(message, OverlayTimerStyle::countdown);
+        report(message, "auto_copy", Severity::warning, false);
+    };
     if (action.mode == ActionMode::save_to_file) {
+        // What it saves is the selection.
+        if (action.auto_copy_before)
+            if (auto copied = copy_selection(state, {.action = action, .from_hotkey = true}); !copied)
+                return copy_failed(copied.error());
         if (const auto saved = run_save_to_file(state, action, std::nullopt); !saved)
             report(saved.error(), "save_to_file", Severity::error, true);
         emit_action_executing(state, false);
@@ -325,10 +333,7 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
     if (outcome) return;
     const auto& stop = outcome.error();
     switch (stop.stop) {
-        case RunStop::auto_copy:
-            show_message(stop.message, OverlayTimerStyle::countdown);
-            report(stop.message, "auto_copy", Severity::warning, false);
-            break;
+        case RunStop::auto_copy: copy_failed(stop.message); break;
         case RunStop::pipeline:
             report(stop.message, std::string(name_of(stop.category)),
                    stop.category == ErrorCategory::empty_input ? Severity::warning : Severity::error, true);
