@@ -9,6 +9,7 @@
 #include "locale/translate.h"
 #include "state/app_state.h"
 
+#include <array>
 #include <string>
 
 namespace bw {
@@ -17,12 +18,18 @@ namespace {
 /// Typed text beyond this is refused before anything runs.
 constexpr std::size_t max_typed_bytes = 600'000;
 
+/// Where speech-to-speech takes its audio.
+enum class AudioInputSource { file_picker, clipboard, record };
+
+constexpr auto enum_names(Tag<AudioInputSource>) {
+    return std::array{"file_picker", "clipboard", "record"};
+}
+
 struct ExecuteRequest {
     std::optional<std::string> prompt;
     ExecutionMode execution_mode = ExecutionMode::paste;
     std::optional<SaveMode> save_mode_override;
-    /// Where speech-to-speech takes its audio; read so that a request naming it is accepted.
-    std::optional<std::string> audio_input_source;
+    std::optional<AudioInputSource> audio_input_source;
 };
 
 Fields<ExecuteRequest> json_fields(Tag<ExecuteRequest>) {

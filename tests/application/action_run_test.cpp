@@ -271,6 +271,9 @@ TEST(PanelRun, AnswersTheResultOrTheReasonItDidNotRun) {
         ASSERT_FALSE(answer) << id;
         EXPECT_EQ(answer.error(), error);
     }
+    for (const auto& request :
+         {Json{{"execution_mode", nullptr}}, Json{{"audio_input_source", "microphone"}}})
+        EXPECT_FALSE(desk.app.call("execute_action", {{"actionId", "a1"}, {"request", request}})) << request;
     desk.status = 500;
     EXPECT_FALSE(desk.app.call("execute_action", {{"actionId", "a1"}, {"request", Json::object()}}));
     EXPECT_TRUE(desk.pasted.copy().empty());
