@@ -141,6 +141,8 @@ private:
     std::uint64_t next_generation(OverlayKind kind);
     void size_window(OverlayKind kind, double width, double height);
     void run_countdown(std::uint64_t generation, std::uint32_t seconds);
+    void show_recording_state(std::string_view state, double base_width, double x, double y,
+                              std::string_view context);
     OverlayHooks hooks() const;
 
     Shell& shell_;

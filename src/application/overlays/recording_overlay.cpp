@@ -19,20 +19,26 @@ std::string state_payload(std::string_view state, const OverlayAppearance& look)
 Result<> Overlays::show_recording(double x, double y) {
     save_foreground(kind);
     TRY(ensure(kind));
+    show_recording_state("recording", 200, x, y, "show_recording_overlay");
+    return {};
+}
+
+void Overlays::show_recording_state(std::string_view state, double base_width, double x, double y,
+                                    std::string_view context) {
     const OverlayAppearance look = appearance(kind);
-    const double width = 200 * look.scale;
+    const double width = base_width * look.scale;
     const double height = 60 * look.scale;
     const auto position = [&] {
         size_window(kind, width, height);
         place(kind, PlaceAtPoint{x, y}, width, height);
     };
-    position();
-    show_sequence(kind, "overlay-state", state_payload("recording", look), [&] {
+    // A missing window is made by the show sequence's last retry.
+    if (shell_.has_window(label)) position();
+    show_sequence(kind, "overlay-state", state_payload(state, look), [&] {
         position();
-        show_on_top(kind, "show_recording_overlay(hard_retry)");
+        show_on_top(kind, fmt::format("{}(hard_retry)", context));
     });
-    show_on_top(kind, "show_recording_overlay");
-    return {};
+    if (shell_.has_window(label)) show_on_top(kind, context);
 }
 
 void Overlays::set_processing() {
@@ -57,20 +63,7 @@ void Overlays::hide_recording() {
 void Overlays::show_processing(double x, double y) {
     log::debug("[panel_overlay_diag] show_overlay_processing_sync CALLED cursor=({}, {})", x, y);
     save_foreground(kind);
-    const OverlayAppearance look = appearance(kind);
-    const double width = 140 * look.scale;
-    const double height = 60 * look.scale;
-    const auto position = [&] {
-        size_window(kind, width, height);
-        place(kind, PlaceAtPoint{x, y}, width, height);
-    };
-    // A missing window is made by the show sequence's last retry.
-    if (shell_.has_window(label)) position();
-    show_sequence(kind, "overlay-state", state_payload("processing", look), [&] {
-        position();
-        show_on_top(kind, "show_overlay_processing_sync(hard_retry)");
-    });
-    if (shell_.has_window(label)) show_on_top(kind, "show_overlay_processing_sync");
+    show_recording_state("processing", 140, x, y, "show_overlay_processing_sync");
     if (const auto set = hooks().set_processing_cancel) set(true);
 }
 
