@@ -53,7 +53,7 @@ void Overlays::set_processing() {
         }
         size_window(kind, 100 * z, 60 * z);
     }
-    if (const auto set = hooks().set_processing_cancel) set(true);
+    set_processing_cancel(true);
 }
 
 void Overlays::hide_recording() {
@@ -64,12 +64,46 @@ void Overlays::show_processing(double x, double y) {
     log::debug("[panel_overlay_diag] show_overlay_processing_sync CALLED cursor=({}, {})", x, y);
     save_foreground(kind);
     show_recording_state("processing", 140, x, y, "show_overlay_processing_sync");
-    if (const auto set = hooks().set_processing_cancel) set(true);
+    set_processing_cancel(true);
+}
+
+void Overlays::set_processing_cancel(bool active) {
+    if (const auto set = hooks().set_processing_cancel) set(active);
+}
+
+Point Overlays::cursor() const {
+    return shell_.cursor_position();
+}
+
+ProcessingGuard::ProcessingGuard(Overlays& overlays, bool show_overlay)
+    : overlays_(overlays), show_overlay_(show_overlay) {
+    log::debug("[panel_overlay_diag] Guard::show show_overlay={}", show_overlay_);
+    if (show_overlay_) {
+        const Point at = overlays_.cursor();
+        overlays_.show_processing(at.x, at.y);
+    } else {
+        overlays_.set_processing_cancel(true);
+    }
+}
+
+void ProcessingGuard::disarm() {
+    log::debug("[panel_overlay_diag] Guard::disarm (was active={})", active_);
+    active_ = false;
+}
+
+ProcessingGuard::~ProcessingGuard() {
+    log::debug("[panel_overlay_diag] Guard::drop active={} show_overlay={} will_hide={}", active_,
+               show_overlay_, active_ && show_overlay_);
+    if (!active_) return;
+    if (show_overlay_)
+        overlays_.hide_processing();
+    else
+        overlays_.set_processing_cancel(false);
 }
 
 void Overlays::hide_processing() {
     log::debug("[panel_overlay_diag] hide_overlay_sync CALLED");
-    if (const auto set = hooks().set_processing_cancel) set(false);
+    set_processing_cancel(false);
     hide_and_park(kind);
 }
 
