@@ -206,3 +206,32 @@ TEST_F(OverlaysTest, ProcessingNarrowsTheRecordingWindowAboutItsCentre) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST_F(OverlaysTest, ARunsGuardEndsOnlyTheFeedbackItStarted) {
+    {
+        const ProcessingGuard quiet(overlays, false);
+    }
+    EXPECT_EQ(calls.all(), (std::vector<std::string>{"processing cancel true", "processing cancel false"}));
+    EXPECT_FALSE(shell.has_window("recording-overlay"));
+
+    overlays.prewarm();
+    {
+        const ProcessingGuard shown(overlays, true);
+        EXPECT_TRUE(shell.window("recording-overlay").visible);
+    }
+    EXPECT_FALSE(shell.window("recording-overlay").visible);
+
+    calls.list.lock()->clear();
+    {
+        ProcessingGuard cancelled(overlays, true);
+        cancelled.disarm();
+    }
+    EXPECT_EQ(calls.all(), std::vector<std::string>{"processing cancel true"});
+    EXPECT_TRUE(shell.window("recording-overlay").visible);
+}
+
+}  // namespace
+}  // namespace bw

@@ -76,11 +76,12 @@ test("overlays show in place over an editor, which keeps the keyboard", async ()
       await window.shell.invoke("show_result_overlay", { text: value, position: "cursor", durationSecs: 0 });
       return performance.now() - start;
     }, text);
-  await show("Warming up");
+  const first = await show("Warming up");
   const times = [];
   for (let round = 0; round < 15; ++round) times.push(await show(`Result number ${round}`));
   times.sort((a, b) => a - b);
   const median = times[Math.floor(times.length / 2)];
+  console.log(`result overlay, first show after the pre-warm: ${first.toFixed(1)} ms`);
   console.log(
     `warm result overlay, show call to visible: median ${median.toFixed(1)} ms, worst ${times.at(-1).toFixed(1)} ms`,
   );
@@ -92,8 +93,61 @@ test("overlays show in place over an editor, which keeps the keyboard", async ()
   await waitFor("the result overlay beside the cursor", atCursor);
   assert.equal(activeWindowName(), before);
 
-  await main.evaluate(() => window.shell.invoke("show_recording_overlay", { cursorX: 900, cursorY: 600 }));
+  // From the show call until the page has drawn a frame on screen.
+  const resultPage = await overlayPage(program, "#result-overlay");
+  const painted = [];
+  for (let round = 0; round < 10; ++round) {
+    await main.evaluate(() => window.shell.invoke("hide_result_overlay"));
+    await resultPage.evaluate(() => {
+      window.paintedAt = new Promise((resolve) => {
+        const onVisible = () => {
+          if (document.visibilityState !== "visible") return;
+          document.removeEventListener("visibilitychange", onVisible);
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(Date.now())));
+        };
+        document.addEventListener("visibilitychange", onVisible);
+      });
+    });
+    const start = await main.evaluate(async (round) => {
+      const at = Date.now();
+      await window.shell.invoke("show_result_overlay", {
+        text: `Drawn ${round}`,
+        position: "cursor",
+        durationSecs: 0,
+      });
+      return at;
+    }, round);
+    painted.push((await resultPage.evaluate(() => window.paintedAt)) - start);
+  }
+  painted.sort((a, b) => a - b);
+  console.log(
+    `result overlay, show call to first frame on screen: median ${painted[5]} ms, worst ${painted.at(-1)} ms`,
+  );
+
+  // A click on the pop-up leaves the keyboard with the editor too.
+  xdotool("mousemove", 400, 460, "click", 1);
+  await sleep(300);
   assert.equal(activeWindowName(), before);
+  xdotool("mousemove", 300, 300);
+
+  const recording = await main.evaluate(async () => {
+    const times = [];
+    for (let round = 0; round < 10; ++round) {
+      if (round > 0) await window.shell.invoke("hide_recording_overlay");
+      const start = performance.now();
+      await window.shell.invoke("show_recording_overlay", { cursorX: 900, cursorY: 600 });
+      times.push(performance.now() - start);
+    }
+    return times;
+  });
+  console.log(
+    `recording overlay, show call to visible: first ${recording[0].toFixed(1)} ms, then ${recording
+      .slice(1)
+      .map((t) => t.toFixed(1))
+      .join(", ")} ms`,
+  );
+  assert.equal(activeWindowName(), before);
+  await sleep(300);
   if (shots) screenshot(`${shots}/overlays-over-editor.png`);
 
   // What the user types still reaches the editor, which marks its text changed.

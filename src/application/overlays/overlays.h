@@ -122,6 +122,9 @@ public:
     void show_processing(double x, double y);
     /// Ends the processing display and disarms the Escape key.
     void hide_processing();
+    /// The Escape key that cancels a run, for runs that show no indicator.
+    void set_processing_cancel(bool active);
+    [[nodiscard]] Point cursor() const;
 
     [[nodiscard]] std::uint64_t generation(OverlayKind kind) const;
     [[nodiscard]] double zoom(OverlayKind kind) const;
@@ -141,6 +144,8 @@ private:
     std::uint64_t next_generation(OverlayKind kind);
     void size_window(OverlayKind kind, double width, double height);
     void run_countdown(std::uint64_t generation, std::uint32_t seconds);
+    void show_recording_state(std::string_view state, double base_width, double x, double y,
+                              std::string_view context);
     OverlayHooks hooks() const;
 
     Shell& shell_;
@@ -151,6 +156,24 @@ private:
     mutable Guarded<Shared<SettingsSchema>> settings_{"Overlay settings"};
     std::array<std::atomic<std::uint64_t>, overlay_kind_count> generations_{};
     std::array<std::atomic<std::uint64_t>, overlay_kind_count> saved_foreground_{};
+};
+
+/// The processing feedback of one run started from the main window: shown when the run starts, ended on
+/// every way out of it, unless the run was cancelled, whose cancellation already ended it.
+class ProcessingGuard {
+public:
+    /// Without `show_overlay` only the Escape key that cancels the run is armed.
+    ProcessingGuard(Overlays& overlays, bool show_overlay);
+    ~ProcessingGuard();
+    ProcessingGuard(const ProcessingGuard&) = delete;
+    ProcessingGuard& operator=(const ProcessingGuard&) = delete;
+
+    void disarm();
+
+private:
+    Overlays& overlays_;
+    bool show_overlay_;
+    bool active_ = true;
 };
 
 }  // namespace bw

@@ -19,20 +19,26 @@ std::string state_payload(std::string_view state, const OverlayAppearance& look)
 Result<> Overlays::show_recording(double x, double y) {
     save_foreground(kind);
     TRY(ensure(kind));
+    show_recording_state("recording", 200, x, y, "show_recording_overlay");
+    return {};
+}
+
+void Overlays::show_recording_state(std::string_view state, double base_width, double x, double y,
+                                    std::string_view context) {
     const OverlayAppearance look = appearance(kind);
-    const double width = 200 * look.scale;
+    const double width = base_width * look.scale;
     const double height = 60 * look.scale;
     const auto position = [&] {
         size_window(kind, width, height);
         place(kind, PlaceAtPoint{x, y}, width, height);
     };
-    position();
-    show_sequence(kind, "overlay-state", state_payload("recording", look), [&] {
+    // A missing window is made by the show sequence's last retry.
+    if (shell_.has_window(label)) position();
+    show_sequence(kind, "overlay-state", state_payload(state, look), [&] {
         position();
-        show_on_top(kind, "show_recording_overlay(hard_retry)");
+        show_on_top(kind, fmt::format("{}(hard_retry)", context));
     });
-    show_on_top(kind, "show_recording_overlay");
-    return {};
+    if (shell_.has_window(label)) show_on_top(kind, context);
 }
 
 void Overlays::set_processing() {
@@ -47,7 +53,7 @@ void Overlays::set_processing() {
         }
         size_window(kind, 100 * z, 60 * z);
     }
-    if (const auto set = hooks().set_processing_cancel) set(true);
+    set_processing_cancel(true);
 }
 
 void Overlays::hide_recording() {
@@ -57,26 +63,47 @@ void Overlays::hide_recording() {
 void Overlays::show_processing(double x, double y) {
     log::debug("[panel_overlay_diag] show_overlay_processing_sync CALLED cursor=({}, {})", x, y);
     save_foreground(kind);
-    const OverlayAppearance look = appearance(kind);
-    const double width = 140 * look.scale;
-    const double height = 60 * look.scale;
-    const auto position = [&] {
-        size_window(kind, width, height);
-        place(kind, PlaceAtPoint{x, y}, width, height);
-    };
-    // A missing window is made by the show sequence's last retry.
-    if (shell_.has_window(label)) position();
-    show_sequence(kind, "overlay-state", state_payload("processing", look), [&] {
-        position();
-        show_on_top(kind, "show_overlay_processing_sync(hard_retry)");
-    });
-    if (shell_.has_window(label)) show_on_top(kind, "show_overlay_processing_sync");
-    if (const auto set = hooks().set_processing_cancel) set(true);
+    show_recording_state("processing", 140, x, y, "show_overlay_processing_sync");
+    set_processing_cancel(true);
+}
+
+void Overlays::set_processing_cancel(bool active) {
+    if (const auto set = hooks().set_processing_cancel) set(active);
+}
+
+Point Overlays::cursor() const {
+    return shell_.cursor_position();
+}
+
+ProcessingGuard::ProcessingGuard(Overlays& overlays, bool show_overlay)
+    : overlays_(overlays), show_overlay_(show_overlay) {
+    log::debug("[panel_overlay_diag] Guard::show show_overlay={}", show_overlay_);
+    if (show_overlay_) {
+        const Point at = overlays_.cursor();
+        overlays_.show_processing(at.x, at.y);
+    } else {
+        overlays_.set_processing_cancel(true);
+    }
+}
+
+void ProcessingGuard::disarm() {
+    log::debug("[panel_overlay_diag] Guard::disarm (was active={})", active_);
+    active_ = false;
+}
+
+ProcessingGuard::~ProcessingGuard() {
+    log::debug("[panel_overlay_diag] Guard::drop active={} show_overlay={} will_hide={}", active_,
+               show_overlay_, active_ && show_overlay_);
+    if (!active_) return;
+    if (show_overlay_)
+        overlays_.hide_processing();
+    else
+        overlays_.set_processing_cancel(false);
 }
 
 void Overlays::hide_processing() {
     log::debug("[panel_overlay_diag] hide_overlay_sync CALLED");
-    if (const auto set = hooks().set_processing_cancel) set(false);
+    set_processing_cancel(false);
     hide_and_park(kind);
 }
 

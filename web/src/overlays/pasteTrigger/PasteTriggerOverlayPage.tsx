@@ -4,6 +4,7 @@ import { events } from "../../runtime/bridge";
 import type { OverlayAppearance } from "../../runtime/events";
 import { ipc } from "../../runtime/ipc";
 import { applyOverlayAppearance } from "../shared/appearance";
+import { BarButton } from "../shared/BarButton";
 import { useOverlayPageSetup } from "../shared/pageSetup";
 import { useWindowDrag } from "../shared/windowDrag";
 import "../overlays.css";
@@ -74,15 +75,13 @@ export function PasteTriggerOverlayPage() {
           <div className="paste-trigger-ready">{readyLabel}</div>
         </div>
         {countdown && <span className="paste-trigger-countdown">{countdown}</span>}
-        <button
-          type="button"
+        <BarButton
           className="paste-trigger-close"
-          title={t("overlay.btn.cancel")}
-          aria-label={t("overlay.btn.cancel")}
+          label={t("overlay.btn.cancel")}
           onClick={() => ipc.cancelPendingPaste().catch(ignore)}
         >
           ×
-        </button>
+        </BarButton>
       </div>
     </div>
   );

@@ -5,6 +5,7 @@ import type { OverlayAppearance } from "../../runtime/events";
 import { ipc } from "../../runtime/ipc";
 import { currentWindow } from "../../runtime/shell";
 import { applyOverlayAppearance } from "../shared/appearance";
+import { BarButton } from "../shared/BarButton";
 import { useOverlayPageSetup } from "../shared/pageSetup";
 import { useWindowDrag } from "../shared/windowDrag";
 import { countdownLabel, levelBars, levelCount, type RecordingState } from "./levels";
@@ -146,35 +147,25 @@ export function RecordingOverlayPage() {
         {processing && chainStep !== null && <span className="recording-step">{chainStep}</span>}
         {controls && (
           <div className={processing ? "recording-cancel-only" : "recording-buttons"}>
-            <button
-              type="button"
-              className="recording-btn cancel"
-              title={t("overlay.btn.cancel")}
-              aria-label={t("overlay.btn.cancel")}
-              onClick={cancel}
-            >
+            <BarButton className="recording-btn cancel" label={t("overlay.btn.cancel")} onClick={cancel}>
               ×
-            </button>
+            </BarButton>
             {!processing && (
               <>
-                <button
-                  type="button"
+                <BarButton
                   className="recording-btn pause"
-                  title={t(paused ? "overlay.btn.resume" : "overlay.btn.pause")}
-                  aria-label={t(paused ? "overlay.btn.resume" : "overlay.btn.pause")}
+                  label={t(paused ? "overlay.btn.resume" : "overlay.btn.pause")}
                   onClick={forward("overlay-pause-toggle")}
                 >
                   {paused ? "▶" : "❚❚"}
-                </button>
-                <button
-                  type="button"
+                </BarButton>
+                <BarButton
                   className="recording-btn finish"
-                  title={t("overlay.btn.finish")}
-                  aria-label={t("overlay.btn.finish")}
+                  label={t("overlay.btn.finish")}
                   onClick={forward("overlay-finish")}
                 >
                   ✓
-                </button>
+                </BarButton>
               </>
             )}
           </div>

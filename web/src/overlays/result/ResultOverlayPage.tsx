@@ -4,6 +4,7 @@ import { events } from "../../runtime/bridge";
 import type { OverlayAppearance } from "../../runtime/events";
 import { ipc } from "../../runtime/ipc";
 import { applyOverlayAppearance } from "../shared/appearance";
+import { BarButton } from "../shared/BarButton";
 import { OverlayResizeHandles } from "../shared/OverlayResizeHandles";
 import { OverlayTimerDisplay, useOverlayTimer } from "../shared/overlayTimer";
 import { useOverlayPageSetup } from "../shared/pageSetup";
@@ -126,35 +127,21 @@ export function ResultOverlayPage() {
             remaining={timer.remaining}
           />
           {duration > 0 && (
-            <button
-              type="button"
+            <BarButton
               className="btn-bar"
-              title={t("overlay.btn.pause")}
-              aria-label={t("overlay.btn.pause")}
+              label={t("overlay.btn.pause")}
               disabled={timer.paused}
               onClick={timer.pause}
             >
               ❚❚
-            </button>
+            </BarButton>
           )}
-          <button
-            type="button"
-            className="btn-bar"
-            title={t("overlay.btn.to_chat")}
-            aria-label={t("overlay.btn.to_chat")}
-            onClick={toChat}
-          >
+          <BarButton className="btn-bar" label={t("overlay.btn.to_chat")} onClick={toChat}>
             →
-          </button>
-          <button
-            type="button"
-            className="btn-bar"
-            title={t("label.close")}
-            aria-label={t("label.close")}
-            onClick={close}
-          >
+          </BarButton>
+          <BarButton className="btn-bar" label={t("label.close")} onClick={close}>
             ×
-          </button>
+          </BarButton>
         </div>
         <div ref={textArea} className="result-text" title={labels.clickToCopy}>
           {text}
