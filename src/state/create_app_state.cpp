@@ -13,14 +13,20 @@
 #include "infrastructure/catalogs/quick_prompts.h"
 #include "infrastructure/catalogs/user_prompts.h"
 #include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/connections/connection_secrets.h"
 #include "infrastructure/connections/routing.h"
 #include "infrastructure/history/history_store.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
+#include "infrastructure/http/http_client.h"
+#include "infrastructure/model_catalog/model_catalog.h"
+#include "infrastructure/providers/oauth2_tokens.h"
+#include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace bw {
@@ -72,6 +78,27 @@ void repair_routing(AppState& state, SettingsSchema& settings, const Path& setti
         log::error("[create_app_state] Failed to save routing defaults: {}", saved.error());
 }
 
+/// Values of secret custom fields that an older file still holds go to the keyring, and the file keeps "".
+void move_stored_field_secrets(AppState& state) {
+    const auto catalog = state.connection_catalog->lock();
+    const auto secrets = state.secret_store->lock();
+    bool moved = false;
+    for (auto& connection : catalog->connections()) {
+        const bool holds_secret = std::ranges::any_of(
+            connection.custom_fields,
+            [](const CustomRequestField& custom) { return custom.is_secret && !custom.value.empty(); });
+        if (!holds_secret) continue;
+        if (const auto taken = take_custom_field_secrets(*secrets, connection); taken)
+            moved = true;
+        else
+            log::warn("[create_app_state] Secret fields of connection '{}' stay in the file: {}",
+                      connection.connection_id, taken.error());
+    }
+    if (!moved) return;
+    if (const auto saved = catalog->save(); !saved)
+        log::error("[create_app_state] Failed to save connections after moving secrets: {}", saved.error());
+}
+
 }  // namespace
 
 // Each catalog and service is built here, in this order, on one thread before anything else can reach the
@@ -119,7 +146,12 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     note_catalog(corrupt, "Quick Prompts", *state->quick_prompt_catalog->lock());
     note_catalog(corrupt, "User Prompts", *state->user_prompt_catalog->lock());
 
+    move_stored_field_secrets(*state);
     repair_routing(*state, settings, settings_file);
+    if (settings.read_only)
+        log::warn(
+            "Config incompatibility detected — settings loaded read-only. Frontend will show dialog on "
+            "mount via check_config_status.");
     state->history = make_guarded<HistoryStore>("History", settings.history.max_entries);
     state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
 
@@ -139,7 +171,15 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
                                                     state->data_dir / "usage.json", state->platform.clock);
 
-    // Providers, hotkeys, speech server.
+    state->http = std::make_shared<HttpClient>();
+    state->provider_registry = make_guarded<ProviderRegistry>(
+        "Provider registry", build_provider_registry({.http = state->http,
+                                                      .oauth2_tokens = std::make_shared<OAuth2Tokens>(
+                                                          state->http, state->platform.clock),
+                                                      .web_socket = state->platform.web_socket},
+                                                     StoredModelCatalog{}));
+
+    // Hotkeys, speech server.
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;

@@ -17,6 +17,7 @@ class FakeAutostart;
 class FakeClipboard;
 class FakeClock;
 class FakeCredentials;
+class FakeDialogs;
 class FakeProcesses;
 class FakeShell;
 class FakeUserLocale;
@@ -47,6 +48,7 @@ public:
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<FakeClock> clock;
     std::shared_ptr<FakeCredentials> credentials;
+    std::shared_ptr<FakeDialogs> dialogs;
     std::shared_ptr<FakeProcesses> processes;
     std::shared_ptr<FakeShell> shell;
     std::shared_ptr<FakeAutostart> autostart;
