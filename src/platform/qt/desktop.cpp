@@ -190,7 +190,8 @@ struct Desktop::State {
 
     bool on_gui_thread() const { return QThread::currentThread() == application.thread(); }
 
-    /// Runs `work` on the GUI thread and waits for its result.
+    /// Runs `work` on the GUI thread and waits for its result. A caller that stops waiting when the loop
+    /// ends leaves `work` queued, so `work` owns copies of what it uses.
     template <class T>
     Result<T> on_gui(std::function<Result<T>()> work) {
         if (on_gui_thread()) return work();
@@ -242,12 +243,15 @@ public:
     }
 
     bool has_window(std::string_view label) override {
-        return state_.on_gui<bool>([&]() -> Result<bool> { return state_.windows.contains(label); })
+        return state_
+            .on_gui<bool>([this, label = std::string(label)]() -> Result<bool> {
+                return state_.windows.contains(label);
+            })
             .value_or(false);
     }
 
     Result<> act(std::string_view label, WindowAction action) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label), action]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             switch (action) {
                 case WindowAction::show: window->show(); break;
@@ -272,14 +276,14 @@ public:
     }
 
     Result<Rect> window_frame(std::string_view label) override {
-        return state_.on_gui<Rect>([&]() -> Result<Rect> {
+        return state_.on_gui<Rect>([this, label = std::string(label)]() -> Result<Rect> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             return physical(window->frameGeometry(), window->scale());
         });
     }
 
     Result<> move_window(std::string_view label, Point corner) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label), corner]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             window->move(QPoint(corner.x, corner.y) / window->scale());
             return {};
@@ -287,7 +291,7 @@ public:
     }
 
     Result<> close_window(std::string_view label) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             state_.windows.erase(state_.windows.find(label));
             window->dispose();
@@ -426,8 +430,10 @@ void Desktop::State::open_window(const WindowSpec& spec) {
 
     QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
                      [page, label](const QUrl& origin, QWebEnginePage::Feature feature) {
+                         // Decided anew on every request: the engine keeps no decision of ours across starts.
                          const bool granted = feature == QWebEnginePage::MediaAudioCapture &&
                                               label == QLatin1String("main") && is_own(origin);
+                         if (granted) log::info("[webview] Microphone allowed for the main window");
                          page->setFeaturePermission(origin, feature,
                                                     granted ? QWebEnginePage::PermissionGrantedByUser
                                                             : QWebEnginePage::PermissionDeniedByUser);
