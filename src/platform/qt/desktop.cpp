@@ -4,10 +4,9 @@
 #include "base/log.h"
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
-#include "platform/qt/web_assets.h"
+#include "platform/qt/own_origin.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -28,10 +27,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <QWindow>
 
@@ -44,13 +39,6 @@
 namespace bw {
 namespace {
 
-const QByteArray scheme = QByteArrayLiteral("brindlewharf");
-const QString host = QStringLiteral("app");
-
-bool is_own(const QUrl& url) {
-    return url.scheme().toUtf8() == scheme && url.host() == host;
-}
-
 QString qt_text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -58,61 +46,6 @@ QString qt_text(std::string_view text) {
 std::string text_of(const QString& text) {
     return text.toStdString();
 }
-
-/// Serves the front end from memory, to our own pages only.
-class AssetHandler final : public QWebEngineUrlSchemeHandler {
-public:
-    explicit AssetHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent), server_(web_assets()) {}
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override {
-        const QUrl initiator = job->initiator();
-        if (job->requestMethod() != "GET" || !is_own(job->requestUrl()) ||
-            (!initiator.isEmpty() && !is_own(initiator)))
-            return job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        const auto path = job->requestUrl().path(QUrl::FullyEncoded).toStdString();
-        auto response = server_.serve(path);
-        if (!response) {
-            log::warn("[assets] {}", response.error());
-            return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        }
-        auto* const body = new QBuffer(job);
-        body->setData(QByteArray::fromStdString(response->body));
-        job->reply(QByteArray::fromStdString(response->mime_type), body);
-    }
-
-private:
-    AssetServer server_;
-};
-
-/// Nothing leaves the program's own origin: no remote page, no local file.
-class RequestGuard final : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QUrl url = info.requestUrl();
-        const bool inline_data =
-            url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("blob");
-        if (!is_own(url) && !inline_data) {
-            log::warn("[webview] Refused a request outside the program: {}", text_of(url.scheme()));
-            info.block(true);
-        }
-    }
-};
-
-/// A page that stays on the program's own origin and opens no windows.
-class Page final : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool /*main_frame*/) override {
-        if (is_own(url)) return true;
-        log::warn("[webview] Refused to navigate away from the program");
-        return false;
-    }
-    QWebEnginePage* createWindow(WebWindowType /*type*/) override { return nullptr; }
-};
 
 /// A top-level window of one page.
 class PageWindow final : public QWebEngineView {
@@ -388,7 +321,7 @@ QString instance_channel_name() {
 void Desktop::State::open_window(const WindowSpec& spec) {
     const QString label = qt_text(spec.label);
     auto* const window = new PageWindow(label, callbacks);
-    auto* const page = new Page(profile, window);
+    QWebEnginePage* const page = make_own_page(profile, window);
     page->setBackgroundColor(Qt::transparent);
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 
@@ -451,11 +384,7 @@ void Desktop::State::open_window(const WindowSpec& spec) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         window->move(screen.center() - QPoint(spec.width / 2, spec.height / 2));
     }
-    QUrl url;
-    url.setScheme(QString::fromLatin1(scheme));
-    url.setHost(host);
-    url.setPath(QLatin1Char('/') + qt_text(spec.page));
-    window->load(url);
+    window->load(own_url(qt_text(spec.page)));
     windows[spec.label] = window;
 }
 
@@ -512,12 +441,7 @@ void Desktop::prepare() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setApplicationName(QStringLiteral("Brindlewharf"));
-
-    QWebEngineUrlScheme own(scheme);
-    own.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    own.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
-    own.setFlags(QWebEngineUrlScheme::SecureScheme);
-    QWebEngineUrlScheme::registerScheme(own);
+    register_own_scheme();
 }
 
 Desktop::Desktop(int& argc, char** argv) : state_(std::make_unique<State>(argc, argv)) {
@@ -566,12 +490,7 @@ bool Desktop::hand_over_to_running_start() {
 void Desktop::open(const Path& profile_folder, std::span<const WindowSpec> windows,
                    DesktopCallbacks callbacks) {
     state_->callbacks = std::move(callbacks);
-    auto* const profile = new QWebEngineProfile(QStringLiteral("com.corvenmoor.ai"));
-    profile->setPersistentStoragePath(qt_text(to_text(profile_folder)));
-    profile->setCachePath(qt_text(to_text(profile_folder / "cache")));
-    profile->installUrlSchemeHandler(scheme, new AssetHandler(profile));
-    profile->setUrlRequestInterceptor(new RequestGuard(profile));
-    state_->profile = profile;
+    state_->profile = make_own_profile(qt_text(to_text(profile_folder)));
     for (const WindowSpec& spec : windows) state_->open_window(spec);
 }
 
