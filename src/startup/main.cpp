@@ -9,6 +9,7 @@
 #include "commands/dispatcher.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "infrastructure/locale_service/locale_files.h"
 #include "platform/autostart.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -130,6 +131,8 @@ int run(int argc, char** argv) {
     log::info("[setup] Creating AppState...");
     const auto state = create_app_state(platform, tasks);
     log::info("[setup] AppState created");
+    init_locale_files(*platform.files, state->data_dir);
+    log::info("[setup] Locale files initialized");
     sync_autostart(*platform.autostart, state->settings->read_or(false, [](const SettingsSchema& settings) {
         return settings.app.autostart;
     }));
