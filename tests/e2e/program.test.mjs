@@ -77,6 +77,18 @@ test("the splash shows first, then the main window answers through window.shell"
     ),
   );
   assert.match(refusedOperation, /setSize/);
+  const drops = await main.evaluate(async () => {
+    const heard = [];
+    const stop = await window.shell.window.onFileDrop((drop) => heard.push(drop));
+    const spoofed = await window.shell.emit("shell:file-drop", { type: "drop", paths: ["/etc/passwd"] }).then(
+      () => "sent",
+      () => "refused",
+    );
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    stop();
+    return { spoofed, heard: heard.length };
+  });
+  assert.deepEqual(drops, { spoofed: "refused", heard: 0 });
   await end(program);
 });
 

@@ -10,11 +10,15 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMimeData>
 #include <QMoveEvent>
 #include <QPointer>
 #include <QProcess>
@@ -70,6 +74,31 @@ protected:
         if (callbacks_.close_requested) callbacks_.close_requested(text_of(label_));
     }
 
+    // Files dragged onto the window reach the page as their local paths, and never as a navigation.
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        const QJsonArray paths = local_paths(*event->mimeData());
+        if (paths.isEmpty()) return QWebEngineView::dragEnterEvent(event);
+        dragging_files_ = true;
+        event->acceptProposedAction();
+        report_drop({{"type", "enter"}, {"paths", paths}});
+    }
+
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!dragging_files_) return QWebEngineView::dragMoveEvent(event);
+        event->acceptProposedAction();
+    }
+
+    void dragLeaveEvent(QDragLeaveEvent* event) override {
+        if (!std::exchange(dragging_files_, false)) return QWebEngineView::dragLeaveEvent(event);
+        report_drop({{"type", "leave"}});
+    }
+
+    void dropEvent(QDropEvent* event) override {
+        if (!std::exchange(dragging_files_, false)) return QWebEngineView::dropEvent(event);
+        event->acceptProposedAction();
+        report_drop({{"type", "drop"}, {"paths", local_paths(*event->mimeData())}});
+    }
+
     void moveEvent(QMoveEvent* event) override {
         QWebEngineView::moveEvent(event);
         const QPoint corner = frameGeometry().topLeft() * scale();
@@ -77,9 +106,23 @@ protected:
     }
 
 private:
+    static QJsonArray local_paths(const QMimeData& data) {
+        QJsonArray paths;
+        for (const QUrl& url : data.urls())
+            if (url.isLocalFile()) paths.append(url.toLocalFile());
+        return paths;
+    }
+
+    void report_drop(const QJsonObject& drop) {
+        if (auto* const bridge = findChild<Bridge*>())
+            emit bridge->delivered(file_drop_event,
+                                   QString::fromUtf8(QJsonDocument(drop).toJson(QJsonDocument::Compact)));
+    }
+
     QString label_;
     const DesktopCallbacks& callbacks_;
     bool disposing_ = false;
+    bool dragging_files_ = false;
 };
 
 Rect physical(const QRect& area, double scale) {
