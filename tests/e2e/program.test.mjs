@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
@@ -152,6 +153,19 @@ test("the main window may record sound without asking, and nothing more", async 
     );
   assert.deepEqual(await ask({ audio: true }), ["audio"]);
   assert.equal(await ask({ video: true }), "NotAllowedError");
+  await end(program);
+});
+
+test("the clipboard takes text from the pages and gives it to other programs", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the state", () => main.evaluate(() => window.shell.invoke("get_health")));
+  await main.evaluate(() => window.shell.invoke("write_clipboard", { text: "Grüße from the wharf" }));
+  const pasted = execFileSync("xclip", ["-selection", "clipboard", "-o"], {
+    encoding: "utf8",
+    timeout: 5_000,
+  });
+  assert.equal(pasted, "Grüße from the wharf");
   await end(program);
 });
 
