@@ -169,6 +169,26 @@ test("the clipboard takes text from the pages and gives it to other programs", a
   await end(program);
 });
 
+test("the page keeps its zoom when Ctrl and the mouse wheel are used", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the main window", () => visible(main));
+  await sleep(1500);
+  const before = await main.evaluate(() => ({
+    ratio: window.devicePixelRatio,
+    x: Math.round(window.screenX + window.outerWidth / 2),
+    y: Math.round(window.screenY + window.outerHeight / 2),
+  }));
+  xdotool("mousemove", "--sync", before.x, before.y);
+  xdotool("keydown", "ctrl");
+  xdotool("click", "4");
+  xdotool("click", "4");
+  xdotool("keyup", "ctrl");
+  await sleep(800);
+  assert.equal(await main.evaluate(() => window.devicePixelRatio), before.ratio);
+  await end(program);
+});
+
 test("a patched setting survives a restart", async () => {
   let program = await start();
   let main = await program.page("index.html");

@@ -32,6 +32,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <atomic>
@@ -123,6 +124,20 @@ private:
     const DesktopCallbacks& callbacks_;
     bool disposing_ = false;
     bool dragging_files_ = false;
+};
+
+/// The pages set their own zoom; the engine's zoom by Ctrl and the mouse wheel would undo it.
+class ZoomWheelFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Wheel &&
+            static_cast<QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier))
+            return true;
+        return QObject::eventFilter(target, event);
+    }
 };
 
 Rect physical(const QRect& area, double scale) {
@@ -489,6 +504,7 @@ void Desktop::prepare() {
 
 Desktop::Desktop(int& argc, char** argv) : state_(std::make_unique<State>(argc, argv)) {
     QApplication::setQuitOnLastWindowClosed(false);
+    state_->application.installEventFilter(new ZoomWheelFilter(&state_->application));
     state_->shell = std::make_shared<QtShell>(*state_);
     state_->clipboard = std::make_shared<QtClipboard>(*state_);
 }
