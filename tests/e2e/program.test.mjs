@@ -251,6 +251,24 @@ test("a second start brings the first forward, writes nothing and ends", async (
   await end(program);
 });
 
+test("after a crash the next start is again the only one", async () => {
+  const crashed = await start();
+  await crashed.page("index.html");
+  const children = crashed.children();
+  crashed.browser.disconnect();
+  crashed.child.kill("SIGKILL");
+  await crashed.exited;
+  running.delete(crashed);
+  await waitFor("the crashed start's children to end", () => children.every((pid) => !isAlive(pid)));
+
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the state", () => main.evaluate(() => window.shell.invoke("get_health")));
+  const second = await runToEnd();
+  assert.equal(second.code, 0, second.output);
+  await end(program);
+});
+
 test("the tray's Quit ends the program with code 0 and leaves no child", async () => {
   const program = await start();
   const main = await program.page("index.html");

@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -368,10 +369,20 @@ private:
     Desktop::State& state_;
 };
 
-QString instance_channel_name() {
-    // One program per user and home folder; a throwaway home is a separate user here.
-    const QByteArray home = qgetenv("HOME");
-    return QStringLiteral("brindlewharf-") + qt_text(to_hex(sha256(home.toStdString())).substr(0, 16));
+/// Where a second start finds the first: one channel per user and home folder (a throwaway home counts as a
+/// user of its own). In the user's runtime folder no other user can take the name first; without one, the
+/// name lives in the abstract namespace.
+struct InstanceChannel {
+    QString name;
+    bool abstract = false;
+};
+
+InstanceChannel instance_channel() {
+    const QString key = QStringLiteral("brindlewharf-") +
+                        qt_text(to_hex(sha256(qgetenv("HOME").toStdString())).substr(0, 16));
+    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return {runtime + QLatin1Char('/') + key, false};
+    return {key, true};
 }
 
 }  // namespace
@@ -519,20 +530,22 @@ Desktop::~Desktop() {
 }
 
 bool Desktop::hand_over_to_running_start() {
-    const QString name = instance_channel_name();
+    const InstanceChannel channel = instance_channel();
     for (int attempt = 0; attempt < 2; ++attempt) {
         QLocalSocket running;
-        running.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        running.connectToServer(name);
+        if (channel.abstract) running.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        running.connectToServer(channel.name);
         if (running.waitForConnected(1000)) {
             running.write("show\n");
             running.waitForBytesWritten(1000);
             running.disconnectFromServer();
             return true;
         }
-        state_->instances.setSocketOptions(QLocalServer::UserAccessOption |
-                                           QLocalServer::AbstractNamespaceOption);
-        if (state_->instances.listen(name)) break;
+        state_->instances.setSocketOptions(channel.abstract ? QLocalServer::AbstractNamespaceOption
+                                                            : QLocalServer::UserAccessOption);
+        if (state_->instances.listen(channel.name)) break;
+        // Nobody answered, so the name is left over from a start that crashed.
+        QLocalServer::removeServer(channel.name);
     }
     QObject::connect(&state_->instances, &QLocalServer::newConnection, &state_->instances, [this] {
         while (QLocalSocket* const second = state_->instances.nextPendingConnection()) {
