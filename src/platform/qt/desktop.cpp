@@ -5,22 +5,17 @@
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
 #include "platform/qt/own_origin.h"
+#include "platform/qt/page_window.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QCursor>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
-#include <QMimeData>
-#include <QMoveEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -52,80 +47,6 @@ QString qt_text(std::string_view text) {
 std::string text_of(const QString& text) {
     return text.toStdString();
 }
-
-/// A top-level window of one page.
-class PageWindow final : public QWebEngineView {
-public:
-    PageWindow(QString label, const DesktopCallbacks& callbacks)
-        : label_(std::move(label)), callbacks_(callbacks) {}
-
-    const QString& label() const { return label_; }
-    double scale() const { return devicePixelRatioF(); }
-
-    /// Ends the window for good, unlike the close button, which only asks.
-    void dispose() {
-        disposing_ = true;
-        close();
-        deleteLater();
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        if (disposing_) return event->accept();
-        event->ignore();
-        if (callbacks_.close_requested) callbacks_.close_requested(text_of(label_));
-    }
-
-    // Files dragged onto the window reach the page as their local paths, and never as a navigation.
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        const QJsonArray paths = local_paths(*event->mimeData());
-        if (paths.isEmpty()) return QWebEngineView::dragEnterEvent(event);
-        dragging_files_ = true;
-        event->acceptProposedAction();
-        report_drop({{"type", "enter"}, {"paths", paths}});
-    }
-
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (!dragging_files_) return QWebEngineView::dragMoveEvent(event);
-        event->acceptProposedAction();
-    }
-
-    void dragLeaveEvent(QDragLeaveEvent* event) override {
-        if (!std::exchange(dragging_files_, false)) return QWebEngineView::dragLeaveEvent(event);
-        report_drop({{"type", "leave"}});
-    }
-
-    void dropEvent(QDropEvent* event) override {
-        if (!std::exchange(dragging_files_, false)) return QWebEngineView::dropEvent(event);
-        event->acceptProposedAction();
-        report_drop({{"type", "drop"}, {"paths", local_paths(*event->mimeData())}});
-    }
-
-    void moveEvent(QMoveEvent* event) override {
-        QWebEngineView::moveEvent(event);
-        const QPoint corner = frameGeometry().topLeft() * scale();
-        if (callbacks_.moved && isVisible()) callbacks_.moved(text_of(label_), {corner.x(), corner.y()});
-    }
-
-private:
-    static QJsonArray local_paths(const QMimeData& data) {
-        QJsonArray paths;
-        for (const QUrl& url : data.urls())
-            if (url.isLocalFile()) paths.append(url.toLocalFile());
-        return paths;
-    }
-
-    void report_drop(const QJsonObject& drop) {
-        if (auto* const bridge = findChild<Bridge*>())
-            emit bridge->delivered(file_drop_event,
-                                   QString::fromUtf8(QJsonDocument(drop).toJson(QJsonDocument::Compact)));
-    }
-
-    QString label_;
-    const DesktopCallbacks& callbacks_;
-    bool disposing_ = false;
-    bool dragging_files_ = false;
-};
 
 /// The pages set their own zoom; the engine's zoom by Ctrl and the mouse wheel would undo it.
 class ZoomWheelFilter final : public QObject {
