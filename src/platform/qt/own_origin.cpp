@@ -92,7 +92,9 @@ QUrl own_url(const QString& page) {
     QUrl url;
     url.setScheme(QString::fromLatin1(scheme));
     url.setHost(host);
-    url.setPath(QLatin1Char('/') + page);
+    const auto hash = page.indexOf(QLatin1Char('#'));
+    url.setPath(QLatin1Char('/') + page.left(hash));
+    if (hash >= 0) url.setFragment(page.mid(hash + 1));
     return url;
 }
 

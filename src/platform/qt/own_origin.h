@@ -14,7 +14,7 @@ void register_own_scheme();
 
 bool is_own(const QUrl& url);
 
-/// The address of a page of the front end, such as "index.html".
+/// The address of a page of the front end, such as "index.html" or "index.html#chat-overlay".
 QUrl own_url(const QString& page);
 
 /// A profile that keeps its storage in `storage_folder`, serves the front end from memory, and refuses
