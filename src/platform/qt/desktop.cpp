@@ -231,7 +231,7 @@ public:
     }
 
     Result<> open_overlay(const OverlayWindowSpec& spec) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, spec]() -> Result<> {
             if (state_.windows.contains(spec.label)) return fail("there is a window {} already", spec.label);
             if (!state_.profile) return fail("the desktop is not open yet");
             PageWindow* const window = state_.open_window({.label = spec.label,
@@ -245,7 +245,7 @@ public:
     }
 
     Result<> resize_window(std::string_view label, std::int32_t width, std::int32_t height) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label), width, height]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             if (window->minimumSize() == window->maximumSize())
                 window->setFixedSize(width, height);
@@ -256,7 +256,7 @@ public:
     }
 
     Result<> show_on_top(std::string_view label) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             show_overlay_on_top(*window);
             return {};
@@ -264,11 +264,12 @@ public:
     }
 
     Result<> run_script(std::string_view label, std::string_view script) override {
-        return state_.on_gui<void>([&]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            window->page()->runJavaScript(qt_text(script));
-            return {};
-        });
+        return state_.on_gui<void>(
+            [this, label = std::string(label), script = qt_text(script)]() -> Result<> {
+                TRY_ASSIGN(PageWindow* const window, state_.window(label));
+                window->page()->runJavaScript(script);
+                return {};
+            });
     }
 
     std::uint64_t listen(std::string_view event, EventHandler handler) override {
