@@ -115,7 +115,8 @@ TEST(CustomApiConfigJson, NamesWhereTheFaultLies) {
     const auto text = R"({"version":1,"variables":[],"result_from":"r","steps":[)"
                       R"(["s","GET","u",null,[],null,null,[],null],)"
                       "\n  {\"x\":\"],{\\\"\",\"name\":\"n\"}]}";
-    EXPECT_EQ(parse_custom_api_config_json(text).error(), "steps.1: missing field `method` at line 2 column 3");
+    EXPECT_EQ(parse_custom_api_config_json(text).error(),
+              "steps.1: missing field `method` at line 2 column 3");
 }
 
 TEST(CustomApiConfigJson, DeepInputFailsQuickly) {

@@ -17,6 +17,11 @@ constexpr std::size_t max_depth = 128;
 constexpr std::size_t alias_factor = 100;
 constexpr std::array number_keys{"version", "max_iterations", "timeout_secs"};
 constexpr std::array list_keys{"variables", "steps", "headers", "extract"};
+/// Where a null word means that nothing is given; under any other key it is the text it spells.
+constexpr std::array optional_keys{"default_value",     "description",     "auth",         "body",
+                                   "body_content_type", "stream_path",     "timeout_secs", "condition",
+                                   "loop_config",       "multipart_parts", "break_when",   "filename",
+                                   "content_type"};
 
 struct Node {
     enum class Kind { scalar, mapping, sequence } kind = Kind::scalar;
@@ -222,7 +227,8 @@ struct Converter {
         }
         if (node.text.empty() && one_of(list_keys, key)) return Json::array();
         if (node.text.empty() && key.empty()) return Json::object();
-        if (is_null_word(node.text)) return nullptr;
+        if (is_null_word(node.text) && (key.empty() || one_of(optional_keys, key) || one_of(list_keys, key)))
+            return nullptr;
         if (one_of(number_keys, key))
             if (const auto number = yaml_integer(node.text)) return *number;
         return node.text;

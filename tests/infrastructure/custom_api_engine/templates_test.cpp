@@ -109,7 +109,7 @@ steps:
   auth:
     auth_type: !api_key_query {param_name: key}
     credential: "{{api_key}}"
-- name: again
+- name: ~
   method: GET
   url: *u
   headers: []
@@ -123,6 +123,7 @@ result_from: steps.1.x
     EXPECT_EQ(read->steps[0].timeout_secs, 30u);
     EXPECT_EQ(read->steps[0].auth->auth_type, (CustomApiAuthType{CustomApiAuthKind::api_key_query, "key"}));
     EXPECT_EQ(read->steps[1].url, "https://example.test/a");
+    EXPECT_EQ(read->steps[1].name, "~") << "a null word where a text is required is that text";
     EXPECT_FALSE(read->steps[1].timeout_secs);
 }
 
