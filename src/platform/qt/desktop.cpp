@@ -4,6 +4,7 @@
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/gui_thread.h"
 #include "platform/qt/web_assets.h"
 
 #include <QApplication>
@@ -192,14 +193,7 @@ struct Desktop::State {
     /// Runs `work` on the GUI thread and waits for its result.
     template <class T>
     Result<T> on_gui(std::function<Result<T>()> work) {
-        if (on_gui_thread()) return work();
-        auto done = std::make_shared<std::promise<Result<T>>>();
-        auto answer = done->get_future();
-        QMetaObject::invokeMethod(
-            &application, [work = std::move(work), done] { done->set_value(work()); }, Qt::QueuedConnection);
-        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            if (ended) return fail("the program is ending");
-        return answer.get();
+        return run_on_thread_of(application, ended, std::move(work));
     }
 
     void post(std::function<void()> work) {
