@@ -1,8 +1,11 @@
 #include "base/crypto.h"
+#include "config/settings.h"
 #include "fakes/fake_clipboard.h"
+#include "fakes/fake_input_hooks.h"
 #include "fakes/fake_keystrokes.h"
 #include "infrastructure/clipboard/clipboard_monitor.h"
 #include "infrastructure/history/history_store.h"
+#include "infrastructure/hotkeys/hotkey_service.h"
 #include "support/app/test_app.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,19 @@ TEST(HotkeyCommands, SuspendingAndRecordingCancelAnswerNull) {
     EXPECT_EQ(app.ok("set_recording_cancel_active", {{"active", true}}), nullptr);
     EXPECT_THAT(error_of(app.call("set_hotkeys_suspended", {{"suspended", "yes"}})),
                 testing::HasSubstr("invalid argument `suspended`"));
+}
+
+TEST(HotkeyCommands, ANewModeReplacesTheHookAndNewHotkeysTakeEffect) {
+    TestApp app;
+    app.state().hotkey_service->lock()->start(HotkeyMode::passive);
+    ASSERT_TRUE(app.input_hooks->wait_for_runs(1));
+    app.ok("patch_settings",
+           {{"patch", {{"hotkey_mode", "consume_grab"}, {"chat_hotkey", "<ctrl>+<alt>+k"}}}});
+    ASSERT_TRUE(app.input_hooks->wait_for_runs(2));
+    EXPECT_TRUE(app.input_hooks->swallowing(1));
+    app.input_hooks->hold({.ctrl = true, .alt = true});
+    EXPECT_FALSE(app.input_hooks->press('K', 0)) << "the old hook acts no more";
+    EXPECT_TRUE(app.input_hooks->press('K', 1));
 }
 
 }  // namespace
