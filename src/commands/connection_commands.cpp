@@ -42,7 +42,8 @@ Json get_connections(AppState& state) {
     return list;
 }
 
-Result<Json> update_connection(AppState& state, const std::string& connection_id, const Json& sent) {
+Result<ConnectionDefinition> store_update(AppState& state, const std::string& connection_id,
+                                          const Json& sent) {
     TRY_ASSIGN(auto record, connection_steps::read_connection_argument("update_connection", sent));
     // An editor that leaves the id out means the connection it edits, whose keys stay under that id.
     if (!find_member(sent, "connection_id")) record.connection_id = connection_id;
@@ -73,6 +74,11 @@ Result<Json> update_connection(AppState& state, const std::string& connection_id
 
     save_connections(state, *catalog);
     TRY(connection_steps::save_settings(state, *settings));
+    return record;
+}
+
+Result<Json> update_connection(AppState& state, const std::string& connection_id, const Json& sent) {
+    TRY_ASSIGN(const auto record, store_update(state, connection_id, sent));
     emit_refresh(state);
     return to_json_value(record);
 }
@@ -95,7 +101,10 @@ void forget_in_providers(AppState& state, const std::vector<ConnectionDefinition
             (*provider)->on_connection_deleted(connection.connection_id, connection.token_url);
 }
 
-Result<std::string> delete_connection(AppState& state, const std::string& connection_id) {
+/// Removes the connection with its children, their keys and the references to them. Answers the connections
+/// removed, with the outcome of saving the settings.
+Result<std::pair<std::vector<ConnectionDefinition>, Result<>>> remove_family(
+    AppState& state, const std::string& connection_id) {
     const auto settings = state.settings->lock();
     std::vector<std::string> ids;
     std::vector<ConnectionDefinition> removed;
@@ -114,12 +123,18 @@ Result<std::string> delete_connection(AppState& state, const std::string& connec
             warn_catalog_save_failed(state, saved.error());
     }
     state.action_catalog->lock()->clear_deleted_connections(ids);
-    const auto settings_saved = connection_steps::save_settings(state, *settings);
+    auto settings_saved = connection_steps::save_settings(state, *settings);
     // The connections are gone whether or not the settings could be saved, and so must be all they left.
-    {
-        const auto secrets = state.secret_store->lock();
-        for (const auto& id : ids) delete_connection_secrets(*secrets, id);
-    }
+    const auto secrets = state.secret_store->lock();
+    for (const auto& id : ids) delete_connection_secrets(*secrets, id);
+    return std::pair{std::move(removed), std::move(settings_saved)};
+}
+
+Result<std::string> delete_connection(AppState& state, const std::string& connection_id) {
+    TRY_ASSIGN(const auto outcome, remove_family(state, connection_id));
+    const auto& [removed, settings_saved] = outcome;
+    std::vector<std::string> ids;
+    for (const auto& connection : removed) ids.push_back(connection.connection_id);
     forget_in_providers(state, removed);
     if (state.token_tracker)
         state.token_tracker->if_sound([&](TokenUsageTracker& tracker) {
@@ -154,9 +169,11 @@ std::vector<ConnectionDefinition> in_order(const std::vector<ConnectionDefinitio
 }
 
 std::string reorder_connections(AppState& state, const std::vector<std::string>& order) {
-    const auto catalog = state.connection_catalog->lock();
-    catalog->connections() = in_order(catalog->connections(), order);
-    save_connections(state, *catalog);
+    {
+        const auto catalog = state.connection_catalog->lock();
+        catalog->connections() = in_order(catalog->connections(), order);
+        save_connections(state, *catalog);
+    }
     emit_refresh(state);
     return "reordered";
 }

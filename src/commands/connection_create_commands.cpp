@@ -1,4 +1,6 @@
 #include "application/events.h"
+#include "application/pipeline/provider_config.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "commands/connection_steps.h"
 #include "commands/dispatcher.h"
@@ -8,6 +10,7 @@
 #include "infrastructure/connections/connection_secrets.h"
 #include "infrastructure/connections/routing.h"
 #include "infrastructure/http/url.h"
+#include "infrastructure/providers/clients.h"
 #include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
@@ -31,7 +34,43 @@ Fields<CreateChildRequest> json_fields(Tag<CreateChildRequest>) {
     return {"CreateChildRequest", field("preset_id", &CreateChildRequest::preset_id).required()};
 }
 
-Result<Json> create_connection(AppState& state, const Json& sent) {
+/// Of the account's own voices the first, else the first of the stock ones.
+std::optional<std::string> default_voice(const std::vector<Voice>& voices) {
+    if (voices.empty()) return std::nullopt;
+    const auto own =
+        std::ranges::find_if(voices, [](const Voice& voice) { return voice.category != "premade"; });
+    return (own == voices.end() ? voices.front() : *own).voice_id;
+}
+
+/// Gives the speech actions that a new connection switched on a voice of its account.
+void populate_default_voice(AppState& state, const ConnectionDefinition& connection,
+                            const std::vector<std::string>& action_ids) {
+    const auto api_key =
+        resolve_api_key(*state.secret_store->lock(), connection.connection_id, connection.parent_id);
+    std::optional<std::string> default_endpoint;
+    if (const auto* const preset = state.provider_registry->lock()->find_preset(connection.provider_id))
+        default_endpoint = preset->default_endpoint_url;
+    const auto config = build_provider_config(connection, api_key, default_endpoint, {}, std::nullopt);
+    const auto voices = fetch_elevenlabs_voices(*state.http, config);
+    if (!voices) {
+        log::warn("populate_default_voice: failed to fetch voices: {}", voices.error());
+        return;
+    }
+    const auto voice = default_voice(*voices);
+    if (!voice) return;
+    const auto service = state.action_catalog->lock();
+    for (const auto& id : action_ids) {
+        const auto* const action = find_action(service->actions(), id);
+        if (!action || !action->audio_gen_config || action->audio_gen_config->voice_id) continue;
+        auto changed = *action;
+        changed.audio_gen_config->voice_id = voice;
+        if (const auto saved = service->replace_action(changed); !saved)
+            log::warn("populate_default_voice: failed to update action {}: {}", id, saved.error());
+    }
+}
+
+Result<ConnectionDefinition> add_connection(AppState& state, const Json& sent,
+                                            std::vector<std::string>& speech_actions) {
     TRY_ASSIGN(auto record, connection_steps::read_connection_argument("create_connection", sent));
     TRY(validate_connection(record));
 
@@ -49,10 +88,18 @@ Result<Json> create_connection(AppState& state, const Json& sent) {
     connections.push_back(record);
     reconcile_routing_defaults(record, connections, *settings);
     *find_connection(connections, record.connection_id) = record;
-    actions->auto_enable_actions_for_connection(record.capabilities);
+    speech_actions = actions->auto_enable_actions_for_connection(record.capabilities);
 
     connection_steps::save_connections(state, *catalog);
     TRY(connection_steps::save_settings(state, *settings));
+    return record;
+}
+
+/// The voice list is fetched with no lock held.
+Result<Json> create_connection(AppState& state, const Json& sent) {
+    std::vector<std::string> speech_actions;
+    TRY_ASSIGN(const auto record, add_connection(state, sent, speech_actions));
+    if (!speech_actions.empty()) populate_default_voice(state, record, speech_actions);
     emit_refresh(state);
     return to_json_value(record);
 }
@@ -133,8 +180,8 @@ void settle_with_siblings(ConnectionDefinition& child, std::vector<ConnectionDef
         }
 }
 
-Result<Json> create_child_connection(AppState& state, const std::string& parent_id,
-                                     const CreateChildRequest& request) {
+Result<ConnectionDefinition> add_child_connection(AppState& state, const std::string& parent_id,
+                                                  const CreateChildRequest& request) {
     const auto settings = state.settings->lock();
     const auto registry = state.provider_registry->lock();
     const auto actions = state.action_catalog->lock();
@@ -173,10 +220,17 @@ Result<Json> create_child_connection(AppState& state, const std::string& parent_
         std::erase(stored_parent.capabilities, capability);
         std::erase(stored_parent.default_for, capability);
     }
+    release_lost_capabilities(*settings, connections, stored_parent);
     actions->auto_enable_actions_for_connection(child.capabilities);
 
     connection_steps::save_connections(state, *catalog);
     TRY(connection_steps::save_settings(state, *settings));
+    return child;
+}
+
+Result<Json> create_child_connection(AppState& state, const std::string& parent_id,
+                                     const CreateChildRequest& request) {
+    TRY_ASSIGN(const auto child, add_child_connection(state, parent_id, request));
     emit_refresh(state);
     return to_json_value(child);
 }

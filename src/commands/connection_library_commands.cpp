@@ -6,6 +6,7 @@
 #include "infrastructure/catalogs/user_prompts.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "locale/translate.h"
+#include "platform/dialogs.h"
 #include "state/app_state.h"
 
 #include <nlohmann/json.hpp>
@@ -87,8 +88,23 @@ Result<std::vector<PromptLibraryEntry>> update_prompt_library(
     return get_prompt_library(state);
 }
 
-/// Every built-in action returns as shipped: deleted ones at the end, changed ones in their place.
-std::string restore_default_actions(AppState& state) {
+/// The chosen path, or "" when the user cancels. A plain write: the file is the user's, not ours.
+Result<std::string> save_text_to_file(const Platform& platform, const std::string& content,
+                                      const std::string& default_name) {
+    const auto failed = [](std::string_view why) {
+        return fail("{}: {}", translate("error.file.write_failed"), why);
+    };
+    if (!platform.dialogs) return failed("this system offers no file dialog");
+    const auto chosen = platform.dialogs->choose_save_file(default_name, "JSON", "json");
+    if (!chosen) return failed(chosen.error());
+    if (!*chosen) return std::string();
+    if (const auto written = write_file(**chosen, content); !written) return failed(written.error());
+    return to_text(**chosen);
+}
+
+/// Every built-in action returns as shipped: deleted ones at the end, changed ones in their place. Answers
+/// how many, or 0 when they could not be saved.
+std::size_t restore_builtin_actions(AppState& state) {
     const auto service = state.action_catalog->lock();
     auto& catalog = service->content;
     catalog.deleted_default_ids.clear();
@@ -103,18 +119,20 @@ std::string restore_default_actions(AppState& state) {
             catalog.actions.push_back(std::move(builtin));
         ++count;
     }
-    if (count > 0) {
-        if (const auto saved = service->save(); saved) {
-            emit_refresh(state);
-        } else {
-            warn_catalog_save_failed(state, saved.error());
-            count = 0;
-        }
+    if (const auto saved = count > 0 ? service->save() : Result<>{}; !saved) {
+        warn_catalog_save_failed(state, saved.error());
+        count = 0;
     }
     // As if each connection were created anew.
     const auto connections = state.connection_catalog->lock()->connections();
     for (const auto& connection : connections)
         service->auto_enable_actions_for_connection(connection.capabilities);
+    return count;
+}
+
+std::string restore_default_actions(AppState& state) {
+    const auto count = restore_builtin_actions(state);
+    if (count > 0) emit_refresh(state);
     return translate("status.restored_actions", {{"count", std::to_string(count)}});
 }
 
@@ -124,6 +142,7 @@ void add_connection_library_commands(Dispatcher& commands) {
     commands.sync("restore_default_actions", restore_default_actions);
     commands.sync("get_prompt_library", get_prompt_library);
     commands.sync("update_prompt_library", update_prompt_library, "entries");
+    commands.task("save_text_to_file", save_text_to_file, "content", "defaultName");
 }
 
 }  // namespace bw

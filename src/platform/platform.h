@@ -8,6 +8,7 @@ class Autostart;
 class Clipboard;
 class Clock;
 class Credentials;
+class Dialogs;
 class Files;
 class Folders;
 class Foreground;
@@ -27,6 +28,7 @@ struct Platform {
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Credentials> credentials;
+    std::shared_ptr<Dialogs> dialogs;
     std::shared_ptr<Files> files;
     std::shared_ptr<Folders> folders;
     std::shared_ptr<Foreground> foreground;

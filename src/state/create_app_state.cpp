@@ -13,15 +13,21 @@
 #include "infrastructure/catalogs/quick_prompts.h"
 #include "infrastructure/catalogs/user_prompts.h"
 #include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/connections/connection_secrets.h"
 #include "infrastructure/connections/routing.h"
 #include "infrastructure/history/history_store.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
+#include "infrastructure/http/http_client.h"
+#include "infrastructure/model_catalog/model_catalog.h"
+#include "infrastructure/providers/oauth2_tokens.h"
+#include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
 #include "state/input_services.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace bw {
@@ -73,6 +79,27 @@ void repair_routing(AppState& state, SettingsSchema& settings, const Path& setti
         log::error("[create_app_state] Failed to save routing defaults: {}", saved.error());
 }
 
+/// Values of secret custom fields that an older file still holds go to the keyring, and the file keeps "".
+void move_stored_field_secrets(AppState& state) {
+    const auto catalog = state.connection_catalog->lock();
+    const auto secrets = state.secret_store->lock();
+    bool moved = false;
+    for (auto& connection : catalog->connections()) {
+        const bool holds_secret = std::ranges::any_of(
+            connection.custom_fields,
+            [](const CustomRequestField& custom) { return custom.is_secret && !custom.value.empty(); });
+        if (!holds_secret) continue;
+        if (const auto taken = take_custom_field_secrets(*secrets, connection); taken)
+            moved = true;
+        else
+            log::warn("[create_app_state] Secret fields of connection '{}' stay in the file: {}",
+                      connection.connection_id, taken.error());
+    }
+    if (!moved) return;
+    if (const auto saved = catalog->save(); !saved)
+        log::error("[create_app_state] Failed to save connections after moving secrets: {}", saved.error());
+}
+
 }  // namespace
 
 // Each catalog and service is built here, in this order, on one thread before anything else can reach the
@@ -120,7 +147,12 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     note_catalog(corrupt, "Quick Prompts", *state->quick_prompt_catalog->lock());
     note_catalog(corrupt, "User Prompts", *state->user_prompt_catalog->lock());
 
+    move_stored_field_secrets(*state);
     repair_routing(*state, settings, settings_file);
+    if (settings.read_only)
+        log::warn(
+            "Config incompatibility detected — settings loaded read-only. Frontend will show dialog on "
+            "mount via check_config_status.");
     state->history = make_guarded<HistoryStore>("History", settings.history.max_entries);
     state->settings = make_guarded<SettingsSchema>("Settings", std::move(settings));
 
@@ -140,7 +172,17 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
                                                     state->data_dir / "usage.json", state->platform.clock);
 
-    // Providers, hotkeys, speech server.
+    log::info("[create_app_state] Building provider registry...");
+    state->http = std::make_shared<HttpClient>();
+    state->oauth2_tokens = std::make_shared<OAuth2Tokens>(state->http, state->platform.clock);
+    state->model_catalog = make_guarded<ModelCatalogService>(
+        "Model catalog", state->data_dir / "model_catalog.json", std::string(public_models_url));
+    state->provider_registry = make_guarded<ProviderRegistry>(
+        "Provider registry",
+        build_provider_registry({state->http, state->oauth2_tokens, state->platform.web_socket},
+                                load_model_catalog(state->data_dir / "model_catalog.json")));
+
+    // Hotkeys, speech server.
 
     create_input_services(*state, [&state = *state](std::optional<std::string> trigger_id) {
         if (state.route_trigger)

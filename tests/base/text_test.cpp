@@ -58,6 +58,11 @@ TEST(Redaction, HidesKeysByShapeAndByValue) {
              {"0123456789abcdef0123456789ABCDEF", "[REDACTED]"},
              {"short-and-long, short", "[REDACTED], [REDACTED]"},
              {"a task-with-a-rather-long-plain-name", "a task-with-a-rather-long-plain-name"},
+             {"authorization: Bearer abc\r\nok", "[REDACTED]\r\nok"},
+             {"sent bearer abcdefghijklmnop12 twice", "sent [REDACTED] twice"},
+             {"bearer tiny", "bearer tiny"},
+             {"gsk_abcdefghijklmnopqrstuvwx and xai-abcdefghijklmnopqrstuvwx", "[REDACTED] and [REDACTED]"},
+             {"k=AIzaSyA1234567890abcdefghijklmnopqrstuv", "k=[REDACTED]"},
          })
         EXPECT_EQ(redact_secrets(text, known), expected);
 }

@@ -1,6 +1,7 @@
 #include "config/settings.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_credentials.h"
+#include "fakes/fake_dialogs.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/connections/connection_catalog.h"
@@ -8,6 +9,7 @@
 #include "infrastructure/providers/provider_registry.h"
 #include "locale/translate.h"
 #include "support/app/test_app.h"
+#include "support/loopback_server.h"
 
 #include <filesystem>
 
@@ -361,6 +363,20 @@ TEST(PromptLibrary, ListsActionUserAndConnectionPromptsAndTakesBackOnlyTheUsers)
 namespace bw {
 namespace {
 
+/// Remembers which deleted connections it was told of.
+class ForgetfulProvider final : public AiProvider {
+public:
+    explicit ForgetfulProvider(std::shared_ptr<Guarded<std::vector<std::string>>> told)
+        : told_(std::move(told)) {}
+    void on_connection_deleted(std::string_view connection_id,
+                               const std::optional<std::string>& token_url) override {
+        told_->lock()->push_back(fmt::format("{} {}", connection_id, token_url.value_or("-")));
+    }
+
+private:
+    std::shared_ptr<Guarded<std::vector<std::string>>> told_;
+};
+
 class ChildConnections : public ConnectionCommands {
 protected:
     void SetUp() override {
@@ -379,6 +395,10 @@ protected:
              .capabilities = {Capability::tts},
              .default_for = {Capability::tts},
              .default_priority = 9},
+            {.preset_id = "tts_quiet",
+             .label = "child_preset.tts_label",
+             .model_id = "tts-quiet",
+             .capabilities = {Capability::tts}},
             {.preset_id = "audio",
              .label = "child_preset.audio_label",
              .model_id = "gpt-audio",
@@ -387,13 +407,17 @@ protected:
              .default_priority = 1},
         };
         auto registry = make_guarded<ProviderRegistry>("Provider registry");
-        registry->lock()->add(std::move(preset), [] { return std::unique_ptr<AiProvider>(); });
+        registry->lock()->add(std::move(preset),
+                              [told = told] { return std::make_unique<ForgetfulProvider>(told); });
         state().provider_registry = registry;
         auto parent = connection("p", {"llm", "tts"});
         parent["display_name"] = "OpenAI";
         create(parent);
         create(connection("other", {"llm"}));
     }
+
+    std::shared_ptr<Guarded<std::vector<std::string>>> told =
+        std::make_shared<Guarded<std::vector<std::string>>>("Told");
 
     Result<Json> add_child(std::string_view parent, std::string_view preset) {
         return app.call("create_child_connection",
@@ -424,6 +448,24 @@ TEST_F(ChildConnections, AChildTakesOverItsCapabilitiesBehindItsParent) {
     EXPECT_EQ(audio["system_prompt"], translate("prompt.audio_instruct"));
 }
 
+TEST_F(ChildConnections, DeletingAChildLeavesItsParentAndTellsTheProvider) {
+    const auto child = add_child("p", "tts").value()["connection_id"].get<std::string>();
+    app.ok("delete_connection", {{"connectionId", child}});
+    EXPECT_EQ(ids(), (std::vector<std::string>{"p", "other"}));
+    EXPECT_EQ(told->copy(), std::vector<std::string>{child + " -"});
+    EXPECT_EQ(routing("tts"), std::nullopt);
+}
+
+TEST_F(ChildConnections, ADefaultThatTheParentGivesUpGoesToWhoeverHasTheCapability) {
+    ASSERT_EQ(routing("tts"), "p");
+    const auto added = add_child("p", "tts_quiet");
+    ASSERT_OK(added);
+    const auto child = *added;
+    EXPECT_EQ(routing("tts"), child["connection_id"]);
+    EXPECT_EQ(stored(child["connection_id"].get<std::string>()).default_for, std::vector{Capability::tts});
+    EXPECT_EQ(routing("llm"), "p");
+}
+
 TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
     const auto child = add_child("p", "tts").value()["connection_id"].get<std::string>();
     for (const auto& [parent, preset, error] : {
@@ -435,6 +477,55 @@ TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
         EXPECT_EQ(error_of(add_child(parent, preset)), error) << preset;
     create(connection("alien", {"llm"}, "nowhere"));
     EXPECT_EQ(error_of(add_child("alien", "tts")), "Unknown provider: nowhere");
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(DefaultVoice, SpeechActionsThatANewConnectionEnablesGetTheAccountsOwnVoice) {
+    LoopbackServer voices;
+    voices.server().Get("/v2/voices", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"voices":[{"voice_id":"stock","category":"premade"},{"voice_id":"mine"}]})",
+                             "application/json");
+    });
+    voices.start();
+    TestApp app;
+    ASSERT_OK(app.credentials->write("Brindlewharf", "eleven::api_key", "xi-key"));
+    auto record = connection("eleven", {"tts"}, "elevenlabs");
+    record["endpoint_url"] = voices.url();
+    app.ok("create_connection", {{"connection", record}});
+
+    const auto service = app.state().action_catalog->lock();
+    const auto* const speech = find_action(service->actions(), "default_tts");
+    ASSERT_TRUE(speech && speech->audio_gen_config);
+    EXPECT_TRUE(speech->enabled);
+    EXPECT_EQ(speech->audio_gen_config->voice_id, "mine");
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(SaveTextToFile, WritesWhereTheUserChoseAndNothingWhenTheyCancel) {
+    TestApp app;
+    const Json arguments{{"content", "[{\"id\":\"p\"}]"}, {"defaultName", "prompts.json"}};
+    EXPECT_EQ(app.ok("save_text_to_file", arguments), "");
+    EXPECT_EQ(app.dialogs->asked(), "prompts.json (JSON .json)");
+
+    const auto chosen = app.home / "exports/prompts.json";
+    std::filesystem::create_directories(chosen.parent_path());
+    app.dialogs->answer_with(chosen);
+    EXPECT_EQ(app.ok("save_text_to_file", arguments), to_text(chosen));
+    EXPECT_EQ(app.home.read("exports/prompts.json"), "[{\"id\":\"p\"}]");
+
+    app.dialogs->answer_with(app.home / "missing/folder/prompts.json");
+    EXPECT_THAT(error_of(app.call("save_text_to_file", arguments)),
+                testing::StartsWith("Failed to write file: "));
 }
 
 }  // namespace

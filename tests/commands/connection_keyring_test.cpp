@@ -35,17 +35,30 @@ public:
         if (bus.size() < 2) return;
         address_ = std::string(bus[0]);
         bus_pid_ = parse_number<int>(trim(bus[1])).value_or(0);
+        if (const char* const previous = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            previous_address_ = previous;
         setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-        output_of(
-            fmt::format("printf keyring-password | env XDG_DATA_HOME='{0}' HOME='{0}' "
-                        "gnome-keyring-daemon --unlock --components=secrets --daemonize",
-                        to_text(data_.path())));
+        const auto keyring = output_of(fmt::format(
+            "printf keyring-password | env XDG_DATA_HOME='{0}' HOME='{0}' gnome-keyring-daemon --foreground "
+            "--unlock --components=secrets >/dev/null 2>&1 & echo $!",
+            to_text(data_.path())));
+        keyring_pid_ = parse_number<int>(trim(keyring)).value_or(0);
+        // Our own client asks only once the keyring is there: it would remember that it is not.
+        ready_ = output_of(
+                     "for i in $(seq 300); do printf ready | secret-tool store --label=probe service probe "
+                     "account probe 2>/dev/null && echo ready && break; sleep 0.1; done")
+                     .starts_with("ready");
     }
     ~PrivateKeyring() {
-        if (bus_pid_ > 0) kill(bus_pid_, SIGTERM);
+        for (const int pid : {keyring_pid_, bus_pid_})
+            if (pid > 0) kill(pid, SIGTERM);
+        if (previous_address_)
+            setenv("DBUS_SESSION_BUS_ADDRESS", previous_address_->c_str(), 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
-    [[nodiscard]] bool started() const { return bus_pid_ > 0; }
+    [[nodiscard]] bool started() const { return bus_pid_ > 0 && keyring_pid_ > 0 && ready_; }
 
     std::string lookup(std::string_view account) {
         return output_of(fmt::format("secret-tool lookup service Brindlewharf account '{}'", account));
@@ -54,7 +67,10 @@ public:
 private:
     TempDir data_;
     std::string address_;
+    std::optional<std::string> previous_address_;
     int bus_pid_ = 0;
+    int keyring_pid_ = 0;
+    bool ready_ = false;
 };
 
 bool any_file_holds(const Path& folder, std::string_view text) {
@@ -72,13 +88,6 @@ TEST(ConnectionKeyring, ASavedKeyIsInTheKeyringAndInNoFileOfTheHome) {
     if (!keyring.started()) GTEST_SKIP() << "no session bus to be had here";
     TestApp app;
     app.platform.credentials = native::make_credentials();
-    std::string last_error;
-    ASSERT_TRUE(eventually([&] {
-        const auto probe = app.platform.credentials->read("Brindlewharf", "probe");
-        if (!probe) last_error = probe.error();
-        return probe.has_value();
-    })) << last_error;
-
     app.ok("create_connection", {{"connection",
                                   {{"connection_id", "c1"},
                                    {"provider_id", "openai"},

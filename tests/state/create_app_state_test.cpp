@@ -76,3 +76,23 @@ TEST(CreateAppState, CorruptCatalogsAreNamedOnceTheMainPageListensAndTruthfully)
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(CreateAppState, SecretFieldValuesLeftInAnOlderFileMoveToTheKeyring) {
+    TestApp app;
+    app.write_data(
+        "connections.json",
+        catalog_of({R"({"connection_id":"c","provider_id":"p","capabilities":[],"model_id":"m",)"
+                    R"("custom_fields":[{"name":"X-Key","value":"hidden-7","transport":"header",)"
+                    R"("is_secret":true},{"name":"X-Plain","value":"shown","transport":"query"}]})"}));
+    app.state();
+    EXPECT_EQ(app.credentials->entries().at("Brindlewharf/c::custom_fields"), R"({"X-Key":"hidden-7"})");
+    const auto stored = app.read_data("connections.json");
+    EXPECT_THAT(stored, testing::Not(HasSubstr("hidden-7")));
+    EXPECT_THAT(stored, HasSubstr("shown"));
+}
+
+}  // namespace
+}  // namespace bw

@@ -31,6 +31,8 @@ public:
 
     /// The socket listens once this returns, so a call may follow at once.
     LoopbackServer& start() {
+        // An idle kept-alive connection would hold up the stop for the whole keep-alive time.
+        server_.set_keep_alive_timeout(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // A stop that came before the loop began would be missed, and the loop would never end.

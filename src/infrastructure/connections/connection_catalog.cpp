@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <unordered_set>
 
 namespace bw {
@@ -111,7 +110,10 @@ Result<> validate_custom_field(const CustomRequestField& custom) {
     if (custom.name.size() > max_name_bytes) return field_too_long(field, max_name_bytes);
     if (!custom.is_secret && custom.value.size() > max_field_value_bytes)
         return field_too_long(field, max_field_value_bytes);
-    const auto allowed = [](unsigned char c) { return std::isalnum(c) != 0 || c == '-' || c == '_'; };
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
+    };
     if (!std::ranges::all_of(custom.name, allowed))
         return fail(translate("error.invalid_field_name_chars", {{"name", custom.name}}));
     if (is_one_of(to_ascii_lower(custom.name), reserved_header_names))

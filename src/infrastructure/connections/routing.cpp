@@ -121,6 +121,16 @@ void hand_over_routing_defaults(SettingsSchema& settings, std::vector<Connection
     }
 }
 
+void release_lost_capabilities(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
+                               const ConnectionDefinition& connection) {
+    const auto is_it = [&](const ConnectionDefinition& other) {
+        return other.connection_id == connection.connection_id;
+    };
+    for (const auto capability : routing_order)
+        if (routing_field(settings, capability) == connection.connection_id && !connection.has(capability))
+            hand_to_first_other(settings, connections, capability, is_it);
+}
+
 bool repair_routing_defaults(SettingsSchema& settings, const std::vector<ConnectionDefinition>& connections,
                              const HasKey& has_key) {
     bool changed = false;

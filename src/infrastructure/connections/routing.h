@@ -38,6 +38,11 @@ void reconcile_routing_defaults(ConnectionDefinition& record, std::vector<Connec
 void hand_over_routing_defaults(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
                                 const std::vector<std::string>& leaving);
 
+/// The defaults that name `connection` for a capability it no longer has go to the first other connection
+/// with the capability, or are cleared.
+void release_lost_capabilities(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
+                               const ConnectionDefinition& connection);
+
 /// Whether a connection (or its parent) has a stored API key.
 using HasKey = std::function<bool(const ConnectionDefinition&)>;
 

@@ -13,7 +13,8 @@ class Tls : public testing::Test {
 protected:
     TempDir folder_;
     TestCertificates certificates_ = TestCertificates::make(folder_);
-    LoopbackServer<httplib::SSLServer> server_{certificates_.server.c_str(), certificates_.server_key.c_str()};
+    LoopbackServer<httplib::SSLServer> server_{certificates_.server.c_str(),
+                                               certificates_.server_key.c_str()};
 };
 
 TEST_F(Tls, TrustedCertificateSucceedsAndUntrustedFails) {
@@ -27,8 +28,9 @@ TEST_F(Tls, TrustedCertificateSucceedsAndUntrustedFails) {
     ASSERT_TRUE(reply) << reply.error().detail;
     EXPECT_EQ(reply->body, "hello over TLS");
 
-    for (const auto& client : {std::make_unique<HttpClient>(HttpClientOptions{.ca_file = certificates_.stranger}),
-                               std::make_unique<HttpClient>()}) {
+    for (const auto& client :
+         {std::make_unique<HttpClient>(HttpClientOptions{.ca_file = certificates_.stranger}),
+          std::make_unique<HttpClient>()}) {
         const auto refused = client->send({.method = "GET", .url = server_.url("/hello", "https")});
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind, HttpFailureKind::transport);
@@ -49,16 +51,20 @@ TEST_F(Tls, TokensAreCachedRenewedAndDropped) {
     });
     server_.start();
     const auto clock = std::make_shared<FakeClock>();
-    OAuth2Tokens tokens(std::make_shared<HttpClient>(HttpClientOptions{.ca_file = certificates_.authority}), clock);
-    ProviderConfig config{.connection_id = "child", .parent_id = "parent",
-                          .api_key = R"({"client_id":"id","client_secret":"secret"})", .auth_method = "oauth2",
+    OAuth2Tokens tokens(std::make_shared<HttpClient>(HttpClientOptions{.ca_file = certificates_.authority}),
+                        clock);
+    ProviderConfig config{.connection_id = "child",
+                          .parent_id = "parent",
+                          .api_key = R"({"client_id":"id","client_secret":"secret"})",
+                          .auth_method = "oauth2",
                           .token_url = server_.url("/token", "https")};
 
     EXPECT_EQ(tokens.token(config, "Azure").value_or(""), "token-1");
     EXPECT_EQ(tokens.token(config, "Azure").value_or(""), "token-1") << "from the cache";
     clock->advance(std::chrono::minutes(6));
     tokens.refresh_expiring();
-    EXPECT_EQ(tokens.token(config, "Azure").value_or(""), "token-2") << "renewed with under five minutes left";
+    EXPECT_EQ(tokens.token(config, "Azure").value_or(""), "token-2")
+        << "renewed with under five minutes left";
     tokens.drop("parent", std::nullopt);
     EXPECT_EQ(tokens.token(config, "Azure").value_or(""), "token-3") << "the owner is the parent";
     config.api_key = R"({"client_id":"id","client_secret":"other"})";

@@ -31,7 +31,9 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(addresses_->is_object()) << "the mock services did not start"; }
 
-    static std::string address(std::string_view name) { return string_member(*addresses_, name).value_or(""); }
+    static std::string address(std::string_view name) {
+        return string_member(*addresses_, name).value_or("");
+    }
 
     ProviderResult<ChatResponse> chat(std::string_view provider_id, ProviderConfig config) {
         config.provider_id = provider_id;
@@ -40,8 +42,10 @@ protected:
         return (*provider)->chat({{.role = "user", .content = "Say hello"}}, config);
     }
 
-    std::shared_ptr<HttpClient> http_ = std::make_shared<HttpClient>(HttpClientOptions{.ca_file = certificates_->authority});
-    std::shared_ptr<OAuth2Tokens> tokens_ = std::make_shared<OAuth2Tokens>(http_, std::make_shared<SystemClock>());
+    std::shared_ptr<HttpClient> http_ =
+        std::make_shared<HttpClient>(HttpClientOptions{.ca_file = certificates_->authority});
+    std::shared_ptr<OAuth2Tokens> tokens_ =
+        std::make_shared<OAuth2Tokens>(http_, std::make_shared<SystemClock>());
     ProviderRegistry registry_ = build_provider_registry({.http = http_, .oauth2_tokens = tokens_}, {});
 
     static inline TempDir* folder_ = nullptr;
@@ -52,14 +56,16 @@ protected:
 
 TEST_F(MockServices, ChatSucceedsThroughEachClient) {
     const std::string ai = address("ai");
-    for (const auto& [provider_id, endpoint, model] : std::vector<std::tuple<std::string, std::string, std::string>>{
+    for (const auto& [provider_id, endpoint, model] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
              {"openai", ai + "/v1", "gpt-5.2"},
              {"mistral", ai + "/v1", "mistral-medium-latest"},
              {"azure-openai", ai, "my-deployment"},
              {"anthropic", ai + "/v1", "claude-sonnet-4-6"},
              {"google", ai + "/v1beta", "gemini-flash-latest"},
          }) {
-        const auto reply = chat(provider_id, {.model = model, .api_key = "mock-key", .endpoint_url = endpoint});
+        const auto reply =
+            chat(provider_id, {.model = model, .api_key = "mock-key", .endpoint_url = endpoint});
         ASSERT_TRUE(reply) << provider_id << ": " << reply.error().message;
         EXPECT_EQ(reply->text, "Hello from the mock") << provider_id;
         EXPECT_TRUE(reply->usage) << provider_id;
@@ -67,19 +73,21 @@ TEST_F(MockServices, ChatSucceedsThroughEachClient) {
 }
 
 TEST_F(MockServices, AzureSpeaksItsNewerFormatToo) {
-    const auto reply = chat("azure-openai", {.model = "gpt-5.2", .api_key = "mock-key", .endpoint_url = address("ai"),
-                                             .api_format = "v1"});
+    const auto reply =
+        chat("azure-openai",
+             {.model = "gpt-5.2", .api_key = "mock-key", .endpoint_url = address("ai"), .api_format = "v1"});
     ASSERT_TRUE(reply) << reply.error().message;
     EXPECT_EQ(reply->text, "Hello from the mock");
 }
 
 TEST_F(MockServices, AzureTakesItsTokenFromTheTokenServer) {
-    const ProviderConfig config{.connection_id = "conn-1",
-                                .model = "gpt-5.2",
-                                .api_key = R"({"client_id":"brindlewharf","client_secret":"s3cret-value","app_key":"app"})",
-                                .endpoint_url = address("ai"),
-                                .auth_method = "oauth2",
-                                .token_url = address("token")};
+    const ProviderConfig config{
+        .connection_id = "conn-1",
+        .model = "gpt-5.2",
+        .api_key = R"({"client_id":"brindlewharf","client_secret":"s3cret-value","app_key":"app"})",
+        .endpoint_url = address("ai"),
+        .auth_method = "oauth2",
+        .token_url = address("token")};
     const auto reply = chat("azure-openai", config);
     ASSERT_TRUE(reply) << reply.error().message;
     EXPECT_EQ(reply->text, "Hello from the mock");
@@ -95,27 +103,34 @@ TEST_F(MockServices, AzureTakesItsTokenFromTheTokenServer) {
     EXPECT_EQ(refused.error().message, "OAuth2 token URL must use HTTPS");
     EXPECT_EQ(refused.error().category, ErrorCategory::auth_missing);
     plain.api_key = "just-a-key";
-    EXPECT_THAT(chat("azure-openai", plain).error().message, testing::StartsWith("Invalid OAuth2 credentials format"));
+    EXPECT_THAT(chat("azure-openai", plain).error().message,
+                testing::StartsWith("Invalid OAuth2 credentials format"));
 }
 
 TEST_F(MockServices, TranscriptionAndSpeechSucceed) {
     auto openai = registry_.get_provider("openai");
     ASSERT_OK(openai);
     const auto text = (*openai)->transcribe({.audio = "RIFF....WAVEfmt ", .format = "wav", .language = "en"},
-                                            {.provider_id = "openai", .model = "gpt-transcribe",
-                                             .api_key = "mock-key", .endpoint_url = address("ai") + "/v1"});
+                                            {.provider_id = "openai",
+                                             .model = "gpt-transcribe",
+                                             .api_key = "mock-key",
+                                             .endpoint_url = address("ai") + "/v1"});
     ASSERT_TRUE(text) << text.error().message;
     EXPECT_EQ(text->text, "Transcribed by the mock");
 
     auto voice = registry_.get_provider("elevenlabs");
     ASSERT_OK(voice);
     const auto audio = (*voice)->synthesize(
-        {.text = "Read this aloud", .model = "eleven_multilingual_v2", .voice_id = "voice 1", .output_format = "pcm_22050"},
+        {.text = "Read this aloud",
+         .model = "eleven_multilingual_v2",
+         .voice_id = "voice 1",
+         .output_format = "pcm_22050"},
         {.provider_id = "elevenlabs", .api_key = "mock-key", .endpoint_url = address("ai")});
     ASSERT_TRUE(audio) << audio.error().message;
     EXPECT_EQ(audio->audio, "RIFF-mock-audio");
     EXPECT_EQ(audio->sample_rate, 22050U);
-    EXPECT_EQ((*openai)->synthesize({.text = "x"}, {}).error().message, "Audio generation not supported by this provider");
+    EXPECT_EQ((*openai)->synthesize({.text = "x"}, {}).error().message,
+              "Audio generation not supported by this provider");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_credentials.h"
+#include "fakes/fake_dialogs.h"
 #include "fakes/fake_folders.h"
 #include "fakes/fake_images.h"
 #include "fakes/fake_input_hooks.h"
@@ -33,6 +34,7 @@ TestApp::TestApp() {
     platform.clipboard = clipboard = std::make_shared<FakeClipboard>();
     platform.clock = clock = std::make_shared<FakeClock>();
     platform.credentials = credentials = std::make_shared<FakeCredentials>();
+    platform.dialogs = dialogs = std::make_shared<FakeDialogs>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
     platform.input_hooks = input_hooks = std::make_shared<FakeInputHooks>();

@@ -19,6 +19,7 @@ class FakeClock;
 class FakeInputHooks;
 class FakeKeystrokes;
 class FakeCredentials;
+class FakeDialogs;
 class FakeProcesses;
 class FakeShell;
 class FakeUserLocale;
@@ -51,6 +52,7 @@ public:
     std::shared_ptr<FakeInputHooks> input_hooks;
     std::shared_ptr<FakeKeystrokes> keystrokes;
     std::shared_ptr<FakeCredentials> credentials;
+    std::shared_ptr<FakeDialogs> dialogs;
     std::shared_ptr<FakeProcesses> processes;
     std::shared_ptr<FakeShell> shell;
     std::shared_ptr<FakeAutostart> autostart;

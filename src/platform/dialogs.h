@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/file_io.h"
+
+#include <optional>
+#include <string_view>
+
+namespace bw {
+
+/// The system's own dialogs for choosing a file. Each waits for the user: call it from a task, never from
+/// the GUI thread, and hold no lock across it.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    /// Where the user wants a new file, proposing `proposed_name` and offering files of `extension` under
+    /// the label `filter_name`. Nothing when the user cancels.
+    virtual Result<std::optional<Path>> choose_save_file(std::string_view proposed_name,
+                                                         std::string_view filter_name,
+                                                         std::string_view extension) = 0;
+};
+
+}  // namespace bw

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/guarded.h"
+#include "platform/dialogs.h"
+
+#include <string>
+
+namespace bw {
+
+/// Answers every dialog with the path a test chose, or as if the user cancelled.
+class FakeDialogs final : public Dialogs {
+public:
+    Result<std::optional<Path>> choose_save_file(std::string_view proposed_name, std::string_view filter_name,
+                                                 std::string_view extension) override {
+        *asked_.lock() = fmt::format("{} ({} .{})", proposed_name, filter_name, extension);
+        return answer_.copy();
+    }
+
+    /// Nothing: the user cancels.
+    void answer_with(std::optional<Path> path) { *answer_.lock() = std::move(path); }
+    /// What the last dialog proposed, as "name (filter .extension)".
+    std::string asked() { return asked_.copy(); }
+
+private:
+    Guarded<std::optional<Path>> answer_{"Dialog answer"};
+    Guarded<std::string> asked_{"Dialog question"};
+};
+
+}  // namespace bw
