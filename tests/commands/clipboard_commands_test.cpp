@@ -119,5 +119,29 @@ TEST(HotkeyCommands, ANewModeReplacesTheHookAndNewHotkeysTakeEffect) {
     EXPECT_TRUE(app.input_hooks->press('K', 1));
 }
 
+TEST(HotkeyCommands, AnActionsHotkeyWorksAsSoonAsTheActionIsSaved) {
+    TestApp app;
+    Guarded<std::vector<std::string>> fired{"Fired"};
+    app.state().route_trigger = [&](std::optional<std::string> id) {
+        fired.lock()->push_back(id.value_or("main"));
+    };
+    app.state().hotkey_service->lock()->start(HotkeyMode::consume_grab);
+    ASSERT_TRUE(app.input_hooks->wait_for_runs(1));
+    app.ok("create_action", {{"action",
+                              {{"id", "mine"},
+                               {"kind", "user"},
+                               {"mode", "ai_transform"},
+                               {"name", "Mine"},
+                               {"description", ""},
+                               {"enabled", true},
+                               {"direct_hotkey", "<ctrl>+<alt>+j"}}}});
+    app.input_hooks->hold({.ctrl = true, .alt = true});
+    EXPECT_TRUE(app.input_hooks->press('J'));
+    EXPECT_TRUE(eventually([&] { return fired.copy() == std::vector<std::string>{"mine"}; }));
+    app.ok("delete_action", {{"actionId", "mine"}});
+    EXPECT_FALSE(app.input_hooks->press('J'));
+    app.state().hotkey_service->lock()->stop();
+}
+
 }  // namespace
 }  // namespace bw
