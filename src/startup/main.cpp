@@ -1,6 +1,8 @@
 // The program's entry: picks the real implementations, starts the core and the windows, and ends them
 // again in order.
 
+#include "application/orchestration/overlays_for_runs.h"
+#include "application/orchestration/trigger_router.h"
 #include "application/overlays/overlays.h"
 #include "base/clock.h"
 #include "base/embedded.h"
@@ -12,13 +14,9 @@
 #include "commands/overlay_commands.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
-#include "infrastructure/clipboard/clipboard_handle.h"
-#include "infrastructure/clipboard/pending_paste.h"
-#include "infrastructure/hotkeys/hotkey_service.h"
 #include "platform/autostart.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/foreground.h"
 #include "platform/images.h"
 #include "platform/native.h"
 #include "platform/pdf_text.h"
@@ -69,37 +67,6 @@ Platform native_platform(Desktop& desktop) {
     platform.user_locale = native::make_user_locale();
     platform.shell = desktop.shell();
     return platform;
-}
-
-/// The overlays hand the keyboard back, arm Escape and drop a waiting result through these.
-OverlayHooks overlay_hooks(AppState& state) {
-    return {
-        .foreground =
-            [foreground = state.platform.foreground] {
-                return foreground ? foreground->current().value_or(0) : 0;
-            },
-        .activate =
-            [foreground = state.platform.foreground](std::uint64_t window) {
-                if (foreground && window != 0) (void)foreground->activate(window);
-            },
-        .window_rect = {},
-        .set_result_dismiss =
-            [&state](bool active) {
-                state.hotkey_service->if_sound(
-                    [&](HotkeyService& hotkeys) { hotkeys.set_result_overlay_dismiss_active(active); });
-            },
-        .set_processing_cancel =
-            [&state](bool active) {
-                state.hotkey_service->if_sound(
-                    [&](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
-            },
-        .drop_pending_paste =
-            [&state](bool restore_clipboard) {
-                state.hotkey_service->if_sound([](HotkeyService& hotkeys) { hotkeys.clear_paste_trigger(); });
-                const auto paste = state.pending_paste->take();
-                if (restore_clipboard && paste && paste->restore_clipboard && paste->backup_text)
-                    (void)state.clipboard->write_text(*paste->backup_text);
-            }};
 }
 
 int run(int argc, char** argv) {
@@ -181,9 +148,12 @@ int run(int argc, char** argv) {
     }));
     commands.manage(*state);
     overlays.use_settings(state->settings);
-    overlays.set_hooks(overlay_hooks(*state));
-    registered = state.get();
+    connect_overlays(overlays, *state);
+    state->route_trigger = [&routed = *state](std::optional<std::string> trigger_id) {
+        route_hotkey_trigger(routed, std::move(trigger_id));
+    };
     start_input_services(*state);
+    registered = state.get();
     log::info("[setup] AppState registered with the shell");
 
     std::vector<TrayEntry> entries;

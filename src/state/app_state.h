@@ -27,6 +27,7 @@ class ModelCatalogService;
 class OAuth2Tokens;
 class PendingPasteStore;
 class ProviderRegistry;
+class RunOverlays;
 class QuickPromptCatalogService;
 class SecretStore;
 class Tasks;
@@ -80,6 +81,8 @@ struct AppState {
     Shared<ClipboardMonitor> clipboard_monitor;
     Shared<HotkeyService> hotkey_service;
     std::shared_ptr<PendingPasteStore> pending_paste;
+    /// The overlays of a run; absent where none can be shown.
+    std::shared_ptr<RunOverlays> overlays;
 
     Shared<HistoryStore> history;
     Shared<TokenUsageTracker> token_tracker;

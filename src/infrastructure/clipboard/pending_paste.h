@@ -1,5 +1,6 @@
 #pragma once
 
+#include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/hotkeys/hotkey_service.h"
 
 #include <atomic>
@@ -15,6 +16,8 @@ struct PendingPaste {
     std::string result_text;
     /// The text to put back after the paste.
     std::optional<std::string> backup_text;
+    /// The whole clipboard to put back, so that an image or a file list survives the paste.
+    std::optional<ClipboardBackup> backup;
     std::optional<std::string> trigger_hotkey;
     std::uint64_t created_at_ms = 0;
     std::uint32_t timeout_secs = 30;
