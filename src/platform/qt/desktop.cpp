@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/gui_thread.h"
 #include "platform/qt/overlay_window.h"
 #include "platform/qt/own_origin.h"
 #include "platform/qt/page_window.h"
@@ -113,14 +114,7 @@ struct Desktop::State {
     /// ends leaves `work` queued, so `work` owns copies of what it uses.
     template <class T>
     Result<T> on_gui(std::function<Result<T>()> work) {
-        if (on_gui_thread()) return work();
-        auto done = std::make_shared<std::promise<Result<T>>>();
-        auto answer = done->get_future();
-        QMetaObject::invokeMethod(
-            &application, [work = std::move(work), done] { done->set_value(work()); }, Qt::QueuedConnection);
-        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            if (ended) return fail("the program is ending");
-        return answer.get();
+        return run_on_thread_of(application, ended, std::move(work));
     }
 
     void post(std::function<void()> work) {
