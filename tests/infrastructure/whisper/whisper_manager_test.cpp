@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace bw {
@@ -270,6 +271,145 @@ TEST(WhisperManager, ModelErrorsAreReported) {
     auto other = missing.make();
     EXPECT_EQ(other.download_model(WhisperModel::small, {}).error(),
               "Download failed with HTTP 404 Not Found");
+}
+
+std::string zip_of(const std::vector<std::pair<std::string, std::string>>& files) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* const buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t* const archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    for (const auto& [name, bytes] : files) {
+        zip_source_t* const content = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        zip_file_add(archive, name.c_str(), content, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive);
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    std::string bytes(static_cast<std::size_t>(zip_source_tell(buffer)), '\0');
+    zip_source_seek(buffer, 0, SEEK_SET);
+    zip_source_read(buffer, bytes.data(), bytes.size());
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return bytes;
+}
+
+struct ReleaseFixture : Fixture {
+    LoopbackServer<> releases;
+    std::string archive = zip_of({{"bin/whisper-server.exe", "new program"},
+                                  {"bin/ggml.dll", "library"},
+                                  {"..\\..\\escape.dll", "kept inside"},
+                                  {"C:evil.dll", "skipped"},
+                                  {"bin/readme.txt", "skipped"}});
+    std::string digest = to_hex(sha256(archive));
+
+    ReleaseFixture() {
+        options.executable_name = "whisper-server.exe";
+        releases.server().Get("/release/whisper-bin-x64.zip",
+                              [this](const httplib::Request&, httplib::Response& response) {
+                                  response.set_content(archive, "application/zip");
+                              });
+        releases.start();
+        options.server_base_url = releases.url("/release/");
+        options.archives[0] = {"whisper-bin-x64.zip", archive.size(), digest};
+    }
+};
+
+TEST(WhisperManager, UnpacksAVerifiedServerArchiveFlat) {
+    ReleaseFixture f;
+    f.data.write("whisper-server/whisper-server.exe", "old program");
+    f.data.write("whisper-server/variant.txt", "cuda");
+    auto manager = f.make();
+    ASSERT_TRUE(manager.install_server(WhisperServerVariant::cpu));
+    EXPECT_EQ(f.data.read("whisper-server/whisper-server.exe"), "new program");
+    EXPECT_EQ(f.data.read("whisper-server/ggml.dll"), "library");
+    EXPECT_EQ(f.data.read("whisper-server/escape.dll"), "kept inside");
+    EXPECT_FALSE(path_exists(f.data / "whisper-server/evil.dll"));
+    EXPECT_FALSE(path_exists(f.data / "whisper-server/readme.txt"));
+    EXPECT_FALSE(path_exists(f.data.path().parent_path() / "escape.dll"));
+    EXPECT_EQ(f.data.read("whisper-server/variant.txt"), "cpu");
+    EXPECT_EQ(manager.status().server_verified, true);
+}
+
+TEST(WhisperManager, KeepsTheWorkingServerWhenTheArchiveFailsItsChecks) {
+    for (const bool wrong_size : {true, false}) {
+        ReleaseFixture f;
+        if (wrong_size)
+            f.options.archives[0].size += 1;
+        else
+            f.options.archives[0].sha256 = wrong_digest;
+        f.install_server("cuda");
+        f.data.write("whisper-server/whisper-server.exe", "old program");
+        auto manager = f.make();
+        EXPECT_TRUE(manager.install_server(WhisperServerVariant::cpu)
+                        .error()
+                        .starts_with("Server binary integrity check failed"));
+        EXPECT_EQ(f.data.read("whisper-server/whisper-server.exe"), "old program");
+        EXPECT_FALSE(path_exists(f.data / "whisper-server/ggml.dll"));
+        EXPECT_EQ(manager.status().server_verified, false);
+    }
+}
+
+TEST(WhisperManager, OnLinuxInstallingLinksTheServerOnThePath) {
+    Fixture f;
+    f.options.link_server_from_path = true;
+    TempDir bin;
+    const std::string saved_path = std::getenv("PATH");
+    ::setenv("PATH", to_text(bin.path()).c_str(), 1);
+    auto manager = f.make();
+    const auto missing = manager.install_server(WhisperServerVariant::cpu);
+    EXPECT_NE(missing.error().find("Install the whisper.cpp server"), std::string::npos);
+    bin.write("whisper-server", "program");
+    const auto linked = manager.install_server(WhisperServerVariant::cpu);
+    ::setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(std::filesystem::read_symlink(f.data / "whisper-server/whisper-server"),
+              bin / "whisper-server");
+    EXPECT_EQ(manager.server_variant(), WhisperServerVariant::cpu);
+}
+
+long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    return 0;
+}
+
+TEST(WhisperManager, StreamsALargeModelInLittleMemory) {
+    constexpr std::size_t total = 500 * mebibyte;
+    const std::string piece(mebibyte, 'm');
+    LoopbackServer<> hub;
+    hub.server().Get("/models/ggml-small.bin", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [&](std::size_t at, httplib::DataSink& sink) {
+                                                  if (at >= total) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  return sink.write(piece.data(), piece.size());
+                                              });
+    });
+    hub.start();
+    TempDir data;
+    FakeChildProcesses children;
+    HttpClient http;
+    SystemClock clock;
+    std::atomic<bool> cancel = false;
+    WhisperOptions options;
+    options.model_base_url = hub.url("/models/");
+    WhisperManager manager(data.path(), options, children, http, clock, cancel);
+
+    const long before = resident_kib();
+    long highest = before;
+    int events = 0;
+    ASSERT_TRUE(manager.download_model(WhisperModel::small, [&](std::uint64_t, std::uint64_t) {
+        ++events;
+        highest = std::max(highest, resident_kib());
+    }));
+    EXPECT_EQ(std::filesystem::file_size(data / "whisper-models/ggml-small.bin"), total);
+    EXPECT_GE(events, 2);
+    EXPECT_LT(highest - before, 50 * 1024) << "KiB more while streaming";
+    RecordProperty("extra_resident_kib", std::to_string(highest - before));
 }
 
 }  // namespace
