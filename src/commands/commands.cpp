@@ -12,6 +12,7 @@ void add_commands(Dispatcher& commands) {
     add_locale_commands(commands);
     add_provider_commands(commands);
     add_settings_commands(commands);
+    add_speech_commands(commands);
 }
 
 }  // namespace bw

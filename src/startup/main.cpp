@@ -10,6 +10,7 @@
 #include "config/data_dir.h"
 #include "config/settings.h"
 #include "platform/autostart.h"
+#include "platform/child_processes.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/images.h"
@@ -54,6 +55,7 @@ Platform native_platform(Desktop& desktop) {
     platform.images = qt::make_images();
     platform.pdf_text = qt::make_pdf_text();
     platform.processes = native::make_processes();
+    platform.child_processes = native::make_child_processes();
     platform.user_locale = native::make_user_locale();
     platform.shell = desktop.shell();
     return platform;

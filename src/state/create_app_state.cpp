@@ -23,6 +23,7 @@
 #include "infrastructure/providers/oauth2_tokens.h"
 #include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
+#include "infrastructure/whisper/whisper_manager.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
 
@@ -182,6 +183,10 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
                                 load_model_catalog(state->data_dir / "model_catalog.json")));
 
     // Hotkeys, speech server.
+    if (state->platform.child_processes)
+        state->whisper_manager = make_guarded<WhisperManager>(
+            "Whisper manager", state->data_dir, native_whisper_options(), *state->platform.child_processes,
+            *state->http, *state->platform.clock, state->whisper_cancel_flag);
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;

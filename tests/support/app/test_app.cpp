@@ -10,6 +10,7 @@
 #include "fakes/fake_folders.h"
 #include "fakes/fake_images.h"
 #include "fakes/fake_pdf_text.h"
+#include "fakes/fake_child_processes.h"
 #include "fakes/fake_processes.h"
 #include "fakes/fake_shell.h"
 #include "fakes/fake_user_locale.h"
@@ -38,6 +39,7 @@ TestApp::TestApp() {
     platform.images = std::make_shared<FakeImages>();
     platform.pdf_text = std::make_shared<FakePdfText>();
     platform.processes = processes = std::make_shared<FakeProcesses>();
+    platform.child_processes = child_processes = std::make_shared<FakeChildProcesses>();
     platform.shell = shell = std::make_shared<FakeShell>();
     platform.autostart = autostart = std::make_shared<FakeAutostart>();
     platform.user_locale = user_locale = std::make_shared<FakeUserLocale>();
