@@ -9,6 +9,9 @@ class ChildProcesses;
 class Credentials;
 class Files;
 class Folders;
+class Foreground;
+class InputHooks;
+class Keystrokes;
 class Processes;
 class UserLocale;
 
@@ -21,6 +24,10 @@ std::shared_ptr<ChildProcesses> make_child_processes();
 std::shared_ptr<Credentials> make_credentials();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();
+std::shared_ptr<Foreground> make_foreground();
+/// The hooks and the keystrokes share one device, which tells our own keys from the user's.
+std::shared_ptr<InputHooks> make_input_hooks();
+std::shared_ptr<Keystrokes> make_keystrokes();
 std::shared_ptr<Processes> make_processes();
 std::shared_ptr<UserLocale> make_user_locale();
 

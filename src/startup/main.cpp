@@ -1,14 +1,20 @@
 // The program's entry: picks the real implementations, starts the core and the windows, and ends them
 // again in order.
 
+#include "application/orchestration/overlays_for_runs.h"
+#include "application/orchestration/trigger_router.h"
+#include "application/overlays/overlays.h"
+#include "base/clock.h"
 #include "base/embedded.h"
 #include "base/log.h"
 #include "base/product.h"
 #include "base/tasks.h"
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "commands/overlay_commands.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "infrastructure/locale_service/locale_files.h"
 #include "platform/autostart.h"
 #include "platform/child_processes.h"
 #include "platform/files.h"
@@ -28,6 +34,7 @@
 #include "startup/window_commands.h"
 #include "startup/window_settings.h"
 #include "state/create_app_state.h"
+#include "state/input_services.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -52,6 +59,10 @@ Platform native_platform(Desktop& desktop) {
     platform.clipboard = desktop.clipboard();
     platform.files = native::make_files();
     platform.folders = native::make_folders();
+    platform.clock = std::make_shared<SystemClock>();
+    platform.foreground = native::make_foreground();
+    platform.input_hooks = native::make_input_hooks();
+    platform.keystrokes = native::make_keystrokes();
     platform.images = qt::make_images();
     platform.pdf_text = qt::make_pdf_text();
     platform.processes = native::make_processes();
@@ -74,16 +85,7 @@ int run(int argc, char** argv) {
 
     Platform platform = native_platform(desktop);
     const Path data_dir = get_data_dir(*platform.folders);
-    const LogOptions log_options = [&] {
-        // Read once, for the log alone; the state loads the settings again for itself.
-        const auto logging = load_settings(settings_path(data_dir), *platform.folders).logging;
-        return LogOptions{.enabled = logging.enabled, .max_lines = logging.max_lines, .debug = logging.debug};
-    }();
-    const Path log_path = data_dir / "app.log";
-    if (log_options.enabled)
-        if (const auto trimmed = trim_log_file(log_path, log_options.max_lines); !trimmed)
-            std::cerr << "[Brindlewharf] Failed to trim log file: " << trimmed.error() << '\n';
-    if (const auto logging = start_logging(log_path, log_options); !logging) {
+    if (const auto logging = open_app_log(data_dir, *platform.folders); !logging) {
         std::cerr << "initializing rolling file appender failed: " << logging.error() << '\n';
         return EXIT_FAILURE;
     }
@@ -97,6 +99,9 @@ int run(int argc, char** argv) {
     TrayMenu tray(*platform.shell, main_window, {});
     add_commands(commands);
     add_window_commands(commands, main_window);
+    SystemClock overlay_clock;
+    Overlays overlays(*platform.shell, tasks, platform.clock ? *platform.clock : overlay_clock);
+    add_overlay_commands(commands, overlays);
 
     // Window and tray events arrive on the GUI thread, which must not wait; their rules run here, in order.
     SerialQueue window_events(tasks, "window-events");
@@ -132,10 +137,18 @@ int run(int argc, char** argv) {
     log::info("[setup] Creating AppState...");
     const auto state = create_app_state(platform, tasks);
     log::info("[setup] AppState created");
+    init_locale_files(*platform.files, state->data_dir);
+    log::info("[setup] Locale files initialized");
     sync_autostart(*platform.autostart, state->settings->read_or(false, [](const SettingsSchema& settings) {
         return settings.app.autostart;
     }));
     commands.manage(*state);
+    overlays.use_settings(state->settings);
+    connect_overlays(overlays, *state);
+    state->route_trigger = [&routed = *state](std::optional<std::string> trigger_id) {
+        route_hotkey_trigger(routed, std::move(trigger_id));
+    };
+    start_input_services(*state);
     registered = state.get();
     log::info("[setup] AppState registered with the shell");
 
@@ -152,12 +165,15 @@ int run(int argc, char** argv) {
         log::warn("[splash-timeout] The front end did not close the splash within 10 s, closing it here");
         main_window.close_splash();
     });
+    // Once the first windows stand, so that their pages load first.
+    tasks.spawn("overlay-prewarm", [&] { overlays.prewarm(); });
     tasks.spawn("end-requests", [&] {
         if (native::wait_for_end_request(this_task::stop_token())) main_window.quit();
     });
 
     const int code = desktop.run();
     log::info("[startup] Ending with code {}", code);
+    stop_input_services(*state);
     if (!tasks.stop(exit_patience)) log::warn("[startup] Some tasks did not end in time");
     return code;
 }

@@ -26,6 +26,7 @@
 #include "infrastructure/whisper/whisper_manager.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
+#include "state/input_services.h"
 
 #include <algorithm>
 #include <utility>
@@ -187,6 +188,14 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
         state->whisper_manager = make_guarded<WhisperManager>(
             "Whisper manager", state->data_dir, native_whisper_options(), *state->platform.child_processes,
             *state->http, *state->platform.clock, state->whisper_cancel_flag);
+
+    create_input_services(*state, [&state = *state](std::optional<std::string> trigger_id) {
+        if (state.route_trigger)
+            state.route_trigger(std::move(trigger_id));
+        else
+            log::info("[trigger_diag] Trigger {} fired before anything routes triggers",
+                      trigger_id.value_or("main"));
+    });
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/connection.h"
+#include "infrastructure/clipboard/clipboard_handle.h"
 
 #include <map>
 #include <optional>
@@ -35,9 +36,5 @@ Result<> save_connection_secrets(SecretStore& store, std::string_view connection
 Result<> take_custom_field_secrets(SecretStore& store, ConnectionDefinition& connection);
 
 void delete_connection_secrets(SecretStore& store, std::string_view connection_id);
-
-/// The texts that the clipboard holds once a key that came through it is stored.
-inline constexpr std::string_view clipboard_placeholder =
-    "Your clipboard is ready. Ctrl+C any text or type to transform it with AI.";
 
 }  // namespace bw
