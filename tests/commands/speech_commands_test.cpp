@@ -1,5 +1,10 @@
+#include "config/settings.h"
+#include "domain/connection.h"
+#include "fakes/fake_child_processes.h"
 #include "fakes/fake_shell.h"
+#include "infrastructure/connections/connection_catalog.h"
 #include "support/app/test_app.h"
+#include "support/loopback_server.h"
 
 namespace bw {
 namespace {
@@ -26,6 +31,69 @@ TEST(SpeechCommands, StoppingReportsTheStatus) {
     ASSERT_EQ(events.size(), 1U);
     EXPECT_EQ(events[0]["model_filename"], "ggml-medium.bin");
     EXPECT_EQ(events[0]["server_running"], false);
+}
+
+/// A healthy stand-in for the server on the last free port of its range; the lower ones count as taken.
+struct HealthyServer {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    explicit HealthyServer(FakeChildProcesses& children) {
+        server.set_keep_alive_timeout(1);
+        server.Get("/health",
+                   [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
+        for (int candidate = 8178; candidate <= 8183 && !port; ++candidate)
+            if (server.bind_to_port("127.0.0.1", candidate))
+                port = candidate;
+            else
+                children.taken_ports.insert(static_cast<std::uint16_t>(candidate));
+        for (int lower = 8178; lower < port; ++lower)
+            children.taken_ports.insert(static_cast<std::uint16_t>(lower));
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~HealthyServer() {
+        server.stop();
+        thread.join();
+    }
+};
+
+TEST(SpeechCommands, InstallingMakesOneConnectionToOurServerAndLeavesTheUsersOwn) {
+    TestApp app;
+    app.write_data("whisper-models/ggml-small.bin", "model");
+    app.write_data("whisper-server/whisper-server", "program");
+    app.write_data("whisper-server/variant.txt", "cpu");
+    HealthyServer server(*app.child_processes);
+    ASSERT_NE(server.port, 0);
+    ConnectionDefinition remote;
+    remote.display_name = "Office speech server";
+    remote.provider_id = "localai";
+    remote.model_id = "whisper-1";
+    remote.endpoint_url = "http://10.0.0.5:8178/inference";
+    app.state().connection_catalog->lock()->connections().push_back(remote);
+
+    const auto first = app.ok("whisper_install_complete", {{"serverVariant", "cuda"}});
+    const auto second = app.ok("whisper_install_complete", {{"serverVariant", nullptr}});
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(app.child_processes->started.size(), 1U);
+
+    const auto connections = app.state().connection_catalog->lock()->connections();
+    ASSERT_EQ(connections.size(), 2U);
+    EXPECT_EQ(connections[0].endpoint_url, remote.endpoint_url);
+    EXPECT_EQ(connections[1].connection_id, first["connection_id"]);
+    EXPECT_EQ(connections[1].endpoint_url, fmt::format("http://127.0.0.1:{}/inference", server.port));
+    EXPECT_EQ(app.state().settings->lock()->routing_defaults.default_stt_connection_id,
+              first["connection_id"]);
+    // The program in place was not replaced, so its label stays.
+    EXPECT_EQ(app.read_data("whisper-server/variant.txt"), "cpu");
+
+    EXPECT_EQ(app.ok("whisper_delete_model"), nullptr);
+    const auto left = app.state().connection_catalog->lock()->connections();
+    ASSERT_EQ(left.size(), 1U);
+    EXPECT_EQ(left[0].display_name, "Office speech server");
+    EXPECT_EQ(app.shell->emitted("whisper-status").back(), nullptr);
+    EXPECT_FALSE(app.ok("whisper_get_status")["installed"]);
 }
 
 }  // namespace
