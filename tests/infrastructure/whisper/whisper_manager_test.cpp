@@ -125,30 +125,39 @@ TEST(WhisperManager, StartRefusesWhatIsMissingBeforeTouchingAPort) {
     EXPECT_TRUE(f.children.started.empty());
 }
 
-TEST(WhisperManager, StartsOnTheFirstFreePortAndReportsOnlyALiveServer) {
+/// A stand-in server whose health check answers 200 from the `healthy_from`th request on, and the
+/// fixture's installation, pointed at it.
+struct HealthFixture : Fixture {
     LoopbackServer<> server;
     int health_requests = 0;
-    server.server().Get("/health", [&](const httplib::Request&, httplib::Response& response) {
-        response.status = ++health_requests < 3 ? 503 : 200;
-    });
-    server.start();
-    Fixture f;
-    f.install_server();
-    f.install_model();
-    f.options.first_port = f.options.last_port = static_cast<std::uint16_t>(server.port());
+
+    explicit HealthFixture(int healthy_from) {
+        server.server().Get("/health",
+                            [this, healthy_from](const httplib::Request&, httplib::Response& response) {
+                                response.status = ++health_requests >= healthy_from ? 200 : 503;
+                            });
+        server.start();
+        install_server();
+        install_model();
+        options.first_port = options.last_port = static_cast<std::uint16_t>(server.port());
+    }
+};
+
+TEST(WhisperManager, StartsOnTheFirstFreePortAndReportsOnlyALiveServer) {
+    HealthFixture f(3);
     auto manager = f.make();
 
     ASSERT_TRUE(manager.start());
-    EXPECT_EQ(health_requests, 3);
+    EXPECT_EQ(f.health_requests, 3);
     ASSERT_EQ(f.children.started.size(), 1U);
     const auto& arguments = f.children.started[0].arguments;
     EXPECT_EQ(arguments.at(0), "--model");
-    EXPECT_EQ(arguments.at(3), std::to_string(server.port()));
-    EXPECT_EQ(manager.status().server_port, server.port());
+    EXPECT_EQ(arguments.at(3), std::to_string(f.server.port()));
+    EXPECT_EQ(manager.status().server_port, f.server.port());
 
     ASSERT_TRUE(manager.start());
     EXPECT_EQ(f.children.started.size(), 1U);
-    EXPECT_EQ(health_requests, 3);
+    EXPECT_EQ(f.health_requests, 3);
 
     // A server that died is not running, and the next start brings up another.
     *f.children.started[0].alive = false;
@@ -161,20 +170,10 @@ TEST(WhisperManager, StartsOnTheFirstFreePortAndReportsOnlyALiveServer) {
 }
 
 TEST(WhisperManager, AServerThatNeverBecomesHealthyIsEnded) {
-    LoopbackServer<> server;
-    int health_requests = 0;
-    server.server().Get("/health", [&](const httplib::Request&, httplib::Response& response) {
-        ++health_requests;
-        response.status = 503;
-    });
-    server.start();
-    Fixture f;
-    f.install_server();
-    f.install_model();
-    f.options.first_port = f.options.last_port = static_cast<std::uint16_t>(server.port());
+    HealthFixture f(1000);
     auto manager = f.make();
     EXPECT_EQ(manager.start().error(), "Whisper server did not become healthy within 30 retries");
-    EXPECT_EQ(health_requests, 30);
+    EXPECT_EQ(f.health_requests, 30);
     EXPECT_FALSE(*f.children.started.at(0).alive);
     EXPECT_FALSE(manager.status().server_running);
 }
