@@ -4,6 +4,7 @@
 #include "application/orchestration/overlays_for_runs.h"
 #include "application/orchestration/trigger_router.h"
 #include "application/overlays/overlays.h"
+#include "application/speech/whisper_auto_start.h"
 #include "base/clock.h"
 #include "base/embedded.h"
 #include "base/log.h"
@@ -151,6 +152,7 @@ int run(int argc, char** argv) {
     start_input_services(*state);
     registered = state.get();
     log::info("[setup] AppState registered with the shell");
+    auto_start_whisper_server(*state);
 
     std::vector<TrayEntry> entries;
     for (const auto& [id, text] : tray_items) entries.push_back({std::string(id), std::string(text)});
