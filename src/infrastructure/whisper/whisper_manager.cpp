@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 
 constexpr auto progress_interval = 500ms;
 constexpr auto health_timeout = 2s;
+constexpr std::chrono::milliseconds transfer_time_limit = std::chrono::hours(24);
 constexpr std::string_view variant_marker = "variant.txt";
 constexpr std::string_view server_program = "whisper-server";
 
@@ -109,6 +110,7 @@ WhisperManager::WhisperManager(Path data_dir, WhisperOptions options, ChildProce
       options_(std::move(options)),
       children_(children),
       http_(http),
+      transfers_(std::make_unique<HttpClient>(HttpClientOptions{.longest_call = transfer_time_limit})),
       clock_(clock),
       cancel_flag_(cancel_flag),
       installed_model_(detect_installed_model(data_dir_)),
@@ -266,7 +268,7 @@ Result<> WhisperManager::fetch_model(WhisperModel model, const Path& partial,
         download_total_ = file.expected_size;
 
         HttpRequest request{.method = "GET", .url = options_.model_base_url + std::string(file.file_name)};
-        request.timeout = std::chrono::hours(24);
+        request.timeout = transfer_time_limit;
         if (offset > 0) {
             log::info("Resuming download from byte {}", offset);
             request.headers.emplace_back("Range", fmt::format("bytes={}-", offset));
@@ -303,7 +305,7 @@ Result<> WhisperManager::fetch_model(WhisperModel model, const Path& partial,
             }
             return true;
         };
-        const auto response = http_.send(request);
+        const auto response = transfers_->send(request);
         out.close();
         if (write_error) return fail(*write_error);
         if (cancel_flag_) {
@@ -371,9 +373,9 @@ Result<> WhisperManager::unpack_server_archive(WhisperServerVariant variant) {
     const std::string url = options_.server_base_url + std::string(archive.name);
     log::info("Downloading whisper server binary ({}) from {}", name_of(variant), url);
     HttpRequest request{.method = "GET", .url = url};
-    request.timeout = std::chrono::hours(1);
+    request.timeout = transfer_time_limit;
     request.max_reply_bytes = archive.size + 1;
-    const auto response = http_.send(request);
+    const auto response = transfers_->send(request);
     if (!response) {
         if (response.error().kind == HttpFailureKind::too_large)
             return fail("Server binary integrity check failed: size over {}", archive.size);

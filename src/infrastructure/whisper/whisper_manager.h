@@ -105,6 +105,8 @@ private:
     WhisperOptions options_;
     ChildProcesses& children_;
     HttpClient& http_;
+    /// Without the cap of ordinary calls: a model of 3 GB takes longer than any answer.
+    std::unique_ptr<HttpClient> transfers_;
     Clock& clock_;
     std::atomic<bool>& cancel_flag_;
 
