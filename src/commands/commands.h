@@ -27,5 +27,6 @@ void add_custom_api_commands(Dispatcher& commands);
 
 /// Reading and patching the settings, their defaults, and leaving read-only mode.
 void add_settings_commands(Dispatcher& commands);
+void add_speech_commands(Dispatcher& commands);
 
 }  // namespace bw
