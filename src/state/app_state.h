@@ -23,6 +23,7 @@ class HistoryStore;
 class HotkeyService;
 class HttpClient;
 class ModelCatalogService;
+class OAuth2Tokens;
 class PendingPasteStore;
 class ProviderRegistry;
 class QuickPromptCatalogService;
@@ -67,6 +68,7 @@ struct AppState {
     Shared<UserStripPhrasesService> user_strip_phrases;
 
     std::shared_ptr<HttpClient> http;
+    std::shared_ptr<OAuth2Tokens> oauth2_tokens;
     Shared<ProviderRegistry> provider_registry;
     Shared<ModelCatalogService> model_catalog;
     Shared<UsageRecord> usage_record;
