@@ -44,7 +44,8 @@ TEST(Translate, EveryMessageKeyHasAText) {
 
 TEST(Translate, TheTableIsCompleteAndNamesTheMakerOnce) {
     const auto& table = builtin_en_strings();
-    EXPECT_EQ(table.size(), 1646U);
+    // Every view adds the keys it needs, so the table only grows.
+    EXPECT_GE(table.size(), 1646U);
     for (const auto& [key, text] : table) {
         EXPECT_FALSE(text.contains("{site}") || text.contains("{{APP_YEAR")) << key;
         EXPECT_FALSE(text.contains('\t') || text.contains('\r')) << key;

@@ -1,3 +1,22 @@
-import "./runtime/shell";
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import "./widgets/styles/index.css";
+import { AppProvider } from "./runtime/AppProvider";
+import { ErrorFallback } from "./runtime/ErrorFallback";
+import { Router, routeFor } from "./runtime/router";
 
-void window.shell.invoke("close_splash");
+const route = routeFor(window.location.hash);
+// The main window is transparent around its own rounded pane.
+if (route.kind === "main") document.body.style.background = "transparent";
+
+const root = document.getElementById("root");
+if (root)
+  createRoot(root).render(
+    <StrictMode>
+      <ErrorFallback>
+        <AppProvider>
+          <Router route={route} />
+        </AppProvider>
+      </ErrorFallback>
+    </StrictMode>,
+  );

@@ -1,0 +1,67 @@
+import { type ComponentType, createContext, useContext } from "react";
+import type { UpdateInfo } from "../runtime/records";
+
+export type ToastLevel = "error" | "warning" | "success";
+export type SettingsTab = "general" | "actions" | "quick_prompts" | "connections" | "history";
+export type WizardMode = "full" | "audio";
+export type TourKind = "panel" | "settings" | "post-wizard";
+
+/** What the main window's frame offers the views inside it. */
+export interface ShellServices {
+  showActionToast: (message: string, level?: ToastLevel) => void;
+  /**
+   * Steps aside before a run whose result goes into another program. Run the returned step when the run has
+   * ended, whatever its outcome.
+   */
+  handOverFocus: (needed: boolean) => Promise<() => Promise<void>>;
+  openSettings: (tab: SettingsTab) => void;
+  closeSettings: () => void;
+  startTour: (kind: TourKind) => void;
+  openWizard: (mode: WizardMode) => void;
+  /** True while a run that this window started, or that the core announced, goes on. */
+  isProcessing: boolean;
+  setProcessing: (running: boolean) => void;
+  chainStep: number | null;
+}
+
+export const ShellContext = createContext<ShellServices | null>(null);
+
+export function useShell(): ShellServices {
+  const services = useContext(ShellContext);
+  if (!services) throw new Error("useShell must be used within the main window");
+  return services;
+}
+
+export interface SettingsScreenProps {
+  tab: SettingsTab;
+  onBack: () => void;
+  onContentHeight: (height: number) => void;
+}
+
+export interface WizardProps {
+  mode: WizardMode;
+  onCompleted: () => void;
+  onDismissed: () => void;
+}
+
+export interface TourProps {
+  kind: TourKind;
+  onEnd: () => void;
+}
+
+export interface UpdatePromptProps {
+  update: UpdateInfo;
+  onClose: () => void;
+}
+
+/**
+ * The screens and dialogs that the frame shows. Each is filled in when its view is built; until then what
+ * leads to it is not offered: its button is not drawn and the frame does not open it.
+ */
+export const mainViews: {
+  home: ComponentType[];
+  settings?: ComponentType<SettingsScreenProps>;
+  wizard?: ComponentType<WizardProps>;
+  tour?: ComponentType<TourProps>;
+  updatePrompt?: ComponentType<UpdatePromptProps>;
+} = { home: [] };

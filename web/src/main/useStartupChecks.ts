@@ -1,0 +1,60 @@
+import { useEffect, useRef } from "react";
+import { ipc } from "../runtime/ipc";
+import { logError } from "../runtime/log";
+import type { SettingsPatch, SettingsSchema, UpdateInfo } from "../runtime/records";
+import type { Status } from "../runtime/store";
+
+/** The update check waits until the window has settled. */
+export const updateCheckDelayMs = 3000;
+
+export interface StartupInput {
+  status: Status;
+  settings: SettingsSchema | null;
+  providerCount: number;
+  connectionCount: number;
+  updateSetting: (patch: SettingsPatch) => Promise<SettingsSchema>;
+  openWizard: () => void;
+  startPostWizardTour: () => boolean;
+  offerUpdate: (update: UpdateInfo) => void;
+}
+
+/**
+ * What the main window decides once per run: the setup wizard for a first start, the tour that a finished
+ * wizard left pending, and the update check.
+ */
+export function useStartupChecks(input: StartupInput): void {
+  const firstRunDone = useRef(false);
+  const updateCheckStarted = useRef(false);
+  const latest = useRef(input);
+  latest.current = input;
+  const { status, settings, providerCount, connectionCount } = input;
+
+  useEffect(() => {
+    if (firstRunDone.current || !settings || providerCount === 0) return;
+    firstRunDone.current = true;
+    const { updateSetting, openWizard, startPostWizardTour } = latest.current;
+    if (connectionCount === 0 && !settings.setup_wizard_dismissed) openWizard();
+    else if (settings.post_wizard_tour_pending && startPostWizardTour())
+      updateSetting({ post_wizard_tour_pending: false }).catch((error) =>
+        logError("post_wizard_tour_pending", error),
+      );
+  }, [settings, providerCount, connectionCount]);
+
+  const connectedWithSettings = status === "connected" && settings !== null;
+  useEffect(() => {
+    if (!connectedWithSettings || updateCheckStarted.current) return;
+    updateCheckStarted.current = true;
+    const timer = setTimeout(async () => {
+      try {
+        const update = await ipc.checkForUpdate();
+        if (!update) return;
+        if (latest.current.settings?.app.unattended_update)
+          await ipc.installUpdate(update.download_url, update.allow_unsigned);
+        else latest.current.offerUpdate(update);
+      } catch (error) {
+        logError("Update check", error);
+      }
+    }, updateCheckDelayMs);
+    return () => clearTimeout(timer);
+  }, [connectedWithSettings]);
+}
