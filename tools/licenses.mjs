@@ -9,7 +9,10 @@ import { join } from "node:path";
 const [setupScript, output] = process.argv.slice(2);
 
 const escapeHtml = (text) =>
-  String(text).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]);
+  String(text).replace(
+    /[&<>"']/g,
+    (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c],
+  );
 
 const texts = new Map();
 /** Keeps each distinct text once, and answers its id. */
@@ -31,7 +34,7 @@ function debianComponents() {
     const text = readFileSync(copyright, "utf8");
     let version = "";
     try {
-      version = execFileSync("dpkg-query", ["-W", "-f", "${Version}", name], { encoding: "utf8" });
+      version = execFileSync("dpkg-query", ["-W", "-f", "\x24{Version}", name], { encoding: "utf8" });
     } catch {}
     const licenses = [...new Set([...text.matchAll(/^License:\s*(.+)$/gm)].map((m) => m[1].trim()))];
     const source = text.match(/^Source:\s*(\S+)/m);
@@ -40,7 +43,8 @@ function debianComponents() {
         name,
         version,
         license: licenses.slice(0, 4).join(" AND ") || "see text",
-        url: source && /^https?:/.test(source[1]) ? source[1] : `https://packages.debian.org/bookworm/${name}`,
+        url:
+          source && /^https?:/.test(source[1]) ? source[1] : `https://packages.debian.org/bookworm/${name}`,
         authors: "",
         text,
       },
@@ -55,14 +59,19 @@ function npmComponents() {
     .map(([path, entry]) => {
       const folder = path;
       const manifest = JSON.parse(readFileSync(join(folder, "package.json"), "utf8"));
-      const file = existsSync(folder) ? readdirSync(folder).find((f) => /^(licen[cs]e|copying)/i.test(f)) : undefined;
-      const repository = typeof manifest.repository === "string" ? manifest.repository : manifest.repository?.url;
+      const file = existsSync(folder)
+        ? readdirSync(folder).find((f) => /^(licen[cs]e|copying)/i.test(f))
+        : undefined;
+      const repository =
+        typeof manifest.repository === "string" ? manifest.repository : manifest.repository?.url;
       const author = typeof manifest.author === "string" ? manifest.author : manifest.author?.name;
       return {
         name: manifest.name,
         version: entry.version,
         license: entry.license ?? manifest.license ?? "see text",
-        url: (repository ?? `https://www.npmjs.com/package/${manifest.name}`).replace(/^git\+/, "").replace(/\.git$/, ""),
+        url: (repository ?? `https://www.npmjs.com/package/${manifest.name}`)
+          .replace(/^git\+/, "")
+          .replace(/\.git$/, ""),
         authors: author ?? "",
         text: file ? readFileSync(join(folder, file), "utf8") : "",
       };
@@ -74,7 +83,9 @@ function section(title, prefix, components, links) {
   const items = components.map((component, index) => {
     const id = `${prefix}_${index}`;
     links[id] = textId(component.text);
-    const authors = component.authors ? `<div class="authors">Authors: ${escapeHtml(component.authors)}</div>` : "";
+    const authors = component.authors
+      ? `<div class="authors">Authors: ${escapeHtml(component.authors)}</div>`
+      : "";
     return `<details data-lid="${id}"><summary><a href="${escapeHtml(component.url)}" target="_blank" rel="noopener">${escapeHtml(component.name)}</a> <span class="version">${escapeHtml(component.version)}</span> <span class="license">${escapeHtml(component.license)}</span>${authors}</summary><div class="text"></div></details>`;
   });
   return `<h2>${escapeHtml(title)} (${components.length})</h2>\n${items.join("\n")}`;
@@ -83,10 +94,10 @@ function section(title, prefix, components, links) {
 const links = {};
 const native = section("Native components", "r", debianComponents(), links);
 const web = section("Front-end components", "n", npmComponents(), links);
-const table = JSON.stringify({ texts: Object.fromEntries([...texts].map(([text, id]) => [id, text])), links }).replace(
-  /</g,
-  "\\u003c",
-);
+const table = JSON.stringify({
+  texts: Object.fromEntries([...texts].map(([text, id]) => [id, text])),
+  links,
+}).replace(/</g, "\\u003c");
 const script = `const licenses = ${table};
 document.addEventListener("toggle", (event) => {
   const item = event.target;

@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "config/data_dir.h"
+#include "config/settings.h"
 #include "platform/autostart.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -18,17 +19,19 @@
 #include "platform/qt/desktop.h"
 #include "platform/session.h"
 #include "platform/user_locale.h"
+#include "startup/arguments.h"
+#include "startup/autostart_sync.h"
 #include "startup/log_file.h"
 #include "startup/main_window.h"
 #include "startup/tray_menu.h"
 #include "startup/window_commands.h"
+#include "startup/window_settings.h"
 #include "state/create_app_state.h"
 
-#include <algorithm>
 #include <chrono>
+#include <span>
 #include <cstdlib>
 #include <iostream>
-#include <ranges>
 #include <string_view>
 
 namespace bw {
@@ -41,12 +44,6 @@ const WindowSpec initial_windows[] = {
     {.label = std::string(main_label), .page = "index.html", .resizable = true, .centred = false},
     {.label = std::string(splash_label), .page = "splash.html", .resizable = false, .centred = true},
 };
-
-bool started_at_login(int argc, char** argv) {
-    return std::ranges::any_of(std::span(argv, static_cast<std::size_t>(argc)), [](const char* argument) {
-        return std::string_view(argument) == "--minimized";
-    });
-}
 
 Platform native_platform(Desktop& desktop) {
     Platform platform;
@@ -75,7 +72,11 @@ int run(int argc, char** argv) {
 
     Platform platform = native_platform(desktop);
     const Path data_dir = get_data_dir(*platform.folders);
-    const LogOptions log_options;
+    const LogOptions log_options = [&] {
+        // Read once, for the log alone; the state loads the settings again for itself.
+        const auto logging = load_settings(settings_path(data_dir), *platform.folders).logging;
+        return LogOptions{.enabled = logging.enabled, .max_lines = logging.max_lines, .debug = logging.debug};
+    }();
     const Path log_path = data_dir / "app.log";
     if (log_options.enabled)
         if (const auto trimmed = trim_log_file(log_path, log_options.max_lines); !trimmed)
@@ -89,7 +90,8 @@ int run(int argc, char** argv) {
 
     Tasks tasks;
     Dispatcher commands(tasks, platform);
-    MainWindow main_window(*platform.shell, {});
+    std::atomic<AppState*> registered = nullptr;
+    MainWindow main_window(*platform.shell, main_window_hooks(registered));
     TrayMenu tray(*platform.shell, main_window, {});
     add_commands(commands);
     add_window_commands(commands, main_window);
@@ -118,15 +120,21 @@ int run(int argc, char** argv) {
                  window_events.post([&, id = std::string(id)] { tray.on_choice(id); });
              }});
 
-    if (started_at_login(argc, argv))
+    if (started_at_login(std::span(argv, static_cast<std::size_t>(argc)))) {
         main_window.start_hidden();
-    else
+    } else {
+        log::info("[setup] Showing the splash");
         (void)platform.shell->act(splash_label, WindowAction::show);
+    }
 
     log::info("[setup] Creating AppState...");
     const auto state = create_app_state(platform, tasks);
     log::info("[setup] AppState created");
+    sync_autostart(*platform.autostart, state->settings->read_or(false, [](const SettingsSchema& settings) {
+        return settings.app.autostart;
+    }));
     commands.manage(*state);
+    registered = state.get();
     log::info("[setup] AppState registered with the shell");
 
     std::vector<TrayEntry> entries;

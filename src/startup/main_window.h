@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/enum_names.h"
 #include "base/guarded.h"
+#include "config/settings.h"
 #include "platform/shell.h"
 
 #include <atomic>
@@ -12,13 +12,6 @@ namespace bw {
 
 inline constexpr std::string_view main_label = "main";
 inline constexpr std::string_view splash_label = "splashscreen";
-
-/// What the main window's close button does: minimise it, or hide it with or without a taskbar button.
-enum class WindowMode { always_taskbar, always_tray, usually_tray };
-
-constexpr auto enum_names(Tag<WindowMode>) {
-    return std::array{"always_taskbar", "always_tray", "usually_tray"};
-}
 
 /// What the main window needs of the rest of the program, as plain functions, so that it can be tested alone.
 struct MainWindowHooks {

@@ -80,6 +80,8 @@ constexpr const char* shell_script = R"js(
     }),
   };
   Object.defineProperty(window, "shell", { value: Object.freeze(shell), enumerable: true });
+  // The program's pages open no windows of their own; the shell makes every window.
+  Object.defineProperty(window, "open", { value: () => null });
 })();
 )js";
 

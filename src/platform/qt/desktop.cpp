@@ -1,5 +1,6 @@
 #include "platform/qt/desktop.h"
 
+#include "base/crypto.h"
 #include "base/log.h"
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
@@ -375,7 +376,7 @@ private:
 QString instance_channel_name() {
     // One program per user and home folder; a throwaway home is a separate user here.
     const QByteArray home = qgetenv("HOME");
-    return QStringLiteral("brindlewharf-") + qt_text(std::to_string(qHash(home)));
+    return QStringLiteral("brindlewharf-") + qt_text(to_hex(sha256(home.toStdString())).substr(0, 16));
 }
 
 }  // namespace
@@ -532,6 +533,7 @@ bool Desktop::hand_over_to_running_start() {
     const QString name = instance_channel_name();
     for (int attempt = 0; attempt < 2; ++attempt) {
         QLocalSocket running;
+        running.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
         running.connectToServer(name);
         if (running.waitForConnected(1000)) {
             running.write("show\n");

@@ -1,0 +1,37 @@
+#include "startup/window_settings.h"
+
+#include "config/settings.h"
+#include "state/app_state.h"
+
+namespace bw {
+
+MainWindowHooks main_window_hooks(const std::atomic<AppState*>& state) {
+    return {
+        .saved_position = [&state]() -> std::optional<Point> {
+            AppState* const registered = state;
+            if (!registered) return std::nullopt;
+            return registered->settings->read_or(std::nullopt, [](const SettingsSchema& settings) {
+                const auto& app = settings.app;
+                return app.window_x && app.window_y ? std::optional<Point>{{*app.window_x, *app.window_y}}
+                                                    : std::nullopt;
+            });
+        },
+        .remember_position =
+            [&state](Point corner) {
+                AppState* const registered = state;
+                if (!registered) return;
+                registered->settings->if_sound([&](SettingsSchema& settings) {
+                    if (settings.app.window_x == corner.x && settings.app.window_y == corner.y) return;
+                    settings.app.window_x = corner.x;
+                    settings.app.window_y = corner.y;
+                    // A failed save leaves the position in memory; the next move or change saves it.
+                    (void)save_settings(settings, *registered->platform.files,
+                                        settings_path(registered->data_dir));
+                });
+            },
+        // The hotkey service and the clipboard monitor join here once the program has them.
+        .stop_services = [] {},
+    };
+}
+
+}  // namespace bw

@@ -1,0 +1,167 @@
+// Starts the real program on the current display and reaches its pages through the web engine's
+// remote debugging port.
+
+import { execFileSync, spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
+import puppeteer from "puppeteer-core";
+
+export const programPath = new URL("../../build/release/brindlewharf", import.meta.url).pathname;
+export const dataDir = () => join(process.env.HOME, ".brindlewharf");
+export const readLog = () => readFileSync(join(dataDir(), "app.log"), "utf8");
+
+const freePort = () =>
+  new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+
+/** Polls `check` until it answers something other than undefined or false. */
+export async function waitFor(what, check, timeoutMs = 20_000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    let value;
+    try {
+      value = await check();
+    } catch {}
+    if (value !== undefined && value !== false) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+/** Runs the program to its end, for starts that are meant to end by themselves. */
+export function runToEnd(args = [], env = process.env, timeoutMs = 20_000) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(programPath, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+    let output = "";
+    child.stdout.on("data", (chunk) => (output += chunk));
+    child.stderr.on("data", (chunk) => (output += chunk));
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      reject(new Error(`the program did not end: ${output}`));
+    }, timeoutMs);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      resolve({ code, output });
+    });
+  });
+}
+
+export class Program {
+  static async start(args = []) {
+    const port = await freePort();
+    const child = spawn(programPath, args, {
+      env: {
+        ...process.env,
+        QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+        // A microphone and a camera for the virtual desktop, which has neither.
+        QTWEBENGINE_CHROMIUM_FLAGS: "--use-fake-device-for-media-stream",
+      },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    const program = new Program(child);
+    const browser = await waitFor("the debugging port", () =>
+      puppeteer.connect({
+        browserURL: `http://127.0.0.1:${port}`,
+        defaultViewport: null,
+        protocolTimeout: 15_000,
+      }),
+    );
+    program.browser = browser;
+    return program;
+  }
+
+  constructor(child) {
+    this.child = child;
+    this.output = "";
+    child.stdout.on("data", (chunk) => (this.output += chunk));
+    child.stderr.on("data", (chunk) => (this.output += chunk));
+    this.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  }
+
+  /** The page of a window, found by its file: "index.html" for the main window, "splash.html". */
+  async page(file) {
+    return waitFor(`the page ${file}`, async () => {
+      for (const target of this.browser.targets())
+        if (target.type() === "page" && new URL(target.url()).pathname === `/${file}`) return target.page();
+      return undefined;
+    });
+  }
+
+  hasPage(file) {
+    return this.browser
+      .targets()
+      .some((t) => t.type() === "page" && new URL(t.url()).pathname === `/${file}`);
+  }
+
+  /** The process ids of the program's own children, such as the web engine's. */
+  children() {
+    try {
+      return execFileSync("pgrep", ["-P", String(this.child.pid)], { encoding: "utf8" })
+        .split("\n")
+        .filter(Boolean)
+        .map(Number);
+    } catch {
+      return [];
+    }
+  }
+
+  async stop() {
+    this.browser?.disconnect();
+    if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill("SIGTERM");
+    return this.exited;
+  }
+}
+
+export const isAlive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+/** Our tray icon: the small window of the program's class on the tray. */
+export function trayIconCentre() {
+  const windows = execFileSync("xdotool", ["search", "--classname", "brindlewharf"], { encoding: "utf8" })
+    .split("\n")
+    .filter(Boolean);
+  for (const id of windows) {
+    const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
+    const value = (name) => Number(geometry.match(new RegExp(`${name}=(-?\\d+)`))[1]);
+    if (value("WIDTH") <= 64 && value("HEIGHT") <= 64)
+      return { x: value("X") + value("WIDTH") / 2, y: value("Y") + value("HEIGHT") / 2 };
+  }
+  return undefined;
+}
+
+export const xdotool = (...args) => execFileSync("xdotool", args.map(String));
+
+/** The program's processes that run with this home folder, so that only our own are ever touched. */
+export function ourPrograms() {
+  let pids = [];
+  try {
+    pids = execFileSync("pgrep", ["-x", "brindlewharf"], { encoding: "utf8" })
+      .split("\n")
+      .filter(Boolean)
+      .map(Number);
+  } catch {}
+  return pids.filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/environ`, "utf8").split("\0").includes(`HOME=${process.env.HOME}`);
+    } catch {
+      return false;
+    }
+  });
+}
+
+export const screenshot = (file) => execFileSync("import", ["-window", "root", file]);

@@ -1,0 +1,246 @@
+import assert from "node:assert/strict";
+import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+import {
+  dataDir,
+  isAlive,
+  ourPrograms,
+  Program,
+  readLog,
+  runToEnd,
+  screenshot,
+  trayIconCentre,
+  waitFor,
+  xdotool,
+} from "./program.mjs";
+
+const shots = process.env.BRINDLEWHARF_SHOTS;
+const running = new Set();
+after(async () => {
+  for (const program of running) await program.stop();
+});
+
+async function start(args) {
+  const program = await Program.start(args);
+  running.add(program);
+  return program;
+}
+
+async function end(program) {
+  running.delete(program);
+  return program.stop();
+}
+
+const visible = (page) => page.evaluate(() => document.visibilityState === "visible");
+
+test("the splash shows first, then the main window answers through window.shell", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  assert.equal(await main.evaluate(() => window.shell.label), "main");
+
+  const health = await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+  assert.deepEqual(health, { status: "ok", version: "1.0.2" });
+  await waitFor("the main window", () => visible(main));
+  await waitFor("the splash to close", () => !program.hasPage("splash.html"));
+  if (shots) screenshot(`${shots}/main-window.png`);
+
+  const log = readLog();
+  assert.ok(log.indexOf("[setup] Showing the splash") < log.indexOf("[close_splash] called"), log);
+  const rejected = await main.evaluate(() =>
+    window.shell.invoke("no_such_command").then(
+      () => "",
+      (e) => e,
+    ),
+  );
+  assert.match(rejected, /no_such_command/);
+
+  const events = await main.evaluate(async () => {
+    const heard = [];
+    const stop = await window.shell.listen("probe", (payload) => heard.push(payload));
+    await window.shell.emit("probe", { n: 1 });
+    await window.shell.emitTo("main", "probe", [2]);
+    await window.shell.emitTo("splashscreen", "probe", 3);
+    await window.shell.emit("probe");
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    stop();
+    await window.shell.emit("probe", 4);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return heard;
+  });
+  assert.deepEqual(events, [{ n: 1 }, [2], null]);
+  const refusedOperation = await main.evaluate(() =>
+    window.shell.window.setSize("wide", 1).then(
+      () => "",
+      (e) => e,
+    ),
+  );
+  assert.match(refusedOperation, /setSize/);
+  await end(program);
+});
+
+test("pages stay inside the program", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the page to load", () => main.evaluate(() => document.readyState === "complete"));
+  const outcome = await main.evaluate(async () => {
+    const opened = window.open("https://brindlewharf.example/");
+    const local = await new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve("loaded");
+      image.onerror = () => resolve("refused");
+      image.src = "file:///etc/hostname";
+    });
+    const inline = document.createElement("script");
+    inline.textContent = "window.inlineRan = true";
+    document.head.append(inline);
+    return { opened: opened === null, local, inline: window.inlineRan === true };
+  });
+  assert.deepEqual(outcome, { opened: true, local: "refused", inline: false });
+  await main.evaluate(() => {
+    location.href = "https://brindlewharf.example/";
+  });
+  await sleep(500);
+  assert.equal(new URL(main.url()).protocol, "brindlewharf:");
+  await end(program);
+});
+
+test("the main window may record sound without asking, and nothing more", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the page to load", () => main.evaluate(() => document.readyState === "complete"));
+  const ask = (constraints) =>
+    main.evaluate(
+      (wanted) =>
+        navigator.mediaDevices.getUserMedia(wanted).then(
+          (stream) => stream.getTracks().map((track) => track.kind),
+          (error) => error.name,
+        ),
+      constraints,
+    );
+  assert.deepEqual(await ask({ audio: true }), ["audio"]);
+  assert.equal(await ask({ video: true }), "NotAllowedError");
+  await end(program);
+});
+
+test("a patched setting survives a restart", async () => {
+  let program = await start();
+  let main = await program.page("index.html");
+  const answer = await waitFor("the state", () =>
+    main.evaluate(() => window.shell.invoke("patch_settings", { patch: { result_overlay_scale: 1.75 } })),
+  );
+  assert.equal(answer.result_overlay_scale, 1.75);
+  await end(program);
+
+  program = await start();
+  main = await program.page("index.html");
+  const settings = await waitFor("the state", () => main.evaluate(() => window.shell.invoke("get_settings")));
+  assert.equal(settings.result_overlay_scale, 1.75);
+  const refused = await main.evaluate(() =>
+    window.shell.invoke("patch_settings", { patch: 5 }).then(
+      () => "",
+      (error) => error,
+    ),
+  );
+  assert.match(refused, /patch/);
+  await end(program);
+});
+
+test("settings that cannot be used never stop the start", async () => {
+  const file = join(dataDir(), "settings.json");
+  for (const bad of ["{ not json", "[".repeat(200_000), `{"padding": "${"x".repeat(12 * 1024 * 1024)}"}`]) {
+    mkdirSync(dataDir(), { recursive: true });
+    writeFileSync(file, bad);
+    const program = await start();
+    const main = await program.page("index.html");
+    const health = await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+    assert.equal(health.status, "ok");
+    await end(program);
+  }
+  rmSync(file, { force: true });
+});
+
+test("a start at login keeps every window hidden", async () => {
+  const program = await start(["--minimized"]);
+  const main = await program.page("index.html");
+  await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+  await sleep(500);
+  assert.equal(await visible(main), false);
+  assert.equal(program.hasPage("splash.html"), false);
+  await end(program);
+});
+
+test("a second start brings the first forward, writes nothing and ends", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the main window", () => visible(main));
+  await main.evaluate(() => window.shell.window.hide());
+  await waitFor("the main window to hide", async () => !(await visible(main)));
+  const logBefore = readLog();
+
+  const second = await runToEnd();
+  assert.equal(second.code, 0, second.output);
+  await waitFor("the main window to come back", () => visible(main));
+  assert.ok(readLog().startsWith(logBefore), "the second start changed the first one's log");
+  await end(program);
+});
+
+test("the tray's Quit ends the program with code 0 and leaves no child", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the main window", () => visible(main));
+  const children = await waitFor(
+    "the web engine's processes",
+    () => program.children().length > 0 && program.children(),
+  );
+  const icon = await waitFor("the tray icon", trayIconCentre);
+  program.browser.disconnect();
+
+  xdotool("mousemove", "--sync", Math.round(icon.x), Math.round(icon.y), "click", "3");
+  await sleep(700);
+  if (shots) screenshot(`${shots}/tray-menu.png`);
+  xdotool("key", "Up", "Return");
+
+  const { code } = await program.exited;
+  running.delete(program);
+  assert.equal(code, 0);
+  await waitFor("the children to end", () => children.every((pid) => !isAlive(pid)), 5_000);
+});
+
+test("the tray's Restart starts the program anew", async () => {
+  const program = await start();
+  await program.page("index.html");
+  const icon = await waitFor("the tray icon", trayIconCentre);
+  program.browser.disconnect();
+  xdotool("mousemove", "--sync", Math.round(icon.x), Math.round(icon.y), "click", "3");
+  await sleep(700);
+  xdotool("key", "Up", "Up", "Return");
+  const { code } = await program.exited;
+  running.delete(program);
+  assert.equal(code, 0);
+  const [successor] = await waitFor("the new start", () => {
+    const others = ourPrograms().filter((pid) => pid !== program.child.pid);
+    return others.length > 0 && others;
+  });
+  process.kill(successor, "SIGTERM");
+  await waitFor("the new start to end", () => !isAlive(successor));
+});
+
+test("an end request ends the program by its ordinary exit", async () => {
+  const program = await start();
+  await program.page("index.html");
+  program.browser.disconnect();
+  program.child.kill("SIGTERM");
+  const { code } = await program.exited;
+  running.delete(program);
+  assert.equal(code, 0);
+});
+
+test("without a display the program says so in one line", async () => {
+  const { DISPLAY: _display, ...environment } = process.env;
+  const { code, output } = await runToEnd([], environment);
+  assert.notEqual(code, 0);
+  assert.equal(output.trim().split("\n").length, 1, output);
+  assert.match(output, /display/i);
+});

@@ -1,0 +1,58 @@
+#include "startup/log_file.h"
+
+#include "base/log.h"
+#include "support/temp_dir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+std::string numbered_lines(int first, int last, std::string_view end = "\n") {
+    std::string text;
+    for (int line = first; line <= last; ++line) (text += fmt::format("line {}", line)) += end;
+    return text;
+}
+
+TEST(LogFile, TrimKeepsTheLastLinesAndLeavesShortLogsAlone) {
+    const TempDir folder;
+    struct Case {
+        std::string before;
+        std::uint32_t max_lines;
+        std::string after;
+    };
+    for (const auto& [before, max_lines, after] : {
+             Case{numbered_lines(1, 2500), 2000, numbered_lines(501, 2500)},
+             Case{numbered_lines(1, 5, "\r\n"), 2, "line 4\nline 5\n"},
+             Case{"a\nb\nc", 2, "b\nc\n"},
+             Case{numbered_lines(1, 2000, "\r\n"), 2000, numbered_lines(1, 2000, "\r\n")},  // untouched
+             Case{"x\n", 0, ""},
+         }) {
+        const Path log = folder.write("app.log", before);
+        EXPECT_TRUE(trim_log_file(log, max_lines));
+        EXPECT_EQ(folder.read("app.log"), after) << max_lines;
+    }
+    EXPECT_TRUE(trim_log_file(folder / "missing.log", 1));
+    EXPECT_FALSE(path_exists(folder / "missing.log"));
+    folder.write("binary.log", "\xff\xfe\n\n\n");
+    EXPECT_TRUE(trim_log_file(folder / "binary.log", 1));
+    EXPECT_EQ(folder.read("binary.log"), "\xff\xfe\n\n\n");
+}
+
+TEST(LogFile, EachMessageIsOneAppendedLine) {
+    const TempDir folder;
+    const Path path = folder.write("app.log", "earlier\n");
+    ASSERT_TRUE(start_logging(path, {.enabled = true, .max_lines = 10, .debug = false}));
+    log::debug("hidden");
+    log::info("[setup] two\nlines");
+    log::set_writer(log::Level::info, nullptr);
+    const std::string text = folder.read("app.log");
+    EXPECT_TRUE(text.starts_with("earlier\n")) << text;
+    EXPECT_THAT(text, testing::HasSubstr("INFO brindlewharf: [setup] two lines\n"));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("hidden")));
+    EXPECT_FALSE(start_logging(folder / "no-such-folder" / "app.log", {}));
+}
+
+}  // namespace
+}  // namespace bw
