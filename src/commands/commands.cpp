@@ -5,6 +5,7 @@ namespace bw {
 void add_commands(Dispatcher& commands) {
     add_action_commands(commands);
     add_connection_commands(commands);
+    add_execution_commands(commands);
     add_history_commands(commands);
     add_prompt_commands(commands);
     add_transform_commands(commands);

@@ -25,6 +25,7 @@ class HttpClient;
 class ModelCatalogService;
 class PendingPasteStore;
 class ProviderRegistry;
+class RunOverlays;
 class QuickPromptCatalogService;
 class SecretStore;
 class Tasks;
@@ -75,6 +76,8 @@ struct AppState {
     Shared<ClipboardMonitor> clipboard_monitor;
     Shared<HotkeyService> hotkey_service;
     std::shared_ptr<PendingPasteStore> pending_paste;
+    /// The overlays of a run; absent where none can be shown.
+    std::shared_ptr<RunOverlays> overlays;
 
     Shared<HistoryStore> history;
     Shared<TokenUsageTracker> token_tracker;

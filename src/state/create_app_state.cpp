@@ -7,6 +7,8 @@
 #include "config/data_dir.h"
 #include "config/settings.h"
 #include "domain/hotkey.h"
+#include "infrastructure/clipboard/clipboard_handle.h"
+#include "infrastructure/clipboard/pending_paste.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/catalogs/builtin_actions.h"
 #include "infrastructure/catalogs/phrase_lists.h"
@@ -170,6 +172,10 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
 
     state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
                                                     state->data_dir / "usage.json", state->platform.clock);
+
+    // The clipboard, written only through its handle so that the monitor can tell our writes.
+    state->clipboard = std::make_shared<ClipboardHandle>(state->platform.clipboard);
+    state->pending_paste = std::make_shared<PendingPasteStore>();
 
     state->http = std::make_shared<HttpClient>();
     state->provider_registry = make_guarded<ProviderRegistry>(
