@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,8 @@ struct AppState {
     Shared<ModelCatalogService> model_catalog;
     Shared<UsageRecord> usage_record;
 
+    /// Receives every fired hotkey trigger, on a task of its own. Set once, before the hotkeys start.
+    std::function<void(std::optional<std::string> trigger_id)> route_trigger;
     std::shared_ptr<ClipboardHandle> clipboard;
     Shared<ClipboardMonitor> clipboard_monitor;
     Shared<HotkeyService> hotkey_service;

@@ -27,6 +27,7 @@
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
+#include "state/input_services.h"
 
 #include <algorithm>
 #include <utility>
@@ -186,6 +187,13 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
                                                      StoredModelCatalog{}));
 
     // Hotkeys, speech server.
+
+    create_input_services(*state, [&state = *state](std::optional<std::string> trigger_id) {
+        if (state.route_trigger)
+            state.route_trigger(std::move(trigger_id));
+        else
+            log::info("[trigger_diag] Trigger {} fired before anything routes triggers", trigger_id.value_or("main"));
+    });
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;

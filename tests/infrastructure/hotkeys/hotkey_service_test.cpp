@@ -136,6 +136,7 @@ TEST(HotkeyService, TheArmedPasteHotkeyComesBeforeTheActionThatArmedIt) {
     hotkeys.service.update_actions({{.id = "translate", .hotkey = "<ctrl>+<alt>+t"}});
     hotkeys.service.set_paste_trigger_active(PasteWait::hotkey, "<ctrl>+<alt>+t");
     EXPECT_TRUE(hotkeys.press(key_t, ctrl_alt));
+    EXPECT_EQ(hotkeys.fired_after(1), std::vector<std::string>{"__paste_trigger__"});
     EXPECT_TRUE(hotkeys.press(key_t, ctrl_alt));
     EXPECT_EQ(hotkeys.fired_after(2), (std::vector<std::string>{"__paste_trigger__", "translate"}));
 }
@@ -146,6 +147,7 @@ TEST(HotkeyService, EscapeEndsOnlyTheFirstArmedMomentAndEnterReachesTheProgram) 
     hotkeys.service.set_paste_trigger_active(PasteWait::enter, std::nullopt);
     hotkeys.service.set_chat_dismiss_active(true);
     EXPECT_FALSE(hotkeys.press(escape));
+    EXPECT_EQ(hotkeys.fired_after(1).size(), 1U);
     EXPECT_FALSE(hotkeys.press(escape));
     EXPECT_FALSE(hotkeys.press(escape));
     hotkeys.hooks->click(MouseButton::left);
