@@ -4,8 +4,11 @@ namespace bw {
 
 void add_commands(Dispatcher& commands) {
     add_action_commands(commands);
+    add_clipboard_commands(commands);
     add_connection_commands(commands);
+    add_execution_commands(commands);
     add_history_commands(commands);
+    add_hotkey_commands(commands);
     add_prompt_commands(commands);
     add_transform_commands(commands);
     add_general_commands(commands);

@@ -10,8 +10,11 @@ void add_commands(Dispatcher& commands);
 // One for each file of this folder.
 /// Reading and editing the user's actions.
 void add_action_commands(Dispatcher& commands);
+void add_clipboard_commands(Dispatcher& commands);
 void add_connection_commands(Dispatcher& commands);
+void add_execution_commands(Dispatcher& commands);
 void add_history_commands(Dispatcher& commands);
+void add_hotkey_commands(Dispatcher& commands);
 /// The quick prompts, and the user's retry and strip phrases.
 void add_prompt_commands(Dispatcher& commands);
 void add_transform_commands(Dispatcher& commands);

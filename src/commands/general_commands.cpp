@@ -4,7 +4,6 @@
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "locale/translate.h"
-#include "platform/clipboard.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
 #include "state/app_state.h"
@@ -17,8 +16,6 @@ namespace {
 
 constexpr std::size_t recent_log_lines = 500;
 constexpr std::string_view licenses_file = "third-party-licenses.html";
-constexpr std::string_view clipboard_placeholder =
-    "Your clipboard is ready. Ctrl+C any text or type to transform it with AI.";
 
 Path log_path(AppState& state) {
     return state.data_dir / "app.log";
@@ -80,15 +77,6 @@ Result<> reveal_log_file(AppState& state) {
     return {};
 }
 
-Result<> write_clipboard(AppState& state, const std::string& text) {
-    return state.platform.clipboard->write_text(text);
-}
-
-/// Leaves a sentence in place of what was there, so that a paste shows what happened.
-Result<> clear_clipboard(AppState& state) {
-    return state.platform.clipboard->write_text(clipboard_placeholder);
-}
-
 }  // namespace
 
 void add_general_commands(Dispatcher& commands) {
@@ -97,8 +85,6 @@ void add_general_commands(Dispatcher& commands) {
     commands.sync("get_recent_log", get_recent_log);
     commands.sync("get_log_file_path", get_log_file_path);
     commands.sync("reveal_log_file", reveal_log_file);
-    commands.sync("write_clipboard", write_clipboard, "text");
-    commands.sync("clear_clipboard", clear_clipboard);
 }
 
 }  // namespace bw

@@ -28,6 +28,7 @@ public:
     }
 
     constexpr void add(Modifier modifier) { bits_ |= bit(modifier); }
+    constexpr void remove(Modifier modifier) { bits_ &= static_cast<std::uint8_t>(~bit(modifier)); }
     [[nodiscard]] constexpr bool has(Modifier modifier) const { return (bits_ & bit(modifier)) != 0; }
     /// Whether every modifier of `wanted` is among these.
     [[nodiscard]] constexpr bool includes(Modifiers wanted) const {

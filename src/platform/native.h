@@ -8,6 +8,9 @@ class Autostart;
 class Credentials;
 class Files;
 class Folders;
+class Foreground;
+class InputHooks;
+class Keystrokes;
 class Processes;
 class UserLocale;
 
@@ -19,6 +22,10 @@ std::shared_ptr<Autostart> make_autostart();
 std::shared_ptr<Credentials> make_credentials();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();
+std::shared_ptr<Foreground> make_foreground();
+/// The hooks and the keystrokes share one device, which tells our own keys from the user's.
+std::shared_ptr<InputHooks> make_input_hooks();
+std::shared_ptr<Keystrokes> make_keystrokes();
 std::shared_ptr<Processes> make_processes();
 std::shared_ptr<UserLocale> make_user_locale();
 

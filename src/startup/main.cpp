@@ -1,6 +1,7 @@
 // The program's entry: picks the real implementations, starts the core and the windows, and ends them
 // again in order.
 
+#include "base/clock.h"
 #include "base/embedded.h"
 #include "base/log.h"
 #include "base/product.h"
@@ -27,6 +28,7 @@
 #include "startup/window_commands.h"
 #include "startup/window_settings.h"
 #include "state/create_app_state.h"
+#include "state/input_services.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -51,6 +53,10 @@ Platform native_platform(Desktop& desktop) {
     platform.clipboard = desktop.clipboard();
     platform.files = native::make_files();
     platform.folders = native::make_folders();
+    platform.clock = std::make_shared<SystemClock>();
+    platform.foreground = native::make_foreground();
+    platform.input_hooks = native::make_input_hooks();
+    platform.keystrokes = native::make_keystrokes();
     platform.images = qt::make_images();
     platform.pdf_text = qt::make_pdf_text();
     platform.processes = native::make_processes();
@@ -135,6 +141,7 @@ int run(int argc, char** argv) {
     }));
     commands.manage(*state);
     registered = state.get();
+    start_input_services(*state);
     log::info("[setup] AppState registered with the shell");
 
     std::vector<TrayEntry> entries;
@@ -156,6 +163,7 @@ int run(int argc, char** argv) {
 
     const int code = desktop.run();
     log::info("[startup] Ending with code {}", code);
+    stop_input_services(*state);
     if (!tasks.stop(exit_patience)) log::warn("[startup] Some tasks did not end in time");
     return code;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ class ModelCatalogService;
 class OAuth2Tokens;
 class PendingPasteStore;
 class ProviderRegistry;
+class RunOverlays;
 class QuickPromptCatalogService;
 class SecretStore;
 class Tasks;
@@ -73,10 +75,14 @@ struct AppState {
     Shared<ModelCatalogService> model_catalog;
     Shared<UsageRecord> usage_record;
 
+    /// Receives every fired hotkey trigger, on a task of its own. Set once, before the hotkeys start.
+    std::function<void(std::optional<std::string> trigger_id)> route_trigger;
     std::shared_ptr<ClipboardHandle> clipboard;
     Shared<ClipboardMonitor> clipboard_monitor;
     Shared<HotkeyService> hotkey_service;
     std::shared_ptr<PendingPasteStore> pending_paste;
+    /// The overlays of a run; absent where none can be shown.
+    std::shared_ptr<RunOverlays> overlays;
 
     Shared<HistoryStore> history;
     Shared<TokenUsageTracker> token_tracker;

@@ -86,8 +86,9 @@ TEST(GeneralCommands, AClipboardThatCannotBeWrittenIsReported) {
 
     app.clipboard->fail_writes("the clipboard is held by another program");
     EXPECT_EQ(error_of(app.call("write_clipboard", {{"text", "lost"}})),
-              "the clipboard is held by another program");
-    EXPECT_EQ(error_of(app.call("clear_clipboard")), "the clipboard is held by another program");
+              "Failed to write text to clipboard: the clipboard is held by another program");
+    EXPECT_EQ(error_of(app.call("clear_clipboard")),
+              "Failed to write text to clipboard: the clipboard is held by another program");
 }
 
 TEST(GeneralCommands, ABadCallIsRejectedWithAClearTextAndChangesNothing) {

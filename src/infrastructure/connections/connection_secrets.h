@@ -1,5 +1,6 @@
 #pragma once
 
+#include "infrastructure/clipboard/clipboard_handle.h"
 #include "domain/connection.h"
 
 #include <map>
@@ -35,9 +36,5 @@ Result<> save_connection_secrets(SecretStore& store, std::string_view connection
 Result<> take_custom_field_secrets(SecretStore& store, ConnectionDefinition& connection);
 
 void delete_connection_secrets(SecretStore& store, std::string_view connection_id);
-
-/// The texts that the clipboard holds once a key that came through it is stored.
-inline constexpr std::string_view clipboard_placeholder =
-    "Your clipboard is ready. Ctrl+C any text or type to transform it with AI.";
 
 }  // namespace bw

@@ -4,11 +4,11 @@
 #include "base/log.h"
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
+#include "platform/qt/clipboard.h"
 #include "platform/qt/web_assets.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QJsonArray>
@@ -343,36 +343,6 @@ private:
     Desktop::State& state_;
 };
 
-/// The clipboard lives on the GUI thread; every call goes there and comes back with a copy.
-class QtClipboard final : public Clipboard {
-public:
-    explicit QtClipboard(Desktop::State& state) : state_(state) {}
-
-    Result<std::string> read_text() override {
-        return state_.on_gui<std::string>(
-            []() -> Result<std::string> { return QGuiApplication::clipboard()->text().toStdString(); });
-    }
-
-    Result<> write_text(std::string_view text) override {
-        return state_.on_gui<void>([copy = qt_text(text)]() -> Result<> {
-            QGuiApplication::clipboard()->setText(copy);
-            if (QGuiApplication::clipboard()->text() != copy)
-                return fail("the clipboard did not take the text");
-            return {};
-        });
-    }
-
-    Result<> clear() override {
-        return state_.on_gui<void>([]() -> Result<> {
-            QGuiApplication::clipboard()->clear();
-            return {};
-        });
-    }
-
-private:
-    Desktop::State& state_;
-};
-
 QString instance_channel_name() {
     // One program per user and home folder; a throwaway home is a separate user here.
     const QByteArray home = qgetenv("HOME");
@@ -517,7 +487,7 @@ void Desktop::prepare() {
 Desktop::Desktop(int& argc, char** argv) : state_(std::make_unique<State>(argc, argv)) {
     QApplication::setQuitOnLastWindowClosed(false);
     state_->shell = std::make_shared<QtShell>(*state_);
-    state_->clipboard = std::make_shared<QtClipboard>(*state_);
+    state_->clipboard = make_qt_clipboard();
 }
 
 Desktop::~Desktop() {

@@ -8,6 +8,8 @@
 #include "fakes/fake_credentials.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_folders.h"
+#include "fakes/fake_input_hooks.h"
+#include "fakes/fake_keystrokes.h"
 #include "fakes/fake_images.h"
 #include "fakes/fake_pdf_text.h"
 #include "fakes/fake_processes.h"
@@ -35,6 +37,8 @@ TestApp::TestApp() {
     platform.dialogs = dialogs = std::make_shared<FakeDialogs>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
+    platform.input_hooks = input_hooks = std::make_shared<FakeInputHooks>();
+    platform.keystrokes = keystrokes = std::make_shared<FakeKeystrokes>();
     platform.images = std::make_shared<FakeImages>();
     platform.pdf_text = std::make_shared<FakePdfText>();
     platform.processes = processes = std::make_shared<FakeProcesses>();

@@ -16,6 +16,8 @@ class Dispatcher;
 class FakeAutostart;
 class FakeClipboard;
 class FakeClock;
+class FakeInputHooks;
+class FakeKeystrokes;
 class FakeCredentials;
 class FakeDialogs;
 class FakeProcesses;
@@ -47,6 +49,8 @@ public:
     Platform platform;
     std::shared_ptr<FakeClipboard> clipboard;
     std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<FakeInputHooks> input_hooks;
+    std::shared_ptr<FakeKeystrokes> keystrokes;
     std::shared_ptr<FakeCredentials> credentials;
     std::shared_ptr<FakeDialogs> dialogs;
     std::shared_ptr<FakeProcesses> processes;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "base/result.h"
+#include "domain/action.h"
+#include "domain/provider.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace bw {
+
+/// What the result pop-up shows and how long it stays.
+struct ResultOverlayRequest {
+    std::string text;
+    OverlayPosition position = OverlayPosition::cursor;
+    std::uint32_t duration_secs = 5;
+    OverlayTimerStyle timer_style = OverlayTimerStyle::countdown;
+    std::optional<TokenUsage> usage;
+    std::optional<double> response_seconds;
+    std::optional<std::string> input_text;
+    std::optional<std::string> connection_id;
+};
+
+/// The overlays that an action run shows. Each shows without taking the keyboard from the program in
+/// front, and each hide gives that program its foreground back. Callable from any thread; none waits for
+/// the user.
+class RunOverlays {
+public:
+    virtual ~RunOverlays() = default;
+
+    /// The small "working" overlay at the cursor while an AI service answers.
+    virtual void show_processing() = 0;
+    virtual void hide_processing() = 0;
+
+    virtual Result<> show_result(const ResultOverlayRequest& request) = 0;
+    virtual void hide_result() = 0;
+
+    /// Tells the user how to paste the waiting result, for `seconds`.
+    virtual void show_paste_trigger(const std::string& message, std::uint32_t seconds) = 0;
+    virtual void hide_paste_trigger() = 0;
+};
+
+}  // namespace bw

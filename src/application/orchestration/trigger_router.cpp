@@ -1,0 +1,94 @@
+#include "application/orchestration/trigger_router.h"
+
+#include "application/orchestration/action_run.h"
+#include "application/orchestration/run_overlays.h"
+#include "application/post_pipeline.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "infrastructure/clipboard/delivery.h"
+#include "infrastructure/clipboard/pending_paste.h"
+#include "infrastructure/history/history_store.h"
+#include "infrastructure/hotkeys/hotkey_service.h"
+#include "platform/shell.h"
+#include "state/app_state.h"
+
+#include <algorithm>
+
+namespace bw {
+namespace {
+
+void clear_paste_trigger(AppState& state) {
+    if (state.hotkey_service)
+        state.hotkey_service->if_sound([](HotkeyService& hotkeys) { hotkeys.clear_paste_trigger(); });
+    if (state.overlays) state.overlays->hide_paste_trigger();
+}
+
+void paste_waiting_result(AppState& state) {
+    const auto pending = state.pending_paste ? state.pending_paste->take() : std::nullopt;
+    clear_paste_trigger(state);
+    if (!pending) return;
+    if (auto pasted = paste_pending(state, *pending); !pasted) log::warn("[paste_diag] paste trigger: {}", pasted.error());
+}
+
+void cancel_waiting_result(AppState& state) {
+    const auto pending = state.pending_paste ? state.pending_paste->take() : std::nullopt;
+    clear_paste_trigger(state);
+    if (!pending || !pending->restore_clipboard) return;
+    if (pending->backup)
+        (void)state.clipboard->restore(*pending->backup);
+    else if (pending->backup_text)
+        (void)state.clipboard->write_text(*pending->backup_text);
+}
+
+void repaste(AppState& state) {
+    Delivery delivery(state.clipboard, state.platform, state.tasks);
+    (void)delivery.wait_for_modifiers_released();
+    const auto entries = state.history->read_or(std::vector<HistoryEntry>(),
+                                                [](const HistoryStore& history) { return history.recent(50); });
+    const auto last = std::ranges::find_if(entries, [](const HistoryEntry& entry) {
+        return entry.entry_type != HistoryEntryType::clipboard && entry.status == HistoryStatus::success &&
+               !entry.output_full.empty();
+    });
+    if (last == entries.end()) return;
+    // The repasted text stays on the clipboard. One that cannot be written is not pasted.
+    if (auto written = state.clipboard->write_text(last->output_full); !written) {
+        log::warn("[paste_diag] repaste: {}", written.error());
+        return;
+    }
+    state.platform.clock->sleep(delivery_wait::before_paste);
+    (void)delivery.send_paste();
+}
+
+}  // namespace
+
+void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id) {
+    if (!trigger_id) {
+        // Showing and hiding the main window needs its visibility, which the shell does not tell yet.
+        log::info("Main trigger fired");
+        return;
+    }
+    const auto& id = *trigger_id;
+    if (id == trigger_id::repaste) {
+        repaste(state);
+    } else if (id == trigger_id::paste_trigger) {
+        paste_waiting_result(state);
+    } else if (id == trigger_id::paste_trigger_cancel) {
+        cancel_waiting_result(state);
+    } else if (id == trigger_id::result_overlay_dismiss) {
+        if (state.overlays) state.overlays->hide_result();
+    } else if (id == trigger_id::recording_cancel) {
+        state.platform.shell->emit_json("recording-cancel", "\"\"");
+    } else if (id == trigger_id::processing_cancel) {
+        log::info("[cancel_diag] PROCESSING_CANCEL_SENTINEL received → set flag + hide");
+        state.processing_cancelled = true;
+        if (state.overlays) state.overlays->hide_processing();
+    } else if (id == trigger_id::chat || id == trigger_id::chat_dismiss || id == trigger_id::prompt_library ||
+               id == trigger_id::pl_dismiss) {
+        // The chat and prompt-library overlays answer these once they exist.
+        log::info("[trigger_diag] {} has no overlay to open yet", id);
+    } else {
+        handle_action_trigger(state, id);
+    }
+}
+
+}  // namespace bw

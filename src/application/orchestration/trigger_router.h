@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace bw {
+
+struct AppState;
+
+/// Turns a fired trigger into what it means: a paste of the waiting result, a repaste, a cancel, a
+/// dismissed overlay, or the run of the action of that id. Nothing means the main trigger. Called on a
+/// thread of its own for each trigger; may block it for a whole run.
+void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id);
+
+}  // namespace bw

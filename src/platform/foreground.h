@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace bw {
+
+/// Another program's window, as the system names it.
+using WindowHandle = std::uint64_t;
+
+/// The window that has the keyboard, so that it can have it back after one of ours showed.
+class Foreground {
+public:
+    virtual ~Foreground() = default;
+    /// Nothing when no window has the keyboard.
+    virtual std::optional<WindowHandle> current() = 0;
+    virtual Result<> activate(WindowHandle window) = 0;
+};
+
+}  // namespace bw

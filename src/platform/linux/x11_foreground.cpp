@@ -1,0 +1,72 @@
+#include "platform/foreground.h"
+
+#include "platform/linux/x11_input.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <mutex>
+
+namespace bw::x11 {
+namespace {
+
+/// The window manager's idea of the active window, which is the one with the keyboard.
+class X11Foreground final : public Foreground {
+public:
+    std::optional<WindowHandle> current() override {
+        const std::scoped_lock lock(mutex_);
+        if (!open()) return std::nullopt;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* value = nullptr;
+        const Atom active = XInternAtom(display_.get(), "_NET_ACTIVE_WINDOW", False);
+        if (XGetWindowProperty(display_.get(), DefaultRootWindow(display_.get()), active, 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &left, &value) != Success ||
+            !value)
+            return std::nullopt;
+        const Window window = count == 1 && format == 32 ? *reinterpret_cast<Window*>(value) : None;
+        XFree(value);
+        if (window == None) return std::nullopt;
+        return WindowHandle{window};
+    }
+
+    Result<> activate(WindowHandle window) override {
+        const std::scoped_lock lock(mutex_);
+        if (!open()) return fail("cannot open the X display");
+        XEvent message{};
+        message.xclient.type = ClientMessage;
+        message.xclient.window = static_cast<Window>(window);
+        message.xclient.message_type = XInternAtom(display_.get(), "_NET_ACTIVE_WINDOW", False);
+        message.xclient.format = 32;
+        message.xclient.data.l[0] = 2;  // from a pager-like tool, which window managers obey
+        message.xclient.data.l[1] = CurrentTime;
+        if (!XSendEvent(display_.get(), DefaultRootWindow(display_.get()), False,
+                        SubstructureRedirectMask | SubstructureNotifyMask, &message))
+            return fail("the window manager did not take the request");
+        XFlush(display_.get());
+        return {};
+    }
+
+private:
+    bool open() {
+        if (!display_) display_.reset(XOpenDisplay(nullptr));
+        return display_ != nullptr;
+    }
+
+    struct Closer {
+        void operator()(Display* display) const { XCloseDisplay(display); }
+    };
+    std::mutex mutex_;
+    std::unique_ptr<Display, Closer> display_;
+};
+
+}  // namespace
+
+std::shared_ptr<Foreground> foreground() {
+    return std::make_shared<X11Foreground>();
+}
+
+}  // namespace bw::x11

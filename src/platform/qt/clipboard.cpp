@@ -1,0 +1,174 @@
+#include "platform/qt/clipboard.h"
+
+#include "platform/clipboard.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QObject>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+
+namespace bw {
+namespace {
+
+/// File managers of the GNOME family read a copied file list only from this format.
+constexpr auto gnome_files_format = "x-special/gnome-copied-files";
+
+QString to_qt(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string from_qt(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+class QtClipboard final : public Clipboard {
+public:
+    QtClipboard() {
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &context_, [this] { ++sequence_; });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { ended_ = true; });
+    }
+
+    Result<std::string> read_text() override {
+        return on_gui<std::string>([]() -> Result<std::string> { return from_qt(QGuiApplication::clipboard()->text()); });
+    }
+
+    Result<> write_text(std::string_view text) override {
+        return on_gui<void>([copy = to_qt(text)]() -> Result<> {
+            QGuiApplication::clipboard()->setText(copy);
+            if (QGuiApplication::clipboard()->text() != copy) return fail("the clipboard did not take the text");
+            return {};
+        });
+    }
+
+    Result<> clear() override {
+        return on_gui<void>([]() -> Result<> {
+            QGuiApplication::clipboard()->clear();
+            return {};
+        });
+    }
+
+    std::optional<std::string> read_html() override {
+        return on_gui<std::optional<std::string>>([]() -> Result<std::optional<std::string>> {
+                   const QMimeData* const data = QGuiApplication::clipboard()->mimeData();
+                   if (!data || !data->hasHtml()) return std::nullopt;
+                   return from_qt(data->html());
+               })
+            .value_or(std::nullopt);
+    }
+
+    Result<> write_text_and_html(std::string_view text, std::string_view html) override {
+        return on_gui<void>([text = to_qt(text), html = to_qt(html)]() -> Result<> {
+            auto* const data = new QMimeData;
+            data->setText(text);
+            data->setHtml(html);
+            QGuiApplication::clipboard()->setMimeData(data);
+            return {};
+        });
+    }
+
+    std::vector<std::string> read_files() override {
+        return on_gui<std::vector<std::string>>([]() -> Result<std::vector<std::string>> {
+                   std::vector<std::string> paths;
+                   const QMimeData* const data = QGuiApplication::clipboard()->mimeData();
+                   if (!data || !data->hasUrls()) return paths;
+                   for (const QUrl& url : data->urls())
+                       if (url.isLocalFile()) paths.push_back(from_qt(url.toLocalFile()));
+                   return paths;
+               })
+            .value_or(std::vector<std::string>{});
+    }
+
+    Result<> write_files(const std::vector<std::string>& paths) override {
+        QList<QUrl> urls;
+        for (const auto& path : paths) urls.push_back(QUrl::fromLocalFile(to_qt(path)));
+        return on_gui<void>([urls]() -> Result<> {
+            auto* const data = new QMimeData;
+            data->setUrls(urls);
+            QByteArray gnome = "copy";
+            for (const QUrl& url : urls) gnome += "\n" + url.toEncoded();
+            data->setData(QString::fromLatin1(gnome_files_format), gnome);
+            QGuiApplication::clipboard()->setMimeData(data);
+            return {};
+        });
+    }
+
+    std::optional<ClipboardImage> read_image() override {
+        return on_gui<std::optional<ClipboardImage>>([]() -> Result<std::optional<ClipboardImage>> {
+                   const QMimeData* const data = QGuiApplication::clipboard()->mimeData();
+                   if (!data || !data->hasImage()) return std::nullopt;
+                   const QImage image =
+                       qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGBA8888);
+                   if (image.isNull()) return std::nullopt;
+                   ClipboardImage copy{.width = static_cast<std::uint32_t>(image.width()),
+                                       .height = static_cast<std::uint32_t>(image.height()),
+                                       .rgba = {}};
+                   const std::size_t row = std::size_t{copy.width} * 4;
+                   copy.rgba.resize(row * copy.height);
+                   for (int y = 0; y < image.height(); ++y)
+                       std::memcpy(copy.rgba.data() + row * static_cast<std::size_t>(y), image.constScanLine(y), row);
+                   return copy;
+               })
+            .value_or(std::nullopt);
+    }
+
+    Result<> write_image(const ClipboardImage& image) override {
+        if (!image.is_complete() || image.width == 0 || image.height == 0)
+            return fail("the picture's bytes do not cover its size");
+        QImage picture(static_cast<int>(image.width), static_cast<int>(image.height), QImage::Format_RGBA8888);
+        const std::size_t row = std::size_t{image.width} * 4;
+        for (int y = 0; y < picture.height(); ++y)
+            std::memcpy(picture.scanLine(y), image.rgba.data() + row * static_cast<std::size_t>(y), row);
+        return on_gui<void>([picture = std::move(picture)]() -> Result<> {
+            QGuiApplication::clipboard()->setImage(picture);
+            return {};
+        });
+    }
+
+    bool is_empty() override {
+        return on_gui<bool>([]() -> Result<bool> {
+                   const QMimeData* const data = QGuiApplication::clipboard()->mimeData();
+                   return !data || data->formats().isEmpty();
+               })
+            .value_or(false);
+    }
+
+    std::uint64_t sequence_number() override { return sequence_; }
+
+private:
+    /// Runs `work` on the GUI thread and waits for its result; the GUI thread itself never waits here.
+    template <class T>
+    Result<T> on_gui(std::function<Result<T>()> work) {
+        if (QThread::currentThread() == context_.thread()) return work();
+        auto done = std::make_shared<std::promise<Result<T>>>();
+        auto answer = done->get_future();
+        QMetaObject::invokeMethod(
+            &context_, [work = std::move(work), done] { done->set_value(work()); }, Qt::QueuedConnection);
+        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (ended_) return fail("the program is ending");
+        return answer.get();
+    }
+
+    QObject context_;
+    std::atomic<std::uint64_t> sequence_ = 0;
+    std::atomic<bool> ended_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<Clipboard> make_qt_clipboard() {
+    return std::make_shared<QtClipboard>();
+}
+
+}  // namespace bw

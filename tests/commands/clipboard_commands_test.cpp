@@ -1,0 +1,107 @@
+#include "base/crypto.h"
+#include "fakes/fake_clipboard.h"
+#include "fakes/fake_keystrokes.h"
+#include "infrastructure/clipboard/clipboard_monitor.h"
+#include "infrastructure/history/history_store.h"
+#include "support/app/test_app.h"
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+std::string fake_png(std::uint32_t width, std::uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n");
+    bytes.append(reinterpret_cast<const char*>(&width), 4);
+    bytes.append(reinterpret_cast<const char*>(&height), 4);
+    return bytes + std::string(std::size_t{width} * height * 4, '\x7f');
+}
+
+TEST(ClipboardCommands, AFullClearReadsEmptyOnceTheMonitorSawIt) {
+    TestApp app;
+    app.clipboard->copy_by_user({.text = "before"});
+    ASSERT_OK(app.call("full_clear_clipboard"));
+    app.state().clipboard_monitor->lock()->check_now();
+    EXPECT_EQ(app.ok("get_clipboard_preview"), Json::parse(R"({"content_type":"empty"})"));
+
+    app.clipboard->copy_by_user({.text = std::string(401, 'a')});
+    app.state().clipboard_monitor->lock()->check_now();
+    const auto preview = app.ok("get_clipboard_preview");
+    EXPECT_EQ(preview["char_count"], 401);
+    EXPECT_EQ(preview["full_text"].get<std::string>().size(), 401U);
+}
+
+TEST(ClipboardCommands, FilesAreWrittenOnlyWhenEveryOneExists) {
+    TestApp app;
+    const auto here = to_text(app.home.write("a.txt", "a"));
+    const auto missing = to_text(app.home / "missing.txt");
+    EXPECT_EQ(error_of(app.call("write_clipboard_files", {{"paths", Json::array()}})), "No files provided");
+    EXPECT_EQ(error_of(app.call("write_clipboard_files", {{"paths", {here, missing}}})),
+              "File not found: " + missing);
+    EXPECT_EQ(app.clipboard->writes(), 0);
+    ASSERT_OK(app.call("write_clipboard_files", {{"paths", {here}}}));
+    EXPECT_EQ(app.clipboard->content().files, std::vector<std::string>{here});
+}
+
+TEST(ClipboardCommands, AnImageIsWrittenOrTheCallFails) {
+    TestApp app;
+    app.clipboard->copy_by_user({.text = "kept"});
+    for (const auto& [data, error] :
+         {std::pair{std::string(70'000'000, 'A'), "Image too large (50.1 MB, max 50 MB)"},
+          {std::string("not base64!"), "Invalid image data"},
+          {to_base64("plain text, no picture"), "Invalid image data"}}) {
+        EXPECT_EQ(error_of(app.call("write_clipboard_image", {{"imageBase64", data}})), error);
+        EXPECT_EQ(app.clipboard->text(), "kept");
+    }
+    ASSERT_OK(app.call("write_clipboard_image", {{"imageBase64", to_base64(fake_png(2, 1))}}));
+    const auto image = app.clipboard->content().image;
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 2U);
+    EXPECT_EQ(image->rgba.size(), 8U);
+}
+
+TEST(ClipboardCommands, PasteTextPastesAndPutsTheClipboardBack) {
+    TestApp app;
+    std::vector<std::string> pasted;
+    app.keystrokes->on_paste = [&] { pasted.push_back(app.clipboard->text().value_or("")); };
+    app.clipboard->copy_by_user({.files = {"/tmp/report.pdf"}});
+    ASSERT_OK(app.call("paste_text", {{"text", "héllo 🌍"}}));
+    EXPECT_EQ(pasted, std::vector<std::string>{"héllo 🌍"});
+    EXPECT_EQ(app.clipboard->content().files, std::vector<std::string>{"/tmp/report.pdf"});
+}
+
+TEST(ClipboardCommands, RepastePastesTheNewestSuccessfulResultOnly) {
+    TestApp app;
+    std::vector<std::string> pasted;
+    app.keystrokes->on_paste = [&] { pasted.push_back(app.clipboard->text().value_or("")); };
+    EXPECT_EQ(app.ok("repaste_last_result"), false);
+
+    const auto entry = [](std::string output, HistoryStatus status, HistoryEntryType type) {
+        HistoryEntry made;
+        made.output_full = std::move(output);
+        made.status = status;
+        made.entry_type = type;
+        return made;
+    };
+    {
+        auto history = app.state().history->lock();
+        history->push(entry("older result", HistoryStatus::success, HistoryEntryType::action_run));
+        history->push(entry("a chain step", HistoryStatus::success_chain_step, HistoryEntryType::action_run));
+        history->push(entry("", HistoryStatus::success, HistoryEntryType::action_run));
+        history->push(entry("failed", HistoryStatus::error, HistoryEntryType::action_run));
+        history->push(entry("copied", HistoryStatus::success, HistoryEntryType::clipboard));
+    }
+    EXPECT_EQ(app.ok("repaste_last_result"), true);
+    EXPECT_EQ(pasted, std::vector<std::string>{"older result"});
+}
+
+TEST(HotkeyCommands, SuspendingAndRecordingCancelAnswerNull) {
+    TestApp app;
+    EXPECT_EQ(app.ok("set_hotkeys_suspended", {{"suspended", true}}), nullptr);
+    EXPECT_EQ(app.ok("set_recording_cancel_active", {{"active", true}}), nullptr);
+    EXPECT_THAT(error_of(app.call("set_hotkeys_suspended", {{"suspended", "yes"}})),
+                testing::HasSubstr("invalid argument `suspended`"));
+}
+
+}  // namespace
+}  // namespace bw
