@@ -9,6 +9,7 @@
 #include "platform/autostart.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
+#include "state/input_services.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +71,7 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     if (!history_was_enabled && patched.history.enabled && state.history &&
         state.history->if_sound([](HistoryStore& history) { history.clear(); }))
         log::info("[cmd] history re-enabled (off→on) — cleared old entries");
+    push_hotkeys_from_state(state);
     emit_refresh(state);
     return patched;
 }

@@ -18,8 +18,8 @@ void create_input_services(AppState& state, std::function<void(std::optional<std
 void start_input_services(AppState& state);
 void stop_input_services(AppState& state);
 
-/// Registers the actions' bindings and the prompt-library and chat triggers again, after the actions or
-/// the connections changed.
+/// Registers every binding again, after the actions, the connections or the settings changed, so that a
+/// trigger the user just recorded works at once.
 void push_hotkeys_from_state(AppState& state);
 
 /// Registers the main, chat, repaste and prompt-library triggers from the settings.

@@ -68,7 +68,14 @@ async function start() {
   running.add(program);
   const page = await program.page("index.html");
   const errors = [];
-  page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+  // The update check of the window's frame has no service to ask on this machine.
+  page.on(
+    "console",
+    (message) =>
+      message.type() === "error" &&
+      !message.text().startsWith("Update check:") &&
+      errors.push(message.text()),
+  );
   page.on("pageerror", (error) => errors.push(String(error)));
   await waitFor("the main window", () => page.evaluate(() => document.visibilityState === "visible"));
   return { program, page, errors };
@@ -181,10 +188,13 @@ test("first start: the wizard, a refused key, a retry and one working connection
   await end(first.program);
 
   const second = await start();
-  await sleep(3000);
-  assert.equal(await second.page.$(".setup-wizard"), null, "no wizard after the first start");
-  assert.deepEqual(second.errors, []);
-  await end(second.program);
+  try {
+    await sleep(3000);
+    assert.equal(await second.page.$(".setup-wizard"), null, "no wizard after the first start");
+    assert.deepEqual(second.errors, []);
+  } finally {
+    await end(second.program);
+  }
 });
 
 test("a hotkey recorded in the settings works at once, and a conflict is caught", async () => {
@@ -236,7 +246,11 @@ test("a hotkey recorded in the settings works at once, and a conflict is caught"
     xdotool("click", 1);
     const before = readLog().length;
     xdotool("key", "ctrl+alt+j");
-    await waitFor("the chat trigger", () => readLog().slice(before).includes("chat"), 10_000);
+    await waitFor(
+      "the chat trigger",
+      () => /\[trigger_diag\] \S*chat/i.test(readLog().slice(before)),
+      10_000,
+    );
   } finally {
     other.kill();
   }

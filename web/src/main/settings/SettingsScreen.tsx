@@ -1,4 +1,3 @@
-import { ArrowLeft } from "lucide-react";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { logError } from "../../runtime/log";
@@ -71,7 +70,7 @@ export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenP
         }}
       >
         <Button variant="secondary" onClick={onBack}>
-          <ArrowLeft size={14} aria-hidden="true" /> {t("label.back")}
+          {t("label.back")}
         </Button>
         <h2 className="ty-heading settings-header__title">{t("label.settings")}</h2>
         <FeedbackMenu showAlert={showAlert} />
