@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { ActionDefinition, SettingsSchema } from "../../runtime/records";
 import { installFakeShell } from "../../test/fakeShell";
 import { findTriggerConflict, resolveTriggerConflict, type TriggerSnapshot } from "./conflict";
@@ -96,6 +96,11 @@ function snapshot(overrides: Partial<SettingsSchema> = {}): TriggerSnapshot {
   };
 }
 
+function must<T>(value: T | null | undefined): T {
+  if (value === null || value === undefined) throw new Error("expected a conflict");
+  return value;
+}
+
 describe("trigger conflicts", () => {
   it("finds the owner that already uses a trigger, never the owner being edited", async () => {
     const found = await findTriggerConflict(
@@ -105,14 +110,14 @@ describe("trigger conflicts", () => {
       snapshot(),
     );
     expect(found).toMatchObject({ conflictSource: "chat", warnKey: "warn.hotkey_used_by_chat" });
-    expect(resolveTriggerConflict(found!, "direct_hotkey")).toEqual({
+    expect(resolveTriggerConflict(must(found), "direct_hotkey")).toEqual({
       settingsPatch: { chat_hotkey: null },
       actionClearId: null,
     });
 
     const byAction = await findTriggerConflict("x1+ctrl", "mouse_trigger", { source: "chat" }, snapshot());
     expect(byAction).toMatchObject({ conflictSource: "action", actionId: "b", actionName: "Action b" });
-    expect(resolveTriggerConflict(byAction!, "mouse_trigger").actionClearId).toBe("b");
+    expect(resolveTriggerConflict(must(byAction), "mouse_trigger").actionClearId).toBe("b");
 
     expect(
       await findTriggerConflict("<ctrl>+<alt>+t", "direct_hotkey", { source: "action", id: "a" }, snapshot()),
@@ -127,7 +132,7 @@ describe("trigger conflicts", () => {
       snapshot(),
     );
     expect(hotkey?.warnKey).toBe("warn.hotkey_used_by_main_trigger");
-    expect(resolveTriggerConflict(hotkey!, "direct_hotkey")).toEqual({
+    expect(resolveTriggerConflict(must(hotkey), "direct_hotkey")).toEqual({
       settingsPatch: {},
       actionClearId: null,
     });
@@ -138,7 +143,7 @@ describe("trigger conflicts", () => {
       { source: "action", id: "a" },
       snapshot(),
     );
-    const patch = resolveTriggerConflict(mouse!, "mouse_trigger").settingsPatch;
+    const patch = resolveTriggerConflict(must(mouse), "mouse_trigger").settingsPatch;
     expect(patch.actions?.main_trigger).toEqual({
       hotkey: "<ctrl>+<shift>+v",
       double_tap: true,
@@ -148,9 +153,6 @@ describe("trigger conflicts", () => {
   });
 
   describe("without a snapshot", () => {
-    afterEach(() => {
-      window.shell = undefined as never;
-    });
     it("reads the actions and settings afresh", async () => {
       const shell = installFakeShell();
       const { actions, settings } = snapshot();
