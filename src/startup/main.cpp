@@ -1,6 +1,7 @@
 // The program's entry: picks the real implementations, starts the core and the windows, and ends them
 // again in order.
 
+#include "application/overlays/overlays.h"
 #include "base/clock.h"
 #include "base/embedded.h"
 #include "base/log.h"
@@ -8,6 +9,7 @@
 #include "base/tasks.h"
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "commands/overlay_commands.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
 #include "platform/autostart.h"
@@ -104,6 +106,9 @@ int run(int argc, char** argv) {
     TrayMenu tray(*platform.shell, main_window, {});
     add_commands(commands);
     add_window_commands(commands, main_window);
+    SystemClock overlay_clock;
+    Overlays overlays(*platform.shell, tasks, platform.clock ? *platform.clock : overlay_clock);
+    add_overlay_commands(commands, overlays);
 
     // Window and tray events arrive on the GUI thread, which must not wait; their rules run here, in order.
     SerialQueue window_events(tasks, "window-events");
@@ -143,6 +148,7 @@ int run(int argc, char** argv) {
         return settings.app.autostart;
     }));
     commands.manage(*state);
+    overlays.use_settings(state->settings);
     registered = state.get();
     start_input_services(*state);
     log::info("[setup] AppState registered with the shell");
@@ -160,6 +166,8 @@ int run(int argc, char** argv) {
         log::warn("[splash-timeout] The front end did not close the splash within 10 s, closing it here");
         main_window.close_splash();
     });
+    // Once the first windows stand, so that their pages load first.
+    tasks.spawn("overlay-prewarm", [&] { overlays.prewarm(); });
     tasks.spawn("end-requests", [&] {
         if (native::wait_for_end_request(this_task::stop_token())) main_window.quit();
     });

@@ -5,6 +5,7 @@
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/overlay_window.h"
 #include "platform/qt/web_assets.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <mutex>
 
 namespace bw {
 namespace {
@@ -185,6 +187,10 @@ struct Desktop::State {
     DesktopCallbacks callbacks;
     std::shared_ptr<Shell> shell;
     std::shared_ptr<Clipboard> clipboard;
+    /// The core's listeners to the pages' events, which any thread may add to.
+    std::mutex listeners_lock;
+    std::map<std::uint64_t, std::pair<QString, Shell::EventHandler>> listeners;
+    std::uint64_t next_listener = 0;
     /// Set once the event loop has ended: calls from other threads then fail instead of waiting.
     std::atomic<bool> ended = false;
 
@@ -220,7 +226,19 @@ struct Desktop::State {
         }
     }
 
-    void open_window(const WindowSpec& spec);
+    /// A page's event to everyone also reaches the core.
+    void hear(const QString& event, const QString& payload) {
+        std::vector<Shell::EventHandler> handlers;
+        {
+            const std::scoped_lock hold(listeners_lock);
+            for (const auto& [id, listener] : listeners)
+                if (listener.first == event) handlers.push_back(listener.second);
+        }
+        const std::string text = text_of(payload);
+        for (const auto& handler : handlers) handler(text);
+    }
+
+    PageWindow* open_window(const WindowSpec& spec);
     void window_operation(PageWindow& window, Bridge& bridge, int id, const QString& operation,
                           const QJsonArray& args);
 };
@@ -295,6 +313,58 @@ public:
         });
     }
 
+    Result<> open_overlay(const OverlayWindowSpec& spec) override {
+        return state_.on_gui<void>([&]() -> Result<> {
+            if (state_.windows.contains(spec.label)) return fail("there is a window {} already", spec.label);
+            if (!state_.profile) return fail("the desktop is not open yet");
+            PageWindow* const window = state_.open_window({.label = spec.label,
+                                                           .page = spec.page,
+                                                           .width = spec.width,
+                                                           .height = spec.height,
+                                                           .resizable = spec.resizable});
+            make_overlay(*window, spec.focusable);
+            return {};
+        });
+    }
+
+    Result<> resize_window(std::string_view label, std::int32_t width, std::int32_t height) override {
+        return state_.on_gui<void>([&]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            if (window->minimumSize() == window->maximumSize())
+                window->setFixedSize(width, height);
+            else
+                window->resize(width, height);
+            return {};
+        });
+    }
+
+    Result<> show_on_top(std::string_view label) override {
+        return state_.on_gui<void>([&]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            show_overlay_on_top(*window);
+            return {};
+        });
+    }
+
+    Result<> run_script(std::string_view label, std::string_view script) override {
+        return state_.on_gui<void>([&]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            window->page()->runJavaScript(qt_text(script));
+            return {};
+        });
+    }
+
+    std::uint64_t listen(std::string_view event, EventHandler handler) override {
+        const std::scoped_lock hold(state_.listeners_lock);
+        state_.listeners.emplace(++state_.next_listener, std::pair{qt_text(event), std::move(handler)});
+        return state_.next_listener;
+    }
+
+    void stop_listening(std::uint64_t id) override {
+        const std::scoped_lock hold(state_.listeners_lock);
+        state_.listeners.erase(id);
+    }
+
     std::vector<Monitor> monitors() override {
         return state_
             .on_gui<std::vector<Monitor>>([]() -> Result<std::vector<Monitor>> {
@@ -351,7 +421,7 @@ QString instance_channel_name() {
 
 }  // namespace
 
-void Desktop::State::open_window(const WindowSpec& spec) {
+PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
     const QString label = qt_text(spec.label);
     auto* const window = new PageWindow(label, callbacks);
     auto* const page = new Page(profile, window);
@@ -382,8 +452,11 @@ void Desktop::State::open_window(const WindowSpec& spec) {
                                       });
                                   });
              },
-         .send = [this](const QString& target, const QString& event,
-                        const QString& payload) { deliver(target, event, payload); },
+         .send =
+             [this](const QString& target, const QString& event, const QString& payload) {
+                 deliver(target, event, payload);
+                 if (target.isEmpty()) hear(event, payload);
+             },
          .window =
              [this, window](Bridge& from, int id, const QString& operation, const QString& arguments) {
                  window_operation(*window, from, id, operation,
@@ -418,9 +491,13 @@ void Desktop::State::open_window(const WindowSpec& spec) {
     QUrl url;
     url.setScheme(QString::fromLatin1(scheme));
     url.setHost(host);
-    url.setPath(QLatin1Char('/') + qt_text(spec.page));
+    const QString page_address = qt_text(spec.page);
+    const auto hash = page_address.indexOf(QLatin1Char('#'));
+    url.setPath(QLatin1Char('/') + page_address.left(hash));
+    if (hash >= 0) url.setFragment(page_address.mid(hash + 1));
     window->load(url);
     windows[spec.label] = window;
+    return window;
 }
 
 void Desktop::State::window_operation(PageWindow& window, Bridge& bridge, int id, const QString& operation,

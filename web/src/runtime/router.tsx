@@ -1,4 +1,7 @@
 import { type ComponentType, lazy, Suspense } from "react";
+import { PasteTriggerOverlayPage } from "../overlays/pasteTrigger/PasteTriggerOverlayPage";
+import { RecordingOverlayPage } from "../overlays/recording/RecordingOverlayPage";
+import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
 
 /**
  * The overlay page of each window address. An overlay's page joins this table when it is built; until then
@@ -7,9 +10,9 @@ import { type ComponentType, lazy, Suspense } from "react";
 export const overlayPages: Record<string, ComponentType | undefined> = {
   "#prompt-overlay": undefined,
   "#chat-overlay": undefined,
-  "#result-overlay": undefined,
-  "#recording-overlay": undefined,
-  "#paste-trigger-overlay": undefined,
+  "#result-overlay": ResultOverlayPage,
+  "#recording-overlay": RecordingOverlayPage,
+  "#paste-trigger-overlay": PasteTriggerOverlayPage,
   "#audio-preview": undefined,
 };
 
