@@ -136,17 +136,39 @@ async function setScale(page, scale) {
   await sleep(800);
 }
 
-const shoot = (name) => shots && screenshot(`${shots}/${name}.png`);
+/** Opens the hotkey editor of a trigger table's row and presses Ctrl+Alt+J in it. */
+async function recordCtrlAltJ(page, rowKey) {
+  await page.evaluate((name) => {
+    const row = [...document.querySelectorAll(".trigger-table tbody tr")].find((tr) =>
+      tr.textContent.includes(name),
+    );
+    row.querySelector(".trigger-control__row button").click();
+  }, text(rowKey));
+  await waitFor("the editor", () => page.$(".trigger-editor__area").then((e) => e ?? undefined));
+  await sleep(200);
+  await page.keyboard.down("Control");
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("KeyJ");
+  await page.keyboard.up("Alt");
+  await page.keyboard.up("Control");
+}
+
+/** A picture of the screen, once the page's last drawing has reached it. */
+async function shoot(name) {
+  if (!shots) return;
+  await sleep(400);
+  screenshot(`${shots}/${name}.png`);
+}
 
 test("first start: the wizard, a refused key, a retry and one working connection; no wizard after a restart", async () => {
   const first = await start();
   const { page } = first;
   await waitFor("the wizard", () => page.$(".setup-wizard").then((e) => e ?? undefined));
   await setScale(page, 1.0);
-  shoot("wizard-welcome-1.0");
+  await shoot("wizard-welcome-1.0");
   await click(page, "wizard.yes_setup");
   await waitFor("the providers", () => shows(page, "wizard.pick_provider"));
-  shoot("wizard-providers-1.0");
+  await shoot("wizard-providers-1.0");
   await page.evaluate(() =>
     [...document.querySelectorAll(".provider-card")]
       .find((card) => card.textContent.includes("Azure OpenAI"))
@@ -161,14 +183,14 @@ test("first start: the wizard, a refused key, a retry and one working connection
     await page.evaluate(() => document.body.textContent.includes("401")),
     "the error names the refusal",
   );
-  shoot("wizard-refused-1.0");
+  await shoot("wizard-refused-1.0");
 
   await click(page, "wizard.try_again");
   await typeInto(page, text("wizard.api_key"), goodKey);
   await click(page, "wizard.test_and_save");
   await waitFor("the success", () => shows(page, "wizard.success_title"), 30_000);
   await setScale(page, 2.0);
-  shoot("wizard-success-2.0");
+  await shoot("wizard-success-2.0");
   await setScale(page, 1.0);
 
   const connections = await page.evaluate(() => window.shell.invoke("get_connections"));
@@ -204,32 +226,18 @@ test("a hotkey recorded in the settings works at once, and a conflict is caught"
     await page.evaluate(() => document.querySelector(".title-bar__buttons button")?.click());
   });
   await waitFor("the settings", () => page.$(".settings-screen").then((e) => e ?? undefined));
-  shoot("settings-general-1.0");
+  await shoot("settings-general-1.0");
   await click(page, "label.subtab_hotkeys");
   await waitFor("the trigger table", () =>
     page.$('[data-tour-id="settings-hotkeys-table"]').then((e) => e ?? undefined),
   );
 
   // The chat window's row: record Ctrl+Alt+J.
-  const editChat = async () =>
-    page.evaluate((name) => {
-      const row = [...document.querySelectorAll(".trigger-table tbody tr")].find((tr) =>
-        tr.textContent.includes(name),
-      );
-      row.querySelector(`.trigger-control__row button`).click();
-    }, text("label.hotkey_table_chat"));
-  await editChat();
-  await waitFor("the editor", () => page.$(".trigger-editor__area").then((e) => e ?? undefined));
-  await sleep(200);
-  await page.keyboard.down("Control");
-  await page.keyboard.down("Alt");
-  await page.keyboard.press("KeyJ");
-  await page.keyboard.up("Alt");
-  await page.keyboard.up("Control");
+  await recordCtrlAltJ(page, "label.hotkey_table_chat");
   await waitFor("the recorded chord", () =>
     page.evaluate(() => document.querySelector(".trigger-editor__area").textContent.includes("J")),
   );
-  shoot("hotkey-editor-1.0");
+  await shoot("hotkey-editor-1.0");
   await click(page, "label.save", ".trigger-editor button");
   await waitFor(
     "the saved hotkey",
@@ -258,26 +266,14 @@ test("a hotkey recorded in the settings works at once, and a conflict is caught"
   // The same chord for repaste: the conflict is named and, once confirmed, moved.
   await page.evaluate(() => window.shell.window?.setFocus?.());
   await page.bringToFront();
-  await page.evaluate((name) => {
-    const row = [...document.querySelectorAll(".trigger-table tbody tr")].find((tr) =>
-      tr.textContent.includes(name),
-    );
-    row.querySelector(`.trigger-control__row button`).click();
-  }, text("label.hotkey_table_repaste"));
-  await waitFor("the editor", () => page.$(".trigger-editor__area").then((e) => e ?? undefined));
-  await sleep(200);
-  await page.keyboard.down("Control");
-  await page.keyboard.down("Alt");
-  await page.keyboard.press("KeyJ");
-  await page.keyboard.up("Alt");
-  await page.keyboard.up("Control");
+  await recordCtrlAltJ(page, "label.hotkey_table_repaste");
   await click(page, "label.save", ".trigger-editor button");
   await waitFor("the conflict", () =>
     page.evaluate((wanted) => document.body.textContent.includes(wanted), text("warn.hotkey_used_by_chat")),
   );
-  shoot("hotkey-conflict-1.0");
+  await shoot("hotkey-conflict-1.0");
   await setScale(page, 2.0);
-  shoot("hotkey-conflict-2.0");
+  await shoot("hotkey-conflict-2.0");
   await setScale(page, 1.0);
   await click(page, "label.ok", ".confirm-dialog__buttons button");
   await waitFor("the moved hotkey", async () => {
@@ -290,9 +286,9 @@ test("a hotkey recorded in the settings works at once, and a conflict is caught"
   await waitFor("the connection card", () => page.$(".connection-card").then((e) => e ?? undefined));
   await page.click(".connection-card__expand");
   await waitFor("the form", () => page.$(".connection-form").then((e) => e ?? undefined));
-  shoot("connections-1.0");
+  await shoot("connections-1.0");
   await setScale(page, 2.0);
-  shoot("connections-2.0");
+  await shoot("connections-2.0");
   await setScale(page, 1.0);
   assert.deepEqual(await rawKeys(page), []);
   assert.deepEqual(errors, []);

@@ -1,4 +1,4 @@
-import { RefreshCw, Star, X } from "lucide-react";
+import { RefreshCw, X } from "lucide-react";
 import { Fragment, type ReactNode, useEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
@@ -18,6 +18,7 @@ import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
 import { capabilityLabelKeys, capabilityOrder, modelSuggestionSections } from "./connectionRules";
+import { DefaultStar } from "./DefaultStar";
 import type { ConnectionEditor, ConnectionForm } from "./useConnectionEditor";
 
 const storedSecretMask = "•".repeat(32);
@@ -647,18 +648,13 @@ function Capabilities({ editor }: { editor: ConnectionEditor }) {
           <div key={capability} className="capability-row">
             <span className="capability-row__label">
               {selected(capability) && (
-                <Tooltip content={tip}>
-                  <button
-                    type="button"
-                    className={`star-btn${isDefault ? " is-on" : ""}`}
-                    aria-label={tip}
-                    aria-pressed={isDefault}
-                    disabled={editor.isFirstForCapability(capability)}
-                    onClick={() => void editor.onDefaultToggle(capability)}
-                  >
-                    <Star size={12} fill={isDefault ? "currentColor" : "none"} aria-hidden="true" />
-                  </button>
-                </Tooltip>
+                <DefaultStar
+                  on={isDefault}
+                  tip={tip}
+                  size={12}
+                  disabled={editor.isFirstForCapability(capability)}
+                  onToggle={() => void editor.onDefaultToggle(capability)}
+                />
               )}
               <span className="ty-small">{label}</span>
             </span>

@@ -1,4 +1,4 @@
-import { ChevronDown, ChevronUp, Star } from "lucide-react";
+import { ChevronDown, ChevronUp } from "lucide-react";
 import { useEffect, useRef } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import type { Capability, StoredConnection } from "../../runtime/records";
@@ -7,6 +7,7 @@ import { Tooltip } from "../../widgets/Tooltip";
 import type { DialogServices } from "../settings/MainTriggerControl";
 import { ConnectionFormView } from "./ConnectionForm";
 import { capabilityLabelKeys } from "./connectionRules";
+import { DefaultStar } from "./DefaultStar";
 import { useConnectionEditor } from "./useConnectionEditor";
 
 export interface ConnectionsTabProps {
@@ -105,17 +106,12 @@ function ConnectionCard({
     );
     return (
       <span key={capability} className="capability-chip ty-micro">
-        <Tooltip content={tip}>
-          <button
-            type="button"
-            className={`star-btn${isDefault ? " is-on" : ""}`}
-            aria-label={tip}
-            aria-pressed={isDefault}
-            onClick={() => void editor.onCardDefaultToggle(connection, capability)}
-          >
-            <Star size={11} fill={isDefault ? "currentColor" : "none"} aria-hidden="true" />
-          </button>
-        </Tooltip>
+        <DefaultStar
+          on={isDefault}
+          tip={tip}
+          size={11}
+          onToggle={() => void editor.onCardDefaultToggle(connection, capability)}
+        />
         {label}
       </span>
     );

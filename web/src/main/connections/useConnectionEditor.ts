@@ -126,35 +126,26 @@ export function useConnectionEditor(dialogs: DialogServices) {
     const audio = hearsAudio || capabilities.includes("stt") ? { audio_mode: "transcribe" as const } : {};
     setNameEdited(false);
     resetSecrets();
-    if (editing) {
-      const { token_url: _token, api_version: _version, ...rest } = latest();
-      const next: ConnectionForm = {
-        ...rest,
-        provider_id: providerId,
-        model_id: "",
-        display_name: name,
-        capabilities,
-        default_for: [],
-        auth_method: "api_key",
-        endpoint_url: chosen.default_endpoint_url || null,
-        ...audio,
-      };
-      setForm(next);
-      await saveForm(next);
-      return;
-    }
-    const id = crypto.randomUUID();
-    const created: ConnectionForm = {
-      connection_id: id,
+    // What a new choice of service sets, for a stored connection and a new one alike.
+    const fresh = {
       provider_id: providerId,
       model_id: "",
       display_name: name,
       capabilities,
       default_for: [],
-      auth_method: "api_key",
+      auth_method: "api_key" as const,
       endpoint_url: chosen.default_endpoint_url || null,
       ...audio,
     };
+    if (editing) {
+      const { token_url: _token, api_version: _version, ...rest } = latest();
+      const next: ConnectionForm = { ...rest, ...fresh };
+      setForm(next);
+      await saveForm(next);
+      return;
+    }
+    const id = crypto.randomUUID();
+    const created: ConnectionForm = { connection_id: id, ...fresh };
     setForm(created);
     setEditing(true);
     setCreatedHere(true);

@@ -1,8 +1,8 @@
 import { type KeyboardEvent, useEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../Button";
-import { Modal } from "../Modal";
 import { ToggleSwitch } from "../ToggleSwitch";
+import { EditorModal } from "./EditorModal";
 import { HotkeyDisplay } from "./TriggerDisplay";
 import { canonicalHotkey, chordOf, isSystemShortcut, keyToken } from "./triggers";
 import { focusLater, useHotkeysSuspended } from "./useHotkeysSuspended";
@@ -68,22 +68,7 @@ function OpenHotkeyEditor({
       : null;
 
   return (
-    <Modal
-      open
-      title={title ?? t("label.hotkey_editor_title")}
-      onClose={save}
-      closeOnEscape={false}
-      maxWidth={450}
-      className="trigger-editor"
-      footer={
-        <div className="confirm-dialog__buttons">
-          <Button variant="secondary" onClick={onCancel}>
-            {t("label.cancel_edit")}
-          </Button>
-          <Button onClick={save}>{t("label.save")}</Button>
-        </div>
-      }
-    >
+    <EditorModal title={title ?? t("label.hotkey_editor_title")} onSave={save} onCancel={onCancel}>
       <p className="ty-small trigger-editor__instruction">
         {instruction ?? t("label.hotkey_editor_instruction")}
       </p>
@@ -124,6 +109,6 @@ function OpenHotkeyEditor({
           {t(note.key)}
         </p>
       )}
-    </Modal>
+    </EditorModal>
   );
 }

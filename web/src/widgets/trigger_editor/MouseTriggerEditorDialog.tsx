@@ -1,7 +1,7 @@
 import { type MouseEvent as ReactMouseEvent, useEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../Button";
-import { Modal } from "../Modal";
+import { EditorModal } from "./EditorModal";
 import { MouseTriggerDisplay } from "./TriggerDisplay";
 import { mouseButtonOf } from "./triggers";
 import { focusLater, useHotkeysSuspended } from "./useHotkeysSuspended";
@@ -77,22 +77,7 @@ function OpenMouseEditor({ trigger, onSave, onCancel }: MouseTriggerEditorDialog
   };
 
   return (
-    <Modal
-      open
-      title={t("label.mouse_editor_title")}
-      onClose={save}
-      closeOnEscape={false}
-      maxWidth={450}
-      className="trigger-editor"
-      footer={
-        <div className="confirm-dialog__buttons">
-          <Button variant="secondary" onClick={onCancel}>
-            {t("label.cancel_edit")}
-          </Button>
-          <Button onClick={save}>{t("label.save")}</Button>
-        </div>
-      }
-    >
+    <EditorModal title={t("label.mouse_editor_title")} onSave={save} onCancel={onCancel}>
       <p className="ty-small trigger-editor__instruction">{t("label.mouse_editor_instruction")}</p>
       <button
         ref={area}
@@ -122,6 +107,6 @@ function OpenMouseEditor({ trigger, onSave, onCancel }: MouseTriggerEditorDialog
         </Button>
       </div>
       {recorded && <p className="ty-small trigger-editor__note">{t("hint.mouse_software_conflict")}</p>}
-    </Modal>
+    </EditorModal>
   );
 }
