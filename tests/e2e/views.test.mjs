@@ -66,7 +66,14 @@ after(async () => {
 async function start() {
   const program = await Program.start();
   running.add(program);
-  const page = await program.page("index.html");
+  // The overlays' pages share the main window's file; the main window's has no hash.
+  const page = await waitFor("the main page", async () => {
+    for (const target of program.browser.targets()) {
+      const url = target.type() === "page" ? new URL(target.url()) : null;
+      if (url?.pathname === "/index.html" && !url.hash) return target.page();
+    }
+    return undefined;
+  });
   const errors = [];
   // The update check of the window's frame has no service to ask on this machine.
   page.on(
@@ -254,11 +261,8 @@ test("a hotkey recorded in the settings works at once, and a conflict is caught"
     xdotool("click", 1);
     const before = readLog().length;
     xdotool("key", "ctrl+alt+j");
-    await waitFor(
-      "the chat trigger",
-      () => /\[trigger_diag\] \S*chat/i.test(readLog().slice(before)),
-      10_000,
-    );
+    // The hotkey service hands the chat window's trigger on.
+    await waitFor("the chat trigger", () => readLog().slice(before).includes("__chat__"), 10_000);
   } finally {
     other.kill();
   }
