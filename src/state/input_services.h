@@ -18,9 +18,12 @@ void create_input_services(AppState& state, std::function<void(std::optional<std
 void start_input_services(AppState& state);
 void stop_input_services(AppState& state);
 
-/// Registers every binding again, after the actions, the connections or the settings changed, so that a
-/// trigger the user just recorded works at once.
+/// Registers the actions' bindings and the prompt-library and chat triggers again, after the actions or
+/// the connections changed.
 void push_hotkeys_from_state(AppState& state);
+
+/// Registers again each trigger whose settings changed, and restarts the hook when its mode changed.
+void on_settings_patched(AppState& state, const SettingsSchema& before, const SettingsSchema& after);
 
 /// Registers the main, chat, repaste and prompt-library triggers from the settings.
 void apply_trigger_settings(HotkeyService& hotkeys, const SettingsSchema& settings);
