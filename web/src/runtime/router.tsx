@@ -1,11 +1,12 @@
 import { type ComponentType, lazy, Suspense } from "react";
+import { PromptLibraryOverlayPage } from "../overlays/prompt_library/PromptLibraryOverlayPage";
 
 /**
  * The overlay page of each window address. An overlay's page joins this table when it is built; until then
  * its window shows nothing.
  */
 export const overlayPages: Record<string, ComponentType | undefined> = {
-  "#prompt-overlay": undefined,
+  "#prompt-overlay": PromptLibraryOverlayPage,
   "#chat-overlay": undefined,
   "#result-overlay": undefined,
   "#recording-overlay": undefined,
