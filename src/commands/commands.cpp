@@ -13,6 +13,7 @@ void add_commands(Dispatcher& commands) {
     add_transform_commands(commands);
     add_general_commands(commands);
     add_locale_commands(commands);
+    add_provider_commands(commands);
     add_settings_commands(commands);
 }
 

@@ -20,6 +20,7 @@ void add_prompt_commands(Dispatcher& commands);
 void add_transform_commands(Dispatcher& commands);
 void add_general_commands(Dispatcher& commands);
 void add_locale_commands(Dispatcher& commands);
+void add_provider_commands(Dispatcher& commands);
 
 /// Reading and patching the settings, their defaults, and leaving read-only mode.
 void add_settings_commands(Dispatcher& commands);

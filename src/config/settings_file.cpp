@@ -35,14 +35,22 @@ std::string hotkey_from_chord(std::string_view chord) {
     return normalize_hotkey(join(tokens, "+"));
 }
 
-void migrate_main_trigger(Json& trigger) {
+/// What a migration changed, for the log of the load that keeps its result.
+struct Change {
+    log::Level level;
+    std::string text;
+};
+
+using Changes = std::vector<Change>;
+
+void migrate_main_trigger(Json& trigger, Changes& changes) {
     if (const auto chord = trigger.find("chord"); chord != trigger.end()) {
         const Json old = std::move(*chord);
         trigger.erase(chord);
         if (old.is_string() && !trigger.contains("hotkey")) {
             auto hotkey = hotkey_from_chord(old.get_ref<const std::string&>());
-            log::info("[settings] Migrated main_trigger chord {} → hotkey {}",
-                      old.get_ref<const std::string&>(), hotkey);
+            changes.push_back({log::Level::info, fmt::format("Migrated main_trigger chord {} → hotkey {}",
+                                                             old.get_ref<const std::string&>(), hotkey)});
             trigger["hotkey"] = std::move(hotkey);
         }
     }
@@ -51,37 +59,40 @@ void migrate_main_trigger(Json& trigger) {
         timeout != trigger.end() && timeout->is_number_integer()) {
         const auto milliseconds = timeout->get<std::int64_t>();
         if (milliseconds >= 1 && milliseconds < static_cast<std::int64_t>(shortest_double_tap_ms)) {
-            log::warn("[settings] Clamped second_v_timeout_ms from {} to {}", milliseconds,
-                      shortest_double_tap_ms);
+            changes.push_back({log::Level::warn, fmt::format("Clamped second_v_timeout_ms from {} to {}",
+                                                             milliseconds, shortest_double_tap_ms)});
             *timeout = shortest_double_tap_ms;
         }
     }
 }
 
 /// Keys that earlier versions wrote and this one reads differently or not at all.
-void migrate(Json& stored) {
-    if (!stored.is_object()) return;
+Changes migrate(Json& stored) {
+    Changes changes;
+    if (!stored.is_object()) return changes;
     stored.erase("curated_stt_languages");
     if (const auto app = stored.find("app"); app != stored.end() && app->is_object())
         app->erase("ui_decorations");
     const auto actions = stored.find("actions");
-    if (actions == stored.end() || !actions->is_object()) return;
+    if (actions == stored.end() || !actions->is_object()) return changes;
     if (const auto trigger = actions->find("main_trigger"); trigger != actions->end() && trigger->is_object())
-        migrate_main_trigger(*trigger);
+        migrate_main_trigger(*trigger, changes);
+    return changes;
 }
 
 struct StoredSettings {
     Json value;  ///< after migration
+    Changes migrated;
     SettingsSchema settings;
 };
 
 Result<StoredSettings> read_stored(std::string_view text) {
     auto parsed = parse_json(text);
     if (!parsed) return fail("Error parsing settings JSON: {}", parsed.error());
-    migrate(*parsed);
+    auto migrated = migrate(*parsed);
     auto settings = settings_from_value(*parsed);
     if (!settings) return fail("Settings validation failed: {}", settings.error());
-    return StoredSettings{*std::move(parsed), *std::move(settings)};
+    return StoredSettings{*std::move(parsed), std::move(migrated), *std::move(settings)};
 }
 
 /// Depth first, keys in ascending order. Only objects on both sides are compared.
@@ -140,6 +151,8 @@ Result<std::optional<SettingsSchema>> read_settings_file(const Path& path) {
         return std::nullopt;
     TRY_ASSIGN(const auto text, read_settings_text(path));
     TRY_ASSIGN(auto stored, read_stored(text));
+    for (const auto& [level, change] : stored.migrated)
+        log::write(level, "[settings] {}", fmt::make_format_args(change));
     if (const auto unknown = unknown_fields(stored.value, stored.settings); !unknown.empty()) {
         log::warn(
             "[settings] settings.json contains fields unknown to this binary: [{}]. Settings loaded in "

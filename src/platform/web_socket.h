@@ -36,4 +36,9 @@ public:
         const std::string& url, std::chrono::milliseconds patience) = 0;
 };
 
+namespace qt {
+/// On Qt WebSockets. Needs the application object; a session lives on the thread that opened it.
+std::shared_ptr<WebSocket> make_web_socket();
+}  // namespace qt
+
 }  // namespace bw

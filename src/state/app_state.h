@@ -24,6 +24,7 @@ class HistoryStore;
 class HotkeyService;
 class HttpClient;
 class ModelCatalogService;
+class OAuth2Tokens;
 class PendingPasteStore;
 class ProviderRegistry;
 class RunOverlays;
@@ -69,6 +70,7 @@ struct AppState {
     Shared<UserStripPhrasesService> user_strip_phrases;
 
     std::shared_ptr<HttpClient> http;
+    std::shared_ptr<OAuth2Tokens> oauth2_tokens;
     Shared<ProviderRegistry> provider_registry;
     Shared<ModelCatalogService> model_catalog;
     Shared<UsageRecord> usage_record;

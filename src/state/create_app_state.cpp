@@ -178,13 +178,15 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     state->clipboard = std::make_shared<ClipboardHandle>(state->platform.clipboard);
     state->pending_paste = std::make_shared<PendingPasteStore>();
 
+    log::info("[create_app_state] Building provider registry...");
     state->http = std::make_shared<HttpClient>();
+    state->oauth2_tokens = std::make_shared<OAuth2Tokens>(state->http, state->platform.clock);
+    state->model_catalog = make_guarded<ModelCatalogService>(
+        "Model catalog", state->data_dir / "model_catalog.json", std::string(public_models_url));
     state->provider_registry = make_guarded<ProviderRegistry>(
-        "Provider registry", build_provider_registry({.http = state->http,
-                                                      .oauth2_tokens = std::make_shared<OAuth2Tokens>(
-                                                          state->http, state->platform.clock),
-                                                      .web_socket = state->platform.web_socket},
-                                                     StoredModelCatalog{}));
+        "Provider registry",
+        build_provider_registry({state->http, state->oauth2_tokens, state->platform.web_socket},
+                                load_model_catalog(state->data_dir / "model_catalog.json")));
 
     // Hotkeys, speech server.
 

@@ -166,6 +166,21 @@ TEST_F(SettingsFile, OlderFormsOfTheMainTriggerAreMigrated) {
     EXPECT_EQ(load().app.theme, "system");
 }
 
+TEST_F(SettingsFile, AMigrationIsLoggedByTheLoadThatKeepsIt) {
+    store(R"({"actions": {"main_trigger": {"chord": "Ctrl + Shift+V, Alt+X", "second_v_timeout_ms": 150}}})");
+    SettingsSchema settings;
+    {
+        CapturedLog log;
+        settings = load();
+        EXPECT_THAT(log.text(),
+                    HasSubstr("Migrated main_trigger chord Ctrl + Shift+V, Alt+X → hotkey <ctrl>+<shift>+v"));
+        EXPECT_THAT(log.text(), HasSubstr("Clamped second_v_timeout_ms from 150 to 200"));
+    }
+    CapturedLog log;
+    ASSERT_OK(save(settings));
+    EXPECT_EQ(log.text(), "");
+}
+
 TEST_F(SettingsFile, TheProgramSuppliesTheCatalogueAndARealSaveFolder) {
     fs::create_directories(home / "Saved");
     store(fmt::format(

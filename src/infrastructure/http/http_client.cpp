@@ -59,10 +59,17 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* conte
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* context) {
-    auto& headers = static_cast<Transfer*>(context)->response.headers;
+    auto& response = static_cast<Transfer*>(context)->response;
+    auto& headers = response.headers;
     const std::string_view line(data, size * count);
     // An interim reply, such as 100 Continue, starts the list again.
-    if (line.starts_with("HTTP/")) headers.clear();
+    if (line.starts_with("HTTP/")) {
+        headers.clear();
+        const auto code = line.find(' ');
+        const auto reason = code == std::string_view::npos ? code : line.find(' ', code + 1);
+        response.reason = reason == std::string_view::npos ? "" : std::string(trim(line.substr(reason + 1)));
+        return size * count;
+    }
     if (const auto colon = line.find(':'); colon != std::string_view::npos)
         headers.emplace_back(std::string(trim(line.substr(0, colon))),
                              std::string(trim(line.substr(colon + 1))));

@@ -42,6 +42,8 @@ struct HttpRequest {
 
 struct HttpResponse {
     long status = 0;
+    /// The status line's words, such as "Not Found"; empty over HTTP/2.
+    std::string reason;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 

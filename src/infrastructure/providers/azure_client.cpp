@@ -101,7 +101,7 @@ private:
         }
         if (response->ok()) return *std::move(response);
         if (response->status == 401 && is_oauth2(config))
-            tokens_->drop(config.parent_id.value_or(config.connection_id), config.token_url);
+            tokens_->drop(OAuth2Tokens::owner_of(config), config.token_url);
         const auto hint = [&](std::string_view key, ErrorCategory category) {
             return call.failure(category, translate(key, {{"detail", api_error_text(*response, call)}}));
         };

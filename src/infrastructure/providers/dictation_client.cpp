@@ -120,10 +120,12 @@ public:
         if (!samples)
             return failure("error.iflytek.transcribe_failed", {{"error", "the audio is not a 16-bit WAV"}});
 
+        if (!web_socket_) return failure("error.iflytek.ws_connect");
         auto session = web_socket_->connect(signed_url(*url, *key, call), connect_patience);
         if (!session) {
             const auto status = session.error().handshake_status;
-            log::warn("[iflytek] Could not connect: {}", call.redact(session.error().message));
+            // The socket's own words may hold the signed address, so only the status is logged.
+            log::warn("[iflytek] Could not connect (handshake status {})", status.value_or(0));
             if (status == 401 || status == 403)
                 return call.failure(ErrorCategory::auth_missing, translate("error.iflytek.auth_failed"));
             return failure("error.iflytek.ws_connect");

@@ -38,7 +38,7 @@ ProviderResult<std::string> OAuth2Tokens::token(const ProviderConfig& config, st
         return fail_with("error.provider_oauth_https_required");
 
     const Credentials credentials{*client_id, *client_secret};
-    const Key key{config.parent_id.value_or(config.connection_id), token_url};
+    const Key key{owner_of(config), token_url};
     const auto now = clock_->now();
     {
         const auto entries = entries_.lock();
@@ -88,6 +88,10 @@ ProviderResult<OAuth2Tokens::Entry> OAuth2Tokens::request(const std::string& tok
         lifetime = expires_in->get<std::uint64_t>();
     log::info("[oauth2] Token received, valid for {} s", lifetime);
     return Entry{credentials, *token, clock_->now() + std::chrono::seconds(lifetime)};
+}
+
+std::string OAuth2Tokens::owner_of(const ProviderConfig& config) {
+    return config.parent_id && !config.parent_id->empty() ? *config.parent_id : config.connection_id;
 }
 
 void OAuth2Tokens::drop(std::string_view owner, const std::optional<std::string>& token_url) {

@@ -26,6 +26,9 @@ public:
     /// A token for the configuration's client credentials, asking the token URL when none serves.
     ProviderResult<std::string> token(const ProviderConfig& config, std::string_view display_name);
 
+    /// The connection whose tokens a call uses: a child's parent, else the connection itself.
+    static std::string owner_of(const ProviderConfig& config);
+
     /// Forgets the tokens of a connection, of one token URL or of all of them.
     void drop(std::string_view owner, const std::optional<std::string>& token_url);
 

@@ -38,7 +38,8 @@ ProviderResult<> check_header_value(const ServiceCall& call, std::string_view va
                         "The API key contains a line break or a NUL character. Enter it again.");
 }
 
-ProviderCallError transport_error(const HttpFailure& failure, const ServiceCall& call) {
+ProviderCallError transport_error(const HttpFailure& failure, const ServiceCall& call,
+                                  std::size_t reply_limit) {
     const auto error = [&](std::string text) {
         return ProviderCallError{call.redact(text), call.provider_id, ErrorCategory::provider_error};
     };
@@ -48,8 +49,8 @@ ProviderCallError transport_error(const HttpFailure& failure, const ServiceCall&
                                      translate("error.provider.timeout_hint")));
         case HttpFailureKind::no_connection: return error(translate("error.provider.connection_error"));
         case HttpFailureKind::too_large:
-            return error(translate("error.provider.response_too_large",
-                                   {{"limit", limit_in_mebibytes(10 * mebibyte)}}));
+            return error(
+                translate("error.provider.response_too_large", {{"limit", limit_in_mebibytes(reply_limit)}}));
         case HttpFailureKind::invalid_request:
             return error(translate("error.provider.http_client_failed", {{"error", failure.detail}}));
         case HttpFailureKind::aborted:
@@ -83,7 +84,7 @@ ProviderResult<HttpResponse> send_request(HttpClient& http, const HttpRequest& r
     auto response = http.send(request);
     if (!response) {
         log::warn("[provider] {} request failed: {}", call.provider_id, call.redact(response.error().detail));
-        return std::unexpected(transport_error(response.error(), call));
+        return std::unexpected(transport_error(response.error(), call, request.max_reply_bytes));
     }
     if (!response->ok()) {
         log::warn("[provider] {} answered status {}", call.provider_id, response->status);

@@ -34,8 +34,9 @@ ProviderResult<> check_header_value(const ServiceCall& call, std::string_view va
 ProviderResult<HttpResponse> send_request(HttpClient& http, const HttpRequest& request,
                                           const ServiceCall& call);
 
-/// The error of a transport failure, as the shared failure table gives it.
-ProviderCallError transport_error(const HttpFailure& failure, const ServiceCall& call);
+/// The error of a transport failure, as the shared failure table gives it. `reply_limit` is the request's.
+ProviderCallError transport_error(const HttpFailure& failure, const ServiceCall& call,
+                                  std::size_t reply_limit = 10 * mebibyte);
 /// The error of a reply status outside 200 to 299.
 ProviderCallError status_error(const HttpResponse& response, const ServiceCall& call);
 /// "{provider} API Error ({status}): {detail}" with the body redacted, cut and the retry-after hint.

@@ -69,7 +69,7 @@ public:
                 return call.failure(
                     ErrorCategory::provider_error,
                     translate("error.provider.audio_read_failed", {{"error", response.error().detail}}));
-            return std::unexpected(transport_error(response.error(), call));
+            return std::unexpected(transport_error(response.error(), call, max_audio_bytes));
         }
         if (!response->ok()) {
             if ((response->status == 401 || response->status == 403) &&

@@ -158,5 +158,37 @@ TEST(ProviderFailures, RateLimitsAreClassifiedWithTheirKind) {
     EXPECT_EQ(classified("429 already", ErrorCategory::api_limit_error).message, "429 already");
 }
 
+TEST(ProviderFailures, AzureExplainsItsCommonRefusalsAndWrapsTransportFailures) {
+    LoopbackServer<> service;
+    service.server().Post(R"(/(\d+)/openai/.*)",
+                          [](const httplib::Request& request, httplib::Response& response) {
+                              response.status = std::stoi(request.matches[1]);
+                              response.set_content("refused", "text/plain");
+                          });
+    service.start();
+    const auto registry = build_provider_registry({.http = std::make_shared<HttpClient>()}, {});
+    const auto call = [&](std::string endpoint) {
+        auto provider = registry.get_provider("azure-openai");
+        return (*provider)->chat(
+            {{.role = "user", .content = "Hi"}},
+            {.provider_id = "azure-openai", .model = "gpt", .api_key = "k", .endpoint_url = endpoint});
+    };
+    for (const auto& [status, start, category] : std::vector<std::tuple<int, std::string, ErrorCategory>>{
+             {403, "Access denied (HTTP 403).", ErrorCategory::provider_error},
+             {404, "Azure returned 404 (Not Found).", ErrorCategory::provider_error},
+             {429, "Rate limited (HTTP 429).", ErrorCategory::api_limit_error},
+         }) {
+        const auto reply = call(service.url(fmt::format("/{}", status)));
+        ASSERT_FALSE(reply);
+        EXPECT_THAT(reply.error().message, testing::StartsWith(start));
+        EXPECT_THAT(
+            reply.error().message,
+            testing::EndsWith(fmt::format("Original error: Azure OpenAI API Error ({}): refused", status)));
+        EXPECT_EQ(reply.error().category, category);
+    }
+    EXPECT_EQ(call(fmt::format("http://127.0.0.1:{}", closed_port())).error().message,
+              "Azure OpenAI connection failed: Connection refused — is the server running?");
+}
+
 }  // namespace
 }  // namespace bw

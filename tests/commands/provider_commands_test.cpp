@@ -1,0 +1,121 @@
+#include "config/settings.h"
+#include "fakes/fake_credentials.h"
+#include "infrastructure/model_catalog/model_catalog.h"
+#include "support/app/test_app.h"
+#include "support/loopback_server.h"
+
+namespace bw {
+namespace {
+
+using testing::HasSubstr;
+
+/// A local model runner: the chat route, and the route that unloads a model.
+class ProviderCommands : public testing::Test {
+protected:
+    ProviderCommands() {
+        runner_.server().Post(
+            "/v1/chat/completions", [this](const httplib::Request&, httplib::Response& response) {
+                ++chats_;
+                response.set_content(R"({"choices":[{"message":{"content":"pong"}}]})", "application/json");
+            });
+        runner_.server().Post("/api/generate",
+                              [this](const httplib::Request& request, httplib::Response& response) {
+                                  *unloads_.lock() = request.body;
+                                  if (request.body.find("missing") != std::string::npos) {
+                                      response.status = 404;
+                                      response.set_content("model 'missing' not found", "text/plain");
+                                  }
+                              });
+        runner_.start();
+    }
+
+    std::string create(std::string provider, std::vector<std::string> capabilities, std::string model = "m",
+                       std::optional<std::string> endpoint = std::nullopt) {
+        Json record{{"provider_id", provider},
+                    {"capabilities", capabilities},
+                    {"model_id", model},
+                    {"endpoint_url", endpoint.value_or(runner_.url("/v1/"))}};
+        return app.ok("create_connection", {{"connection", record}})["connection_id"].get<std::string>();
+    }
+
+    Json test(const std::string& id) {
+        return app.ok("test_connection", {{"connectionId", id}, {"testMessage", "ping"}});
+    }
+
+    TestApp app;
+    LoopbackServer<> runner_;
+    std::atomic<int> chats_ = 0;
+    Guarded<std::string> unloads_{"Unload requests"};
+};
+
+TEST_F(ProviderCommands, TestConnectionAnswersTheReplyOrWhyThereIsNone) {
+    const auto local = create("ollama", {"llm"});
+    EXPECT_EQ(test(local), (Json{{"response", "pong"}, {"success", true}}));
+
+    const auto stt_only = create("ollama", {"stt"});
+    EXPECT_EQ(test(stt_only)["response"],
+              "Connection saved. STT connections are tested when you record audio.");
+
+    const auto cloud = create("openai", {"llm"}, "gpt-5.2", runner_.url("/v1"));
+    EXPECT_EQ(test(cloud), (Json{{"error", "Authentication failed"}, {"success", false}}))
+        << "nothing sent without a key";
+    EXPECT_EQ(chats_, 1);
+
+    app.state().settings->lock()->safety.daily_api_call_limit = 1;
+    EXPECT_THAT(error_of(app.call("test_connection", {{"connectionId", local}, {"testMessage", "ping"}})),
+                HasSubstr("Daily API limit reached (2/1)"))
+        << "the call without a key counted too";
+    EXPECT_EQ(error_of(app.call("test_connection", {{"connectionId", "nobody"}, {"testMessage", "ping"}})),
+              "Connection not found");
+}
+
+TEST_F(ProviderCommands, UnloadAsksTheRunnerItselfWhateverTheEndpointEndsWith) {
+    for (const auto& endpoint : {runner_.url("/v1/"), runner_.url("/v1/v1"), runner_.url("/")}) {
+        unloads_.lock()->clear();
+        EXPECT_EQ(
+            app.ok("unload_ollama_model", {{"connectionId", create("ollama", {"llm"}, "llama3", endpoint)}}),
+            (Json{{"status", "ok"}}))
+            << endpoint;
+        EXPECT_EQ(unloads_.copy(), R"({"keep_alive":0,"model":"llama3"})") << endpoint;
+    }
+    EXPECT_EQ(
+        error_of(app.call("unload_ollama_model", {{"connectionId", create("ollama", {"llm"}, "missing")}})),
+        "Failed to unload model: 404 Not Found: model 'missing' not found");
+}
+
+TEST_F(ProviderCommands, ProvidersAreServedWithTranslatedLabelsAndTheCatalogRefreshesThem) {
+    const auto providers = app.ok("get_providers");
+    ASSERT_TRUE(providers.is_array());
+    EXPECT_EQ(providers[0]["provider_id"], "openai");
+    EXPECT_EQ(providers[0]["child_presets"][0], (Json{{"preset_id", "transcribe"},
+                                                      {"label", "Add Transcribe Model"},
+                                                      {"model_id", "gpt-transcribe"},
+                                                      {"default_for", {"stt"}},
+                                                      {"default_priority", 10}}));
+
+    Json data = Json::array();
+    for (const auto* vendor : {"openai", "anthropic", "google"})
+        for (int i = 0; i < 7; ++i)
+            data.push_back(
+                {{"id", fmt::format("{}/fresh-{}", vendor, i)},
+                 {"created", i},
+                 {"architecture", {{"input_modalities", {"text"}}, {"output_modalities", {"text"}}}}});
+    LoopbackServer<> models;
+    models.server().Get("/models", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content(Json{{"data", data}}.dump(), "application/json");
+    });
+    models.start();
+    *app.state().model_catalog->lock() =
+        ModelCatalogService(app.state().data_dir / "model_catalog.json", models.url("/models"));
+
+    EXPECT_EQ(app.ok("refresh_model_catalog"), (Json{{"status", "ok"},
+                                                     {"message", "Model catalog updated"},
+                                                     {"total_models", 21},
+                                                     {"providers_updated", 3}}));
+    const auto llm = app.ok("get_providers")[1]["curated_models"]["llm"];
+    EXPECT_EQ(llm.front(), "claude-sonnet-4-6");
+    EXPECT_EQ(llm.back(), "fresh-0");
+}
+
+}  // namespace
+}  // namespace bw
