@@ -20,6 +20,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/session.h"
 #include "platform/user_locale.h"
+#include "platform/web_socket.h"
 #include "startup/arguments.h"
 #include "startup/autostart_sync.h"
 #include "startup/log_file.h"
@@ -54,6 +55,7 @@ Platform native_platform(Desktop& desktop) {
     platform.files = native::make_files();
     platform.folders = native::make_folders();
     platform.clock = std::make_shared<SystemClock>();
+    platform.credentials = native::make_credentials();
     platform.foreground = native::make_foreground();
     platform.input_hooks = native::make_input_hooks();
     platform.keystrokes = native::make_keystrokes();
@@ -62,6 +64,7 @@ Platform native_platform(Desktop& desktop) {
     platform.processes = native::make_processes();
     platform.user_locale = native::make_user_locale();
     platform.shell = desktop.shell();
+    platform.web_socket = qt::make_web_socket();
     return platform;
 }
 

@@ -70,7 +70,7 @@ export function AppShell() {
     updateSetting,
     openWizard: () => openWizard("full"),
     startPostWizardTour: () => startTour("post-wizard"),
-    offerUpdate: (found) => mainViews.updatePrompt && setUpdate(found),
+    offerUpdate: mainViews.updatePrompt ? setUpdate : undefined,
   });
 
   useEffect(() => {

@@ -9,6 +9,7 @@ import { Tooltip } from "../../widgets/Tooltip";
 import { mainViews, useShell } from "../shellContext";
 import { visibleActions } from "../windowSize";
 import { type CardFacts, cardFacts, tourTargets } from "./cardRules";
+import { triggerLabel } from "./triggerLabel";
 import { type CardRunMode, useRuns } from "./useRuns";
 
 /** The lower half of the home view: a card for each shown action, with the buttons that run it. */
@@ -199,9 +200,13 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
           {action.name}
         </Text>
         <span className="action-card__triggers">
-          {action.direct_hotkey && <kbd className="trigger-badge ty-micro">{action.direct_hotkey}</kbd>}
+          {action.direct_hotkey && (
+            <kbd className="trigger-badge ty-micro">{triggerLabel(action.direct_hotkey)}</kbd>
+          )}
           {action.direct_hotkey && action.mouse_trigger && <span className="ty-micro">/</span>}
-          {action.mouse_trigger && <kbd className="trigger-badge ty-micro">{action.mouse_trigger}</kbd>}
+          {action.mouse_trigger && (
+            <kbd className="trigger-badge ty-micro">{triggerLabel(action.mouse_trigger)}</kbd>
+          )}
           {action.panel_quick_key !== undefined && (
             <span className="quick-key-badge ty-micro">{action.panel_quick_key}</span>
           )}

@@ -41,7 +41,7 @@ export function PromptZone() {
         <div className="prompt-footer__library">
           <button
             type="button"
-            className="prompt-footer__link ty-micro"
+            className="prompt-footer__link ty-small"
             data-tour-id="prompt-library"
             aria-expanded={libraryOpen}
             onClick={() => setLibraryOpen((open) => !open)}
@@ -60,7 +60,7 @@ export function PromptZone() {
         </div>
         <button
           type="button"
-          className="prompt-footer__link ty-micro"
+          className="prompt-footer__link ty-small"
           data-tour-id="chat-button"
           onClick={() => ipc.showChatOverlay().catch(() => {})}
         >
@@ -74,7 +74,7 @@ export function PromptZone() {
         {showHelp && (
           <button
             type="button"
-            className="prompt-footer__link ty-micro"
+            className="prompt-footer__link ty-small"
             data-tour-id="help-button"
             onClick={() => shell.startTour("panel")}
           >
@@ -84,7 +84,7 @@ export function PromptZone() {
         {mainViews.settings && (
           <button
             type="button"
-            className="prompt-footer__link ty-micro"
+            className="prompt-footer__link ty-small"
             data-tour-id="history-button"
             onClick={() => shell.openSettings("history")}
           >
