@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { type CSSProperties, useRef, useState } from "react";
 import type { LibrarySource } from "../../overlays/prompt_library/libraryRules";
 import { PromptLibraryPanel } from "../../overlays/prompt_library/PromptLibraryPanel";
 import { useApp } from "../../runtime/AppProvider";
@@ -18,6 +18,19 @@ export function PromptZone() {
   const shell = useShell();
   const { runLibraryEntry } = useRuns();
   const [libraryOpen, setLibraryOpen] = useState(false);
+  const libraryButton = useRef<HTMLButtonElement>(null);
+  const [libraryPlace, setLibraryPlace] = useState<CSSProperties>({});
+  const toggleLibrary = () => {
+    const rect = libraryButton.current?.getBoundingClientRect();
+    // Under its link, as high as the room below allows.
+    if (rect)
+      setLibraryPlace({
+        top: rect.bottom + 6,
+        left: rect.left,
+        ["--pl-popover-height" as string]: `${Math.max(120, Math.min(300, window.innerHeight - rect.bottom - 16))}px`,
+      });
+    setLibraryOpen((open) => !open);
+  };
   const connected = state.status === "connected";
   const idle = !shell.isProcessing;
   const has = (capability: "llm" | "stt") =>
@@ -43,20 +56,25 @@ export function PromptZone() {
             type="button"
             className="prompt-footer__link ty-small"
             data-tour-id="prompt-library"
+            ref={libraryButton}
             aria-expanded={libraryOpen}
-            onClick={() => setLibraryOpen((open) => !open)}
+            onClick={toggleLibrary}
           >
             {t("label.prompt_library")}
           </button>
-          <PromptLibraryPanel
-            isOpen={libraryOpen}
-            onClose={() => setLibraryOpen(false)}
-            onSelect={(text) => shell.setPromptText(text)}
-            onExecuteOverlay={runIn("overlay")}
-            onExecuteCopy={runIn("clipboard")}
-            onExecutePasteClipboard={runIn("paste_clipboard")}
-            onExecutePaste={runIn("paste")}
-          />
+          {libraryOpen && (
+            <div className="prompt-library-popover" style={libraryPlace}>
+              <PromptLibraryPanel
+                isOpen
+                onClose={() => setLibraryOpen(false)}
+                onSelect={(text) => shell.setPromptText(text)}
+                onExecuteOverlay={runIn("overlay")}
+                onExecuteCopy={runIn("clipboard")}
+                onExecutePasteClipboard={runIn("paste_clipboard")}
+                onExecutePaste={runIn("paste")}
+              />
+            </div>
+          )}
         </div>
         <button
           type="button"
