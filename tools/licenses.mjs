@@ -25,9 +25,23 @@ const textId = (text) => {
 /** Libraries and data that end up in the program; compilers and build tools do not. */
 const shipped = (name) => /^(lib|qt6-|nlohmann|fonts-)/.test(name);
 
+/** The libraries that a development package depends on, which the program loads at run time. */
+function runtimeLibraries(name) {
+  try {
+    const depends = execFileSync("dpkg-query", ["-W", "-f", "\x24{Depends}", name], { encoding: "utf8" });
+    return depends
+      .split(",")
+      .map((entry) => entry.trim().split(/[\s:(]/)[0])
+      .filter((dependency) => /^lib(?!.*-dev$)/.test(dependency));
+  } catch {
+    return [];
+  }
+}
+
 function debianComponents() {
   const block = readFileSync(setupScript, "utf8").match(/build_packages=\(([^)]*)\)/);
-  const names = (block ? block[1] : "").split(/\s+/).filter(shipped).sort();
+  const listed = (block ? block[1] : "").split(/\s+/).filter(shipped);
+  const names = [...new Set([...listed, ...listed.flatMap(runtimeLibraries)])].sort();
   return names.flatMap((name) => {
     const copyright = `/usr/share/doc/${name}/copyright`;
     if (!existsSync(copyright)) return [];

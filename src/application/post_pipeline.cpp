@@ -21,7 +21,8 @@ namespace {
 void record(AppState& state, const PipelineContext& context) {
     // A chain's usage counts for the connection that served its first step.
     const auto connection = context.connection_id ? context.connection_id : context.llm_connection_id;
-    if (connection && context.usage) state.token_tracker->lock()->record_token_usage(*connection, *context.usage);
+    if (connection && context.usage)
+        state.token_tracker->lock()->record_token_usage(*connection, *context.usage);
 
     if (context.audio_options && !context.chain_ran) {
         const auto& options = *context.audio_options;
@@ -74,16 +75,19 @@ std::string paste_trigger_message(PasteWait wait) {
 }
 
 bool holds_back(AppState& state, const PipelineContext& context) {
-    const bool pastes =
-        context.execution_mode == ExecutionMode::paste || context.execution_mode == ExecutionMode::paste_clipboard;
-    return pastes && context.action.paste_trigger_mode != PasteTriggerMode::immediate && state.pending_paste &&
-           state.hotkey_service && !context.deliver_at_once && !context.forbid_paste_trigger;
+    const bool pastes = context.execution_mode == ExecutionMode::paste ||
+                        context.execution_mode == ExecutionMode::paste_clipboard;
+    return pastes && context.action.paste_trigger_mode != PasteTriggerMode::immediate &&
+           state.pending_paste && state.hotkey_service && !context.deliver_at_once &&
+           !context.forbid_paste_trigger;
 }
 
 Result<> hold_back(AppState& state, const PipelineContext& context, std::optional<ClipboardBackup> backup) {
     const bool restore = context.execution_mode == ExecutionMode::paste;
-    if (!restore) backup.reset();
-    else if (!backup) backup = state.clipboard->backup();
+    if (!restore)
+        backup.reset();
+    else if (!backup)
+        backup = state.clipboard->backup();
 
     TRY(state.clipboard->write_text(context.result));
     const auto wait = paste_wait(context.action.paste_trigger_mode);
@@ -100,13 +104,15 @@ Result<> hold_back(AppState& state, const PipelineContext& context, std::optiona
         .trigger_mode = wait,
     };
     if (backup) {
-        if (const auto* text = std::get_if<ClipboardBackup::Text>(&backup->content)) pending.backup_text = text->text;
+        if (const auto* text = std::get_if<ClipboardBackup::Text>(&backup->content))
+            pending.backup_text = text->text;
         pending.backup = std::move(backup);
     }
     state.pending_paste->set(std::move(pending));
     const auto generation = state.pending_paste->generation();
     state.hotkey_service->lock()->set_paste_trigger_active(wait, context.action.direct_hotkey);
-    if (state.overlays) state.overlays->show_paste_trigger(paste_trigger_message(wait), pending_paste_timeout_secs);
+    if (state.overlays)
+        state.overlays->show_paste_trigger(paste_trigger_message(wait), pending_paste_timeout_secs);
     log::info("[paste_diag] result of {} bytes waits for its paste trigger", context.result.size());
 
     state.tasks.after(std::chrono::seconds(pending_paste_timeout_secs), "pending-paste-expiry",
@@ -153,7 +159,8 @@ Result<> show(AppState& state, const PipelineContext& context) {
 
 }  // namespace
 
-Result<> post_pipeline(AppState& state, const PipelineContext& context, std::optional<ClipboardBackup> backup) {
+Result<> post_pipeline(AppState& state, const PipelineContext& context,
+                       std::optional<ClipboardBackup> backup) {
     record(state, context);
     TRY(deliver(state, context, std::move(backup)));
     return show(state, context);
@@ -162,7 +169,8 @@ Result<> post_pipeline(AppState& state, const PipelineContext& context, std::opt
 void expire_pending_paste(AppState& state, std::uint64_t generation) {
     if (state.pending_paste->generation() != generation || !state.pending_paste->take()) return;
     log::info("[paste_diag] the waiting result expired unpasted");
-    if (state.hotkey_service) state.hotkey_service->if_sound([](HotkeyService& hotkeys) { hotkeys.clear_paste_trigger(); });
+    if (state.hotkey_service)
+        state.hotkey_service->if_sound([](HotkeyService& hotkeys) { hotkeys.clear_paste_trigger(); });
     if (state.overlays) state.overlays->hide_paste_trigger();
 }
 

@@ -19,7 +19,8 @@ inline constexpr std::uint32_t pending_paste_timeout_secs = 30;
 /// Records the run, then pastes, copies or holds back its result as the context asks, then shows the
 /// result overlay where the action wants one. `backup` is what the clipboard held before the run, put
 /// back after a paste. Blocks through the delivery waits: call it from a task.
-Result<> post_pipeline(AppState& state, const PipelineContext& context, std::optional<ClipboardBackup> backup);
+Result<> post_pipeline(AppState& state, const PipelineContext& context,
+                       std::optional<ClipboardBackup> backup);
 
 /// Ends a held-back result whose time ran out, unless another has taken its place since `generation`:
 /// the trigger goes, the overlay hides, and the clipboard is left as it is.

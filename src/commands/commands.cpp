@@ -7,6 +7,7 @@ void add_commands(Dispatcher& commands) {
     add_clipboard_commands(commands);
     add_connection_commands(commands);
     add_execution_commands(commands);
+    add_file_output_commands(commands);
     add_history_commands(commands);
     add_hotkey_commands(commands);
     add_prompt_commands(commands);

@@ -13,6 +13,7 @@ void add_action_commands(Dispatcher& commands);
 void add_clipboard_commands(Dispatcher& commands);
 void add_connection_commands(Dispatcher& commands);
 void add_execution_commands(Dispatcher& commands);
+void add_file_output_commands(Dispatcher& commands);
 void add_history_commands(Dispatcher& commands);
 void add_hotkey_commands(Dispatcher& commands);
 /// The quick prompts, and the user's retry and strip phrases.

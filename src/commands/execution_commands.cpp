@@ -9,6 +9,7 @@
 #include "locale/translate.h"
 #include "state/app_state.h"
 
+#include <array>
 #include <string>
 
 namespace bw {
@@ -17,17 +18,22 @@ namespace {
 /// Typed text beyond this is refused before anything runs.
 constexpr std::size_t max_typed_bytes = 600'000;
 
+/// Where speech-to-speech takes its audio.
+enum class AudioInputSource { file_picker, clipboard, record };
+
+constexpr auto enum_names(Tag<AudioInputSource>) {
+    return std::array{"file_picker", "clipboard", "record"};
+}
+
 struct ExecuteRequest {
     std::optional<std::string> prompt;
     ExecutionMode execution_mode = ExecutionMode::paste;
     std::optional<SaveMode> save_mode_override;
-    /// Where speech-to-speech takes its audio; read so that a request naming it is accepted.
-    std::optional<std::string> audio_input_source;
+    std::optional<AudioInputSource> audio_input_source;
 };
 
 Fields<ExecuteRequest> json_fields(Tag<ExecuteRequest>) {
-    return {"ExecuteRequest",
-            field("prompt", &ExecuteRequest::prompt),
+    return {"ExecuteRequest", field("prompt", &ExecuteRequest::prompt),
             field("execution_mode", &ExecuteRequest::execution_mode),
             field("save_mode_override", &ExecuteRequest::save_mode_override),
             field("audio_input_source", &ExecuteRequest::audio_input_source)};
@@ -72,13 +78,15 @@ Result<RunReply> reply(Result<std::string, RunFailure> outcome) {
     return RunReply{std::move(*outcome)};
 }
 
-Result<RunReply> execute_action(AppState& state, const std::string& action_id, const ExecuteRequest& request) {
+Result<RunReply> execute_action(AppState& state, const std::string& action_id,
+                                const ExecuteRequest& request) {
     if (!is_action_id(action_id)) {
         log::warn("[cmd] execute_action: invalid action_id format: {}", action_id);
         return fail(translate("error.invalid_action_id"));
     }
     if (request.prompt && request.prompt->size() > max_typed_bytes) {
-        log::warn("[cmd] execute_action: prompt too large ({} bytes), action={}", request.prompt->size(), action_id);
+        log::warn("[cmd] execute_action: prompt too large ({} bytes), action={}", request.prompt->size(),
+                  action_id);
         return fail(translate_key(LocaleKey::error_input_too_large));
     }
     const auto action = find_action(state, action_id);
@@ -99,8 +107,8 @@ Result<RunReply> execute_action(AppState& state, const std::string& action_id, c
                                     .typed_text = request.prompt,
                                     .prompt_text = request.prompt.value_or(""),
                                     .auto_enter = action->auto_enter,
-                                    .auto_clear_seconds =
-                                        resolve_auto_clear_seconds(state, action->clipboard_auto_clear_seconds)}));
+                                    .auto_clear_seconds = resolve_auto_clear_seconds(
+                                        state, action->clipboard_auto_clear_seconds)}));
 }
 
 template <class Enum>
@@ -140,7 +148,8 @@ Result<RunReply> execute_quick_prompt(AppState& state, const QuickPromptRequest&
         .updated_at = now,
     };
     log::info("[cmd] execute_quick_prompt: overlay_mode={}, display_type={}, exec_mode={}",
-              name_of(action.overlay_mode), name_of(action.overlay_display_type), name_of(request.execution_mode));
+              name_of(action.overlay_mode), name_of(action.overlay_display_type),
+              name_of(request.execution_mode));
     resolve_routed_connection(state, "execute_quick_prompt", action.llm_connection_id);
     return reply(run_action(state, {.action = std::move(action),
                                     .execution_mode = request.execution_mode,

@@ -18,6 +18,9 @@ public:
     virtual Result<std::optional<Path>> choose_save_file(std::string_view proposed_name,
                                                          std::string_view filter_name,
                                                          std::string_view extension) = 0;
+
+    /// A folder the user picks. Nothing when the user cancels.
+    virtual Result<std::optional<Path>> choose_folder() = 0;
 };
 
 }  // namespace bw

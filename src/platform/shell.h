@@ -4,6 +4,7 @@
 #include "base/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,18 @@ struct Monitor {
     double scale = 1;
 };
 
+/// A window that the program adds while it runs: frameless, translucent, above all others and without a
+/// taskbar button. It is created hidden, off every screen.
+struct OverlayWindowSpec {
+    std::string label;
+    std::string page;          ///< such as "index.html#result-overlay"
+    std::int32_t width = 200;  ///< logical pixels
+    std::int32_t height = 60;
+    bool resizable = false;
+    /// A window that is not focusable never takes the keyboard, neither when shown nor when clicked.
+    bool focusable = false;
+};
+
 enum class WindowAction { show, hide, minimize, unminimize, focus, show_taskbar_button, hide_taskbar_button };
 
 /// The windows and the pages in them. Callable from any thread; hold no lock across a call.
@@ -51,6 +64,21 @@ public:
     /// Moves the outer top-left corner.
     virtual Result<> move_window(std::string_view label, Point top_left) = 0;
     virtual Result<> close_window(std::string_view label) = 0;
+
+    /// Adds a window; fails when one with that label exists.
+    virtual Result<> open_overlay(const OverlayWindowSpec& spec) = 0;
+    /// Sets the inner size, in logical pixels.
+    virtual Result<> resize_window(std::string_view label, std::int32_t width, std::int32_t height) = 0;
+    /// Shows the window above all others without activating it, where it stands.
+    virtual Result<> show_on_top(std::string_view label) = 0;
+    /// Runs a script in the window's page, without waiting for it.
+    virtual Result<> run_script(std::string_view label, std::string_view script) = 0;
+
+    /// Hears an event that a page emits to everyone; `payload` is JSON text. The handler runs on the GUI
+    /// thread and must not wait. Answers the id for `stop_listening`.
+    using EventHandler = std::function<void(std::string_view payload)>;
+    virtual std::uint64_t listen(std::string_view event, EventHandler handler) = 0;
+    virtual void stop_listening(std::uint64_t id) = 0;
 
     /// Every monitor; the primary one first.
     virtual std::vector<Monitor> monitors() = 0;

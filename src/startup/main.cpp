@@ -1,6 +1,9 @@
 // The program's entry: picks the real implementations, starts the core and the windows, and ends them
 // again in order.
 
+#include "application/orchestration/overlays_for_runs.h"
+#include "application/orchestration/trigger_router.h"
+#include "application/overlays/overlays.h"
 #include "base/clock.h"
 #include "base/embedded.h"
 #include "base/log.h"
@@ -8,8 +11,10 @@
 #include "base/tasks.h"
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "commands/overlay_commands.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "infrastructure/locale_service/locale_files.h"
 #include "platform/autostart.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -32,9 +37,9 @@
 #include "state/input_services.h"
 
 #include <chrono>
-#include <span>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 #include <string_view>
 
 namespace bw {
@@ -81,16 +86,7 @@ int run(int argc, char** argv) {
 
     Platform platform = native_platform(desktop);
     const Path data_dir = get_data_dir(*platform.folders);
-    const LogOptions log_options = [&] {
-        // Read once, for the log alone; the state loads the settings again for itself.
-        const auto logging = load_settings(settings_path(data_dir), *platform.folders).logging;
-        return LogOptions{.enabled = logging.enabled, .max_lines = logging.max_lines, .debug = logging.debug};
-    }();
-    const Path log_path = data_dir / "app.log";
-    if (log_options.enabled)
-        if (const auto trimmed = trim_log_file(log_path, log_options.max_lines); !trimmed)
-            std::cerr << "[Brindlewharf] Failed to trim log file: " << trimmed.error() << '\n';
-    if (const auto logging = start_logging(log_path, log_options); !logging) {
+    if (const auto logging = open_app_log(data_dir, *platform.folders); !logging) {
         std::cerr << "initializing rolling file appender failed: " << logging.error() << '\n';
         return EXIT_FAILURE;
     }
@@ -104,6 +100,9 @@ int run(int argc, char** argv) {
     TrayMenu tray(*platform.shell, main_window, {});
     add_commands(commands);
     add_window_commands(commands, main_window);
+    SystemClock overlay_clock;
+    Overlays overlays(*platform.shell, tasks, platform.clock ? *platform.clock : overlay_clock);
+    add_overlay_commands(commands, overlays);
 
     // Window and tray events arrive on the GUI thread, which must not wait; their rules run here, in order.
     SerialQueue window_events(tasks, "window-events");
@@ -139,12 +138,19 @@ int run(int argc, char** argv) {
     log::info("[setup] Creating AppState...");
     const auto state = create_app_state(platform, tasks);
     log::info("[setup] AppState created");
+    init_locale_files(*platform.files, state->data_dir);
+    log::info("[setup] Locale files initialized");
     sync_autostart(*platform.autostart, state->settings->read_or(false, [](const SettingsSchema& settings) {
         return settings.app.autostart;
     }));
     commands.manage(*state);
-    registered = state.get();
+    overlays.use_settings(state->settings);
+    connect_overlays(overlays, *state);
+    state->route_trigger = [&routed = *state](std::optional<std::string> trigger_id) {
+        route_hotkey_trigger(routed, std::move(trigger_id));
+    };
     start_input_services(*state);
+    registered = state.get();
     log::info("[setup] AppState registered with the shell");
 
     std::vector<TrayEntry> entries;
@@ -160,6 +166,8 @@ int run(int argc, char** argv) {
         log::warn("[splash-timeout] The front end did not close the splash within 10 s, closing it here");
         main_window.close_splash();
     });
+    // Once the first windows stand, so that their pages load first.
+    tasks.spawn("overlay-prewarm", [&] { overlays.prewarm(); });
     tasks.spawn("end-requests", [&] {
         if (native::wait_for_end_request(this_task::stop_token())) main_window.quit();
     });

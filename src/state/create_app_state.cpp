@@ -7,8 +7,6 @@
 #include "config/data_dir.h"
 #include "config/settings.h"
 #include "domain/hotkey.h"
-#include "infrastructure/clipboard/clipboard_handle.h"
-#include "infrastructure/clipboard/pending_paste.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/catalogs/builtin_actions.h"
 #include "infrastructure/catalogs/phrase_lists.h"
@@ -174,10 +172,6 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
                                                     state->data_dir / "usage.json", state->platform.clock);
 
-    // The clipboard, written only through its handle so that the monitor can tell our writes.
-    state->clipboard = std::make_shared<ClipboardHandle>(state->platform.clipboard);
-    state->pending_paste = std::make_shared<PendingPasteStore>();
-
     log::info("[create_app_state] Building provider registry...");
     state->http = std::make_shared<HttpClient>();
     state->oauth2_tokens = std::make_shared<OAuth2Tokens>(state->http, state->platform.clock);
@@ -194,7 +188,8 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
         if (state.route_trigger)
             state.route_trigger(std::move(trigger_id));
         else
-            log::info("[trigger_diag] Trigger {} fired before anything routes triggers", trigger_id.value_or("main"));
+            log::info("[trigger_diag] Trigger {} fired before anything routes triggers",
+                      trigger_id.value_or("main"));
     });
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);

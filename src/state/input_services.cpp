@@ -58,7 +58,8 @@ SnapshotReaders snapshot_readers(const Platform& platform) {
         readers.decode_image = [images](std::string_view bytes) -> std::optional<ClipboardImage> {
             auto image = images->decode(bytes);
             if (!image) return std::nullopt;
-            return ClipboardImage{.width = image->width, .height = image->height, .rgba = std::move(image->pixels)};
+            return ClipboardImage{
+                .width = image->width, .height = image->height, .rgba = std::move(image->pixels)};
         };
     }
     if (const auto pdf = platform.pdf_text)
@@ -91,9 +92,10 @@ HistoryEntry clipboard_entry(Clock& clock, const ClipboardCapture& capture) {
 }
 
 ClipboardMonitorPorts monitor_ports(AppState& state) {
-    return {.emit = [shell = state.platform.shell](std::string_view event) {
-                if (shell) shell->emit_json(event, "\"\"");
-            },
+    return {.emit =
+                [shell = state.platform.shell](std::string_view event) {
+                    if (shell) shell->emit_json(event, "\"\"");
+                },
             .history_settings = [settings = state.settings]() -> std::optional<ClipboardHistorySettings> {
                 std::optional<ClipboardHistorySettings> read;
                 settings->if_sound([&](const SettingsSchema& schema) {
@@ -103,20 +105,23 @@ ClipboardMonitorPorts monitor_ports(AppState& state) {
                 });
                 return read;
             },
-            .record = [history = state.history, clock = state.platform.clock](ClipboardCapture capture) {
-                return history->if_sound(
-                    [&](HistoryStore& store) { store.push(clipboard_entry(*clock, capture)); });
-            }};
+            .record =
+                [history = state.history, clock = state.platform.clock](ClipboardCapture capture) {
+                    return history->if_sound(
+                        [&](HistoryStore& store) { store.push(clipboard_entry(*clock, capture)); });
+                }};
 }
 
 }  // namespace
 
-void create_input_services(AppState& state, std::function<void(std::optional<std::string> trigger_id)> route) {
+void create_input_services(AppState& state,
+                           std::function<void(std::optional<std::string> trigger_id)> route) {
     state.clipboard = std::make_shared<ClipboardHandle>(state.platform.clipboard);
     state.pending_paste = std::make_shared<PendingPasteStore>();
     const auto main = state.settings->read_or(MainTrigger{.hotkey = "<ctrl>+<shift>+<alt>+v"}, main_trigger);
-    state.hotkey_service = make_guarded<HotkeyService>("Hotkey service", std::move(route), main,
-                                                       state.platform.input_hooks, *state.platform.clock, state.tasks);
+    state.hotkey_service =
+        make_guarded<HotkeyService>("Hotkey service", std::move(route), main, state.platform.input_hooks,
+                                    *state.platform.clock, state.tasks);
     state.clipboard_monitor =
         make_guarded<ClipboardMonitor>("Clipboard monitor", state.clipboard, snapshot_readers(state.platform),
                                        monitor_ports(state), state.platform.clock);
@@ -124,12 +129,43 @@ void create_input_services(AppState& state, std::function<void(std::optional<std
 
 void apply_trigger_settings(HotkeyService& hotkeys, const SettingsSchema& settings) {
     hotkeys.update_main_trigger(main_trigger(settings));
-    hotkeys.update_prompt_library_hotkey(settings.prompt_library_hotkey, settings.prompt_library_hotkey_double_tap);
+    hotkeys.update_prompt_library_hotkey(settings.prompt_library_hotkey,
+                                         settings.prompt_library_hotkey_double_tap);
     hotkeys.update_prompt_library_mouse_trigger(settings.prompt_library_mouse_trigger);
     hotkeys.update_chat_hotkey(settings.chat_hotkey, settings.chat_hotkey_double_tap);
     hotkeys.update_chat_mouse_trigger(settings.chat_mouse_trigger);
     hotkeys.update_repaste_hotkey(settings.repaste_hotkey, settings.repaste_hotkey_double_tap);
     hotkeys.update_repaste_mouse_trigger(settings.repaste_mouse_trigger);
+}
+
+void on_settings_patched(AppState& state, const SettingsSchema& before, const SettingsSchema& after) {
+    const auto changed = [&](auto field) { return before.*field != after.*field; };
+    const auto& old_main = before.actions.main_trigger;
+    const auto& new_main = after.actions.main_trigger;
+    state.hotkey_service->if_sound([&](HotkeyService& hotkeys) {
+        if (old_main.hotkey != new_main.hotkey || old_main.double_tap != new_main.double_tap ||
+            old_main.second_v_timeout_ms != new_main.second_v_timeout_ms ||
+            old_main.mouse_trigger != new_main.mouse_trigger)
+            hotkeys.update_main_trigger(main_trigger(after));
+        if (changed(&SettingsSchema::chat_hotkey) || changed(&SettingsSchema::chat_hotkey_double_tap))
+            hotkeys.update_chat_hotkey(after.chat_hotkey, after.chat_hotkey_double_tap);
+        if (changed(&SettingsSchema::chat_mouse_trigger))
+            hotkeys.update_chat_mouse_trigger(after.chat_mouse_trigger);
+        if (changed(&SettingsSchema::repaste_hotkey) || changed(&SettingsSchema::repaste_hotkey_double_tap))
+            hotkeys.update_repaste_hotkey(after.repaste_hotkey, after.repaste_hotkey_double_tap);
+        if (changed(&SettingsSchema::repaste_mouse_trigger))
+            hotkeys.update_repaste_mouse_trigger(after.repaste_mouse_trigger);
+        if (changed(&SettingsSchema::prompt_library_hotkey) ||
+            changed(&SettingsSchema::prompt_library_hotkey_double_tap))
+            hotkeys.update_prompt_library_hotkey(after.prompt_library_hotkey,
+                                                 after.prompt_library_hotkey_double_tap);
+        if (changed(&SettingsSchema::prompt_library_mouse_trigger))
+            hotkeys.update_prompt_library_mouse_trigger(after.prompt_library_mouse_trigger);
+        if (changed(&SettingsSchema::hotkey_mode) && hotkeys.running()) {
+            hotkeys.stop();
+            hotkeys.start(after.hotkey_mode);
+        }
+    });
 }
 
 void start_input_services(AppState& state) {

@@ -16,6 +16,11 @@ public:
         return answer_.copy();
     }
 
+    Result<std::optional<Path>> choose_folder() override {
+        *asked_.lock() = "folder";
+        return answer_.copy();
+    }
+
     /// Nothing: the user cancels.
     void answer_with(std::optional<Path> path) { *answer_.lock() = std::move(path); }
     /// What the last dialog proposed, as "name (filter .extension)".

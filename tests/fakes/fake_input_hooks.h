@@ -28,7 +28,9 @@ public:
         return {};
     }
 
-    void set_claimable_keys(std::vector<std::uint32_t> keys) override { *claimable_.lock() = std::move(keys); }
+    void set_claimable_keys(std::vector<std::uint32_t> keys) override {
+        *claimable_.lock() = std::move(keys);
+    }
     HeldModifiers held_modifiers() override { return *held_.lock(); }
 
     /// Waits until `count` runs have started.

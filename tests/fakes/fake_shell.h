@@ -22,6 +22,13 @@ public:
         bool visible = false;
         bool minimized = false;
         bool taskbar_button = true;
+        /// Set for windows that `open_overlay` made.
+        std::optional<OverlayWindowSpec> overlay;
+        std::int32_t width = 0;  ///< logical, as `resize_window` left it
+        std::int32_t height = 0;
+        std::vector<std::string> scripts;
+        /// Whether the page answers each event sent to it with "overlay-ready", as a working page does.
+        bool page_answers = true;
     };
 
     void emit_json(std::string_view event, std::string payload) override {
@@ -30,6 +37,70 @@ public:
 
     void emit_json_to(std::string_view label, std::string_view event, std::string payload) override {
         events_.lock()->emplace_back(fmt::format("{}:{}", label, event), std::move(payload));
+        bool answers = false;
+        {
+            auto state = state_.lock();
+            const auto window = state->windows.find(label);
+            answers = window != state->windows.end() && window->second.overlay && window->second.page_answers;
+        }
+        // A page answers at once, before the sender could start listening.
+        if (answers) page_emits("overlay-ready", fmt::format(R"({{"label":"{}"}})", label));
+    }
+
+    /// An event that a page sends to everyone.
+    void page_emits(std::string_view event, std::string_view payload) {
+        std::vector<EventHandler> handlers;
+        for (const auto& [id, listener] : listeners_.copy())
+            if (listener.first == event) handlers.push_back(listener.second);
+        for (const auto& handler : handlers) handler(payload);
+    }
+
+    std::uint64_t listen(std::string_view event, EventHandler handler) override {
+        auto listeners = listeners_.lock();
+        listeners->emplace(++next_listener_, std::pair{std::string(event), std::move(handler)});
+        return next_listener_;
+    }
+
+    void stop_listening(std::uint64_t id) override { listeners_.lock()->erase(id); }
+
+    std::size_t listener_count() { return listeners_.lock()->size(); }
+
+    Result<> open_overlay(const OverlayWindowSpec& spec) override {
+        auto state = state_.lock();
+        if (state->windows.contains(spec.label)) return fail("there is a window {} already", spec.label);
+        if (state->refuse_windows) return fail("the desktop refused the window");
+        state->windows[spec.label] = {.frame = {-10000, -10000, spec.width, spec.height},
+                                      .taskbar_button = false,
+                                      .overlay = spec,
+                                      .width = spec.width,
+                                      .height = spec.height,
+                                      .page_answers = state->pages_answer};
+        state->log.push_back(fmt::format("{}: open", spec.label));
+        return {};
+    }
+
+    Result<> resize_window(std::string_view label, std::int32_t width, std::int32_t height) override {
+        auto state = state_.lock();
+        TRY_ASSIGN(Window* const window, find(*state, label));
+        window->width = width;
+        window->height = height;
+        state->log.push_back(fmt::format("{}: size {} {}", label, width, height));
+        return {};
+    }
+
+    Result<> show_on_top(std::string_view label) override {
+        auto state = state_.lock();
+        TRY_ASSIGN(Window* const window, find(*state, label));
+        window->visible = true;
+        state->log.push_back(fmt::format("{}: show on top", label));
+        return {};
+    }
+
+    Result<> run_script(std::string_view label, std::string_view script) override {
+        auto state = state_.lock();
+        TRY_ASSIGN(Window* const window, find(*state, label));
+        window->scripts.emplace_back(script);
+        return {};
     }
 
     /// The payloads of the events of one name, oldest first. An event for one window is "label:name".
@@ -98,6 +169,11 @@ public:
     Window window(const std::string& label) { return state_.lock()->windows.at(label); }
     void set_monitors(std::vector<Monitor> monitors) { state_.lock()->monitors = std::move(monitors); }
     std::vector<std::string> actions() { return state_.lock()->log; }
+    void clear_actions() { state_.lock()->log.clear(); }
+    void set_cursor(Point cursor) { state_.lock()->cursor = cursor; }
+    /// For windows opened from now on.
+    void set_pages_answer(bool answer) { state_.lock()->pages_answer = answer; }
+    void set_refuse_windows(bool refuse) { state_.lock()->refuse_windows = refuse; }
     std::optional<int> exit_code() { return state_.lock()->exit_code; }
     bool restarted() { return state_.lock()->restarted; }
 
@@ -109,6 +185,8 @@ private:
         std::vector<std::string> log;
         std::optional<int> exit_code;
         bool restarted = false;
+        bool pages_answer = true;
+        bool refuse_windows = false;
     };
 
     static Result<Window*> find(State& state, std::string_view label) {
@@ -119,6 +197,8 @@ private:
 
     Guarded<std::vector<std::pair<std::string, std::string>>> events_{"Events"};
     Guarded<State> state_{"Windows"};
+    Guarded<std::map<std::uint64_t, std::pair<std::string, EventHandler>>> listeners_{"Listeners"};
+    std::uint64_t next_listener_ = 0;
 };
 
 }  // namespace bw

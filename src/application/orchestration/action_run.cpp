@@ -26,8 +26,9 @@ namespace bw {
 namespace {
 
 bool needs_speech(const ActionDefinition& action) {
-    return std::ranges::any_of(action.capability_requirements,
-                               [](const auto& requirement) { return requirement.capability == Capability::stt; });
+    return std::ranges::any_of(action.capability_requirements, [](const auto& requirement) {
+        return requirement.capability == Capability::stt;
+    });
 }
 
 template <class Enum>
@@ -56,7 +57,8 @@ public:
 private:
     void set_cancel_key(bool active) {
         if (state_.hotkey_service)
-            state_.hotkey_service->if_sound([&](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
+            state_.hotkey_service->if_sound(
+                [&](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
     }
 
     AppState& state_;
@@ -89,7 +91,8 @@ Result<> copy_selection(AppState& state, const RunRequest& request) {
     auto copied = delivery.auto_copy_selection(request.from_hotkey);
     if (!copied) {
         if (copied.error().modifier_timeout)
-            log::warn("Auto-copy: modifiers still held after timeout — aborting action {}", request.action.id);
+            log::warn("Auto-copy: modifiers still held after timeout — aborting action {}",
+                      request.action.id);
         else
             log::info("Auto-copy: no new text captured — aborting action {}", request.action.id);
         return fail(copied.error().message);
@@ -115,15 +118,18 @@ void emit_action_executing(AppState& state, bool executing) {
 
 std::uint32_t resolve_auto_clear_seconds(AppState& state, std::optional<std::uint32_t> action_seconds) {
     if (action_seconds) return *action_seconds;
-    return state.settings->read_or(0u, [](const SettingsSchema& settings) { return settings.app.clipboard_auto_clear_seconds; });
+    return state.settings->read_or(
+        0u, [](const SettingsSchema& settings) { return settings.app.clipboard_auto_clear_seconds; });
 }
 
-void resolve_routed_connection(AppState& state, std::string_view caller, const std::optional<std::string>& own_id) {
-    const auto fallback = state.settings->read_or(std::optional<std::string>(), [](const SettingsSchema& settings) {
-        return settings.routing_defaults.default_llm_connection_id;
-    });
-    log::debug("[connection] {}: override={}, global_default={}, resolved={}", caller, own_id.value_or("None"),
-               fallback.value_or("None"), own_id ? *own_id : fallback.value_or("None"));
+void resolve_routed_connection(AppState& state, std::string_view caller,
+                               const std::optional<std::string>& own_id) {
+    const auto fallback = state.settings->read_or(
+        std::optional<std::string>(),
+        [](const SettingsSchema& settings) { return settings.routing_defaults.default_llm_connection_id; });
+    log::debug("[connection] {}: override={}, global_default={}, resolved={}", caller,
+               own_id.value_or("None"), fallback.value_or("None"),
+               own_id ? *own_id : fallback.value_or("None"));
 }
 
 std::optional<std::string> stt_retry_notice(std::uint32_t retries, std::uint32_t fallback_attempts,
@@ -179,7 +185,8 @@ Result<std::string, RunFailure> run_action(AppState& state, const RunRequest& re
 
     if (feedback && state.processing_cancelled.exchange(false)) {
         log::info("Action {} cancelled by user during processing", action.id);
-        return std::unexpected(failure(RunStop::cancelled, translate_key(LocaleKey::status_processing_cancelled)));
+        return std::unexpected(
+            failure(RunStop::cancelled, translate_key(LocaleKey::status_processing_cancelled)));
     }
     if (!output) {
         auto& error = output.error();
@@ -189,12 +196,14 @@ Result<std::string, RunFailure> run_action(AppState& state, const RunRequest& re
                                   .output = error.message,
                                   .duration = seconds_since(state, start),
                                   .status = HistoryStatus::error};
-        record_action_history(state, apply_connection_info(std::move(entry), resolve_default_connection_info(
-                                                                                 state, action.llm_connection_id)));
+        record_action_history(
+            state, apply_connection_info(std::move(entry),
+                                         resolve_default_connection_info(state, action.llm_connection_id)));
         return std::unexpected(failure(RunStop::pipeline, error.message, error.category));
     }
     log::info("Action {} executed successfully: {} chars", action.id, output->result.size());
-    if (output->prompt_injection_detected) state.platform.shell->emit_json("prompt-injection-warning", "\"\"");
+    if (output->prompt_injection_detected)
+        state.platform.shell->emit_json("prompt-injection-warning", "\"\"");
 
     // Taken once the pipeline has read its input and before a chain step writes, so it is what delivery
     // puts back.
@@ -212,8 +221,9 @@ Result<std::string, RunFailure> run_action(AppState& state, const RunRequest& re
         .input_text = chain->input,
         .execution_mode = request.execution_mode,
         .auto_enter = request.auto_enter,
-        .auto_clear_seconds = chain_ran ? resolve_auto_clear_seconds(state, chain->action.clipboard_auto_clear_seconds)
-                                        : request.auto_clear_seconds,
+        .auto_clear_seconds =
+            chain_ran ? resolve_auto_clear_seconds(state, chain->action.clipboard_auto_clear_seconds)
+                      : request.auto_clear_seconds,
         .elapsed_seconds = seconds_since(state, start),
         .chain_ran = chain_ran,
         .chain_id = chain->chain_id,
@@ -239,7 +249,8 @@ Result<std::string> run_save_to_file(AppState& state, const ActionDefinition& ac
     auto config = *action.save_file_config;
     if (save_mode_override) config.save_mode = *save_mode_override;
     const auto default_folder = state.settings->lock()->app.default_save_folder;
-    TRY_ASSIGN(auto saved, save_clipboard_to_file(file_output_from_state(state), config, default_folder, action.name));
+    TRY_ASSIGN(auto saved,
+               save_clipboard_to_file(file_output_from_state(state), config, default_folder, action.name));
     if (!saved.empty())
         record_action_history(state, {.action = action, .input = {}, .output = saved, .duration = 0});
     return saved;
@@ -273,8 +284,11 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
               diagnostic_name(action.hotkey_execution_mode, execution_mode_names));
 
     auto report = [&](const std::string& message, std::string category, Severity level, bool to_front) {
-        emit_action_error(state, {.message = message, .action_id = action.id, .category = std::move(category),
-                                  .level = level, .bring_to_front = to_front});
+        emit_action_error(state, {.message = message,
+                                  .action_id = action.id,
+                                  .category = std::move(category),
+                                  .level = level,
+                                  .bring_to_front = to_front});
     };
     auto show_message = [&](const std::string& message, OverlayTimerStyle style) {
         if (state.overlays) (void)state.overlays->show_result({.text = message, .timer_style = style});
@@ -284,36 +298,42 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
         // The pages record; the transcription delivers the result.
         const auto cursor = state.platform.shell->cursor_position();
         log::info("emit start-recording: action_id={}, cursor=({}, {})", action.id, cursor.x, cursor.y);
-        state.platform.shell->emit_event("start-recording", StartRecording{.action_id = action.id,
-                                                                           .cursor_x = static_cast<double>(cursor.x),
-                                                                           .cursor_y = static_cast<double>(cursor.y),
-                                                                           .execution_mode = action.hotkey_execution_mode});
+        state.platform.shell->emit_event("start-recording",
+                                         StartRecording{.action_id = action.id,
+                                                        .cursor_x = static_cast<double>(cursor.x),
+                                                        .cursor_y = static_cast<double>(cursor.y),
+                                                        .execution_mode = action.hotkey_execution_mode});
         return;
     }
     if (action.mode == ActionMode::audio_generation && action.audio_gen_config) {
         log::warn("Audio generation is not available to run action {}", action.id);
         return;
     }
+    auto copy_failed = [&](const std::string& message) {
+        show_message(message, OverlayTimerStyle::countdown);
+        report(message, "auto_copy", Severity::warning, false);
+    };
     if (action.mode == ActionMode::save_to_file) {
+        // What it saves is the selection.
+        if (action.auto_copy_before)
+            if (auto copied = copy_selection(state, {.action = action, .from_hotkey = true}); !copied)
+                return copy_failed(copied.error());
         if (const auto saved = run_save_to_file(state, action, std::nullopt); !saved)
             report(saved.error(), "save_to_file", Severity::error, true);
         emit_action_executing(state, false);
         return;
     }
 
-    const auto outcome = run_action(state, {.action = action,
-                                            .execution_mode = action.hotkey_execution_mode,
-                                            .auto_enter = action.auto_enter,
-                                            .auto_clear_seconds =
-                                                resolve_auto_clear_seconds(state, action.clipboard_auto_clear_seconds),
-                                            .from_hotkey = true});
+    const auto outcome = run_action(
+        state, {.action = action,
+                .execution_mode = action.hotkey_execution_mode,
+                .auto_enter = action.auto_enter,
+                .auto_clear_seconds = resolve_auto_clear_seconds(state, action.clipboard_auto_clear_seconds),
+                .from_hotkey = true});
     if (outcome) return;
     const auto& stop = outcome.error();
     switch (stop.stop) {
-        case RunStop::auto_copy:
-            show_message(stop.message, OverlayTimerStyle::countdown);
-            report(stop.message, "auto_copy", Severity::warning, false);
-            break;
+        case RunStop::auto_copy: copy_failed(stop.message); break;
         case RunStop::pipeline:
             report(stop.message, std::string(name_of(stop.category)),
                    stop.category == ErrorCategory::empty_input ? Severity::warning : Severity::error, true);
@@ -321,7 +341,9 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
             break;
         case RunStop::chain: report(stop.message, "chain", Severity::error, true); break;
         case RunStop::cancelled: break;
-        case RunStop::delivery: log::warn("Post-pipeline failed for action {}: {}", action.id, stop.message); break;
+        case RunStop::delivery:
+            log::warn("Post-pipeline failed for action {}: {}", action.id, stop.message);
+            break;
     }
 }
 

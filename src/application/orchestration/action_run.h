@@ -56,7 +56,8 @@ Result<std::string> run_save_to_file(AppState& state, const ActionDefinition& ac
 std::uint32_t resolve_auto_clear_seconds(AppState& state, std::optional<std::uint32_t> action_seconds);
 
 /// Logs which connection a run will use; the pipeline chooses it.
-void resolve_routed_connection(AppState& state, std::string_view caller, const std::optional<std::string>& own_id);
+void resolve_routed_connection(AppState& state, std::string_view caller,
+                               const std::optional<std::string>& own_id);
 
 /// The notice that a speech run needed retries or its fallback, if it did.
 std::optional<std::string> stt_retry_notice(std::uint32_t retries, std::uint32_t fallback_attempts,

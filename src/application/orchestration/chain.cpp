@@ -41,7 +41,8 @@ std::string describe_path(AppState& state, const ActionDefinition& root) {
             parts.push_back(fmt::format("[{}] ??? ({})", n, *next));
             break;
         }
-        parts.push_back(fmt::format("[{}] {} ({}){}", n, action->name, action->id, action->enabled ? "" : " DISABLED"));
+        parts.push_back(
+            fmt::format("[{}] {} ({}){}", n, action->name, action->id, action->enabled ? "" : " DISABLED"));
         next = action->chained_action_id;
     }
     return join(parts, " → ");
@@ -75,9 +76,12 @@ std::optional<ActionDefinition> find_action(AppState& state, const std::string& 
     return found == actions.end() ? std::nullopt : std::optional(*found);
 }
 
-Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root, const ActionRunOutput& root_output,
-                                   double root_seconds, PipelinePorts& ports) {
-    ChainOutcome chain{.action = root, .text = root_output.result, .input = root_output.input_text,
+Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root,
+                                   const ActionRunOutput& root_output, double root_seconds,
+                                   PipelinePorts& ports) {
+    ChainOutcome chain{.action = root,
+                       .text = root_output.result,
+                       .input = root_output.input_text,
                        .usage = root_output.usage};
     if (!root.chained_action_id) {
         TRY(cancelled_at(state, "after last step", 0));
@@ -87,13 +91,18 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
     log::info("[chain] path: {}", describe_path(state, root));
     state.platform.shell->emit_event("chain-step", ChainStep{root.name, 1});
 
-    auto record_step = [&](const ActionDefinition& action, std::string input, std::string output, double seconds,
-                           HistoryStatus status) {
-        ActionHistoryRecord entry{.action = action, .input = std::move(input), .output = std::move(output),
-                                  .duration = seconds, .status = status, .chain_id = chain.chain_id,
+    auto record_step = [&](const ActionDefinition& action, std::string input, std::string output,
+                           double seconds, HistoryStatus status) {
+        ActionHistoryRecord entry{.action = action,
+                                  .input = std::move(input),
+                                  .output = std::move(output),
+                                  .duration = seconds,
+                                  .status = status,
+                                  .chain_id = chain.chain_id,
                                   .chain_step_index = chain.step_index};
-        record_action_history(state, apply_connection_info(std::move(entry), resolve_default_connection_info(
-                                                                                 state, action.llm_connection_id)));
+        record_action_history(
+            state, apply_connection_info(std::move(entry),
+                                         resolve_default_connection_info(state, action.llm_connection_id)));
     };
 
     std::set<std::string> visited;
@@ -112,7 +121,8 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
             break;
         }
         if (step_pending) {
-            record_step(chain.action, chain.input, chain.text, step_seconds, HistoryStatus::success_chain_step);
+            record_step(chain.action, chain.input, chain.text, step_seconds,
+                        HistoryStatus::success_chain_step);
             ++chain.step_index;
         }
         if (!step->enabled) {
@@ -129,8 +139,9 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
         ++chain.depth;
 
         // The step reads its input where the user's selection would be.
-        log::debug("[chain_cb_diag] intermediate write (step_index={} next_id={}) -> clipboard.write_text len={}",
-                   chain.step_index, next_id, chain.text.size());
+        log::debug(
+            "[chain_cb_diag] intermediate write (step_index={} next_id={}) -> clipboard.write_text len={}",
+            chain.step_index, next_id, chain.text.size());
         TRY(state.clipboard->write_text(chain.text));
         if (step->mode == ActionMode::ai_transform) {
             const auto limit = state.settings->read_or(
@@ -153,7 +164,8 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
         }
         log::debug("[chain] step {} — action_id={}, input_len={}, output_len={}", chain.step_index, step->id,
                    chain.text.size(), output->result.size());
-        if (output->prompt_injection_detected) state.platform.shell->emit_json("prompt-injection-warning", "\"\"");
+        if (output->prompt_injection_detected)
+            state.platform.shell->emit_json("prompt-injection-warning", "\"\"");
         chain.input = std::exchange(chain.text, std::move(output->result));
         chain.usage = add(chain.usage, output->usage);
         chain.action = std::move(*step);

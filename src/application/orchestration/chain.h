@@ -35,7 +35,8 @@ std::optional<ActionDefinition> find_action(AppState& state, const std::string& 
 /// clipboard. Records every step but the last in the history and tells the pages of each step. Stops
 /// at a missing or repeated action and at the depth limit with the results so far; fails on a
 /// cancellation, the daily limit or the first failing step. Blocks: call it from a task.
-Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root, const ActionRunOutput& root_output,
-                                   double root_seconds, PipelinePorts& ports);
+Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root,
+                                   const ActionRunOutput& root_output, double root_seconds,
+                                   PipelinePorts& ports);
 
 }  // namespace bw

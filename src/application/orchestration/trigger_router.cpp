@@ -27,24 +27,15 @@ void paste_waiting_result(AppState& state) {
     const auto pending = state.pending_paste ? state.pending_paste->take() : std::nullopt;
     clear_paste_trigger(state);
     if (!pending) return;
-    if (auto pasted = paste_pending(state, *pending); !pasted) log::warn("[paste_diag] paste trigger: {}", pasted.error());
-}
-
-void cancel_waiting_result(AppState& state) {
-    const auto pending = state.pending_paste ? state.pending_paste->take() : std::nullopt;
-    clear_paste_trigger(state);
-    if (!pending || !pending->restore_clipboard) return;
-    if (pending->backup)
-        (void)state.clipboard->restore(*pending->backup);
-    else if (pending->backup_text)
-        (void)state.clipboard->write_text(*pending->backup_text);
+    if (auto pasted = paste_pending(state, *pending); !pasted)
+        log::warn("[paste_diag] paste trigger: {}", pasted.error());
 }
 
 void repaste(AppState& state) {
     Delivery delivery(state.clipboard, state.platform, state.tasks);
     (void)delivery.wait_for_modifiers_released();
-    const auto entries = state.history->read_or(std::vector<HistoryEntry>(),
-                                                [](const HistoryStore& history) { return history.recent(50); });
+    const auto entries = state.history->read_or(
+        std::vector<HistoryEntry>(), [](const HistoryStore& history) { return history.recent(50); });
     const auto last = std::ranges::find_if(entries, [](const HistoryEntry& entry) {
         return entry.entry_type != HistoryEntryType::clipboard && entry.status == HistoryStatus::success &&
                !entry.output_full.empty();
@@ -61,6 +52,16 @@ void repaste(AppState& state) {
 
 }  // namespace
 
+void drop_pending_paste(AppState& state, bool restore) {
+    const auto pending = state.pending_paste ? state.pending_paste->take() : std::nullopt;
+    clear_paste_trigger(state);
+    if (!restore || !pending || !pending->restore_clipboard) return;
+    if (pending->backup)
+        (void)state.clipboard->restore(*pending->backup);
+    else if (pending->backup_text)
+        (void)state.clipboard->write_text(*pending->backup_text);
+}
+
 void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id) {
     if (!trigger_id) {
         // Showing and hiding the main window needs its visibility, which the shell does not tell yet.
@@ -73,7 +74,7 @@ void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id
     } else if (id == trigger_id::paste_trigger) {
         paste_waiting_result(state);
     } else if (id == trigger_id::paste_trigger_cancel) {
-        cancel_waiting_result(state);
+        drop_pending_paste(state, true);
     } else if (id == trigger_id::result_overlay_dismiss) {
         if (state.overlays) state.overlays->hide_result();
     } else if (id == trigger_id::recording_cancel) {

@@ -12,4 +12,8 @@ struct AppState;
 /// thread of its own for each trigger; may block it for a whole run.
 void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id);
 
+/// Drops the result that waits for a paste trigger, disarms the trigger and hides its overlay. With
+/// `restore`, puts back the clipboard that the waiting result asked to restore. Presses no key.
+void drop_pending_paste(AppState& state, bool restore);
+
 }  // namespace bw

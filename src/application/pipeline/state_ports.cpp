@@ -1,33 +1,71 @@
 #include "application/pipeline/pipeline.h"
 #include "application/pipeline/provider_config.h"
+#include "base/file_io.h"
+#include "base/log.h"
 #include "config/settings.h"
 #include "infrastructure/catalogs/phrase_lists.h"
+#include "infrastructure/clipboard/clipboard_handle.h"
+#include "infrastructure/clipboard/clipboard_snapshot.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/history/usage_record.h"
 #include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
-#include "platform/clipboard.h"
+#include "platform/images.h"
 #include "state/app_state.h"
 
 namespace bw {
 namespace {
 
-/// The system clipboard's text. Images, HTML and copied files come once the clipboard service offers them.
+/// The clipboard as a run reads its input: text, then a picture, then the first copied file with either.
 class StateClipboard final : public ClipboardPort {
 public:
-    explicit StateClipboard(std::shared_ptr<Clipboard> clipboard) : clipboard_(std::move(clipboard)) {}
+    StateClipboard(std::shared_ptr<ClipboardHandle> clipboard, std::shared_ptr<Images> images)
+        : clipboard_(std::move(clipboard)), images_(std::move(images)) {}
 
-    std::string read_text() override {
-        if (!clipboard_) return {};
-        auto text = clipboard_->read_text();
-        return text ? *std::move(text) : std::string();
+    std::string read_text() override { return clipboard_ ? clipboard_->read_text() : std::string(); }
+
+    std::optional<std::string> read_image_png() override {
+        if (!clipboard_) return std::nullopt;
+        const auto image = clipboard_->read_image();
+        if (!image) return std::nullopt;
+        if (!image->is_complete()) {
+            log::warn("[clipboard] The clipboard's picture does not cover its size");
+            return std::nullopt;
+        }
+        return png_of({.width = image->width, .height = image->height, .pixels = image->rgba});
     }
-    std::optional<std::string> read_image_png() override { return std::nullopt; }
-    std::optional<std::string> read_html_fragment() override { return std::nullopt; }
-    std::optional<CopiedInput> read_copied_file() override { return std::nullopt; }
+
+    std::optional<std::string> read_html_fragment() override {
+        return clipboard_ ? clipboard_->read_html() : std::nullopt;
+    }
+
+    std::optional<CopiedInput> read_copied_file() override {
+        if (!clipboard_) return std::nullopt;
+        if (const auto path = first_clipboard_file_with_extension(*clipboard_, clipboard_files::text))
+            if (auto text = read_text_file(to_path(*path), copied_file_limit))
+                return CopiedInput{*std::move(text), {}};
+        if (const auto path = first_clipboard_file_with_extension(*clipboard_, clipboard_files::image))
+            if (const auto bytes = read_file(to_path(*path), copied_file_limit); bytes && images_)
+                if (auto image = images_->decode(*bytes))
+                    if (auto png = png_of(*image)) return CopiedInput{{}, *std::move(png)};
+        return std::nullopt;
+    }
 
 private:
-    std::shared_ptr<Clipboard> clipboard_;
+    static constexpr std::uintmax_t copied_file_limit = 50U << 20;
+
+    std::optional<std::string> png_of(const RgbaImage& image) {
+        if (!images_) return std::nullopt;
+        auto png = images_->encode_png(image);
+        if (!png) {
+            log::warn("Failed to encode clipboard image as PNG: {}", png.error());
+            return std::nullopt;
+        }
+        return *std::move(png);
+    }
+
+    std::shared_ptr<ClipboardHandle> clipboard_;
+    std::shared_ptr<Images> images_;
 };
 
 class StateConnections final : public ConnectionResolver {
@@ -74,7 +112,7 @@ private:
 
 PipelinePorts pipeline_ports_from_state(AppState& state) {
     return {
-        .clipboard = std::make_shared<StateClipboard>(state.platform.clipboard),
+        .clipboard = std::make_shared<StateClipboard>(state.clipboard, state.platform.images),
         .connections = std::make_shared<StateConnections>(state),
         .usage = state.usage_record,
         .daily_api_call_limit =

@@ -32,7 +32,10 @@ struct LastCapture {
 struct ClipboardMonitor::State {
     State(std::shared_ptr<ClipboardHandle> clipboard, SnapshotReaders readers, ClipboardMonitorPorts ports,
           std::shared_ptr<Clock> clock)
-        : clipboard(std::move(clipboard)), readers(std::move(readers)), ports(std::move(ports)), clock(std::move(clock)) {}
+        : clipboard(std::move(clipboard)),
+          readers(std::move(readers)),
+          ports(std::move(ports)),
+          clock(std::move(clock)) {}
 
     std::shared_ptr<ClipboardHandle> clipboard;
     SnapshotReaders readers;
@@ -95,13 +98,16 @@ struct ClipboardMonitor::State {
         const std::string& type = snapshot.content_type;
         if (type == "text") {
             if (!snapshot.preview || snapshot.preview->empty()) return std::nullopt;
-            std::string full(first_chars(clipboard->read_text(), settings.full_text_max_chars));
-            if (full.empty()) full = snapshot.full_text.value_or(*snapshot.preview);
+            // A copied document has no clipboard text: its text is the snapshot's.
+            std::string whole = clipboard->read_text();
+            if (whole.empty()) whole = snapshot.full_text.value_or(*snapshot.preview);
+            std::string full(first_chars(whole, settings.full_text_max_chars));
             if (looks_like_secret_key(*snapshot.preview) || looks_like_secret_key(full)) {
                 log::debug("Clipboard history: skipping entry that looks like an API key/token");
                 return std::nullopt;
             }
-            return ClipboardCapture{.content_type = type, .preview = *snapshot.preview, .full_text = std::move(full)};
+            return ClipboardCapture{
+                .content_type = type, .preview = *snapshot.preview, .full_text = std::move(full)};
         }
         if (type == "image") {
             if (!snapshot.preview) return std::nullopt;
@@ -121,8 +127,9 @@ struct ClipboardMonitor::State {
             }
             const auto bytes = read_file(to_path(*path), audio_history_limit);
             if (!bytes) return std::nullopt;
-            return ClipboardCapture{
-                .content_type = type, .preview = snapshot.preview.value_or(""), .audio_base64 = to_base64(*bytes)};
+            return ClipboardCapture{.content_type = type,
+                                    .preview = snapshot.preview.value_or(""),
+                                    .audio_base64 = to_base64(*bytes)};
         }
         log::debug("ClipboardMonitor: skipping non-recordable content (type={})", type);
         return std::nullopt;
@@ -131,7 +138,8 @@ struct ClipboardMonitor::State {
 
 ClipboardMonitor::ClipboardMonitor(std::shared_ptr<ClipboardHandle> clipboard, SnapshotReaders readers,
                                    ClipboardMonitorPorts ports, std::shared_ptr<Clock> clock)
-    : state_(std::make_shared<State>(std::move(clipboard), std::move(readers), std::move(ports), std::move(clock))) {}
+    : state_(std::make_shared<State>(std::move(clipboard), std::move(readers), std::move(ports),
+                                     std::move(clock))) {}
 
 ClipboardMonitor::~ClipboardMonitor() {
     stop();

@@ -51,8 +51,8 @@ struct ClipboardMonitorPorts {
 /// like a key.
 class ClipboardMonitor {
 public:
-    ClipboardMonitor(std::shared_ptr<ClipboardHandle> clipboard, SnapshotReaders readers, ClipboardMonitorPorts ports,
-                     std::shared_ptr<Clock> clock);
+    ClipboardMonitor(std::shared_ptr<ClipboardHandle> clipboard, SnapshotReaders readers,
+                     ClipboardMonitorPorts ports, std::shared_ptr<Clock> clock);
     ClipboardMonitor(const ClipboardMonitor&) = delete;
     ClipboardMonitor& operator=(const ClipboardMonitor&) = delete;
     ~ClipboardMonitor();

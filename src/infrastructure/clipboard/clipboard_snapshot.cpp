@@ -30,8 +30,8 @@ std::optional<std::uintmax_t> file_size(const std::string& path) {
 }
 
 /// The first copied file of a kind that is no larger than `limit`, read whole.
-std::optional<std::string> read_first(ClipboardHandle& clipboard, const std::vector<std::string_view>& extensions,
-                                      std::uintmax_t limit) {
+std::optional<std::string> read_first(ClipboardHandle& clipboard,
+                                      const std::vector<std::string_view>& extensions, std::uintmax_t limit) {
     const auto path = first_clipboard_file_with_extension(clipboard, extensions);
     if (!path) return std::nullopt;
     const auto size = file_size(*path);
@@ -68,18 +68,20 @@ Fields<ClipboardSnapshot> json_fields(Tag<ClipboardSnapshot>) {
 }
 
 namespace clipboard_files {
-const std::vector<std::string_view> audio{".mp3", ".wav", ".ogg", ".flac", ".m4a", ".wma", ".aac", ".opus", ".webm"};
+const std::vector<std::string_view> audio{".mp3", ".wav", ".ogg",  ".flac", ".m4a",
+                                          ".wma", ".aac", ".opus", ".webm"};
 const std::vector<std::string_view> text{
-    ".txt", ".md",   ".csv", ".tsv",  ".log",   ".ini", ".cfg", ".conf", ".json", ".xml", ".yaml", ".yml", ".toml",
-    ".html", ".htm", ".css", ".svg",  ".py",    ".js",  ".ts",  ".jsx",  ".tsx",  ".rs",  ".go",   ".java", ".c",
-    ".cpp", ".h",    ".cs",  ".rb",   ".php",   ".swift", ".kt", ".scala", ".sh",  ".bash", ".ps1", ".bat",  ".cmd",
-    ".sql", ".r",    ".lua", ".dart", ".zig",   ".nim", ".ex",  ".exs",  ".erl",  ".hs"};
+    ".txt",  ".md",    ".csv",  ".tsv",   ".log",  ".ini",  ".cfg", ".conf", ".json", ".xml",
+    ".yaml", ".yml",   ".toml", ".html",  ".htm",  ".css",  ".svg", ".py",   ".js",   ".ts",
+    ".jsx",  ".tsx",   ".rs",   ".go",    ".java", ".c",    ".cpp", ".h",    ".cs",   ".rb",
+    ".php",  ".swift", ".kt",   ".scala", ".sh",   ".bash", ".ps1", ".bat",  ".cmd",  ".sql",
+    ".r",    ".lua",   ".dart", ".zig",   ".nim",  ".ex",   ".exs", ".erl",  ".hs"};
 const std::vector<std::string_view> image{".png", ".jpg", ".jpeg", ".gif", ".bmp", ".webp", ".tiff", ".tif"};
 const std::vector<std::string_view> office{".docx", ".xlsx", ".xls", ".xlsm", ".pptx"};
 }  // namespace clipboard_files
 
-std::optional<std::string> first_clipboard_file_with_extension(ClipboardHandle& clipboard,
-                                                               const std::vector<std::string_view>& extensions) {
+std::optional<std::string> first_clipboard_file_with_extension(
+    ClipboardHandle& clipboard, const std::vector<std::string_view>& extensions) {
     for (const auto& path : clipboard.read_files()) {
         const auto lower = to_ascii_lower(path);
         for (const auto extension : extensions)
@@ -92,8 +94,9 @@ ClipboardSnapshot text_snapshot(std::string_view text) {
     return {.content_type = "text",
             .preview = std::string(first_chars(text, preview_chars)),
             .char_count = text.size(),
-            .full_text = text.size() > preview_chars ? std::optional(std::string(first_chars(text, full_text_chars)))
-                                                     : std::nullopt};
+            .full_text = text.size() > preview_chars
+                             ? std::optional(std::string(first_chars(text, full_text_chars)))
+                             : std::nullopt};
 }
 
 ClipboardSnapshot build_clipboard_snapshot(ClipboardHandle& clipboard, const SnapshotReaders& readers) {
@@ -144,12 +147,13 @@ bool looks_like_secret_key(std::string_view text) {
     // The vendors' published key shapes. Newer OpenAI keys carry "-" and "_" after their prefix.
     static const auto patterns = [] {
         constexpr std::array shapes{
-            R"(sk-[A-Za-z0-9_-]{20,})",       R"(sk-ant-[A-Za-z0-9-]{20,})",
-            R"(AIza[A-Za-z0-9_-]{35,})",      R"(gsk_[A-Za-z0-9]{20,})",
-            R"(xai-[A-Za-z0-9]{20,})",        R"(eyJ[A-Za-z0-9\-_]+\.eyJ[A-Za-z0-9\-_]+\.[A-Za-z0-9\-_.+/=]+)"};
+            R"(sk-[A-Za-z0-9_-]{20,})",  R"(sk-ant-[A-Za-z0-9-]{20,})",
+            R"(AIza[A-Za-z0-9_-]{35,})", R"(gsk_[A-Za-z0-9]{20,})",
+            R"(xai-[A-Za-z0-9]{20,})",   R"(eyJ[A-Za-z0-9\-_]+\.eyJ[A-Za-z0-9\-_]+\.[A-Za-z0-9\-_.+/=]+)"};
         std::vector<std::unique_ptr<RE2>> compiled;
         for (const char* shape : shapes)
-            if (auto pattern = std::make_unique<RE2>(shape); pattern->ok()) compiled.push_back(std::move(pattern));
+            if (auto pattern = std::make_unique<RE2>(shape); pattern->ok())
+                compiled.push_back(std::move(pattern));
         return compiled;
     }();
     const re2::StringPiece piece(text.data(), text.size());

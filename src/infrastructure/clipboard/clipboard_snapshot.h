@@ -53,8 +53,8 @@ extern const std::vector<std::string_view> office;
 }  // namespace clipboard_files
 
 /// The first copied file whose name ends in one of `extensions`, in any case.
-std::optional<std::string> first_clipboard_file_with_extension(ClipboardHandle& clipboard,
-                                                               const std::vector<std::string_view>& extensions);
+std::optional<std::string> first_clipboard_file_with_extension(
+    ClipboardHandle& clipboard, const std::vector<std::string_view>& extensions);
 
 /// Describes the clipboard. A clipboard that holds nothing at all gets the placeholder text, unless the
 /// user cleared it fully.

@@ -59,7 +59,8 @@ std::expected<std::string, AutoCopyError> Delivery::auto_copy_selection(bool nee
         return std::unexpected(AutoCopyError{written.error(), false});
     log::info("[auto_copy_diag] sentinel written, backup={}", backup.describe());
 
-    if (auto copied = keys_->copy(); !copied) log::error("[auto_copy_diag] Could not send Ctrl+C: {}", copied.error());
+    if (auto copied = keys_->copy(); !copied)
+        log::error("[auto_copy_diag] Could not send Ctrl+C: {}", copied.error());
     log::info("[auto_copy_diag] simulate_ctrl_c done, sleeping {}ms", delivery_wait::after_copy.count());
     clock_->sleep(delivery_wait::after_copy);
 
@@ -93,13 +94,13 @@ Result<> Delivery::send_enter() {
 
 Result<> Delivery::paste_result(std::string_view text, bool keep_on_clipboard, std::uint32_t auto_clear,
                                 std::optional<ClipboardBackup> pre_backup) {
-    log::debug("[chain_cb_diag] paste_result ENTER copy_to_clipboard={} auto_clear={} pre_backup={} result_len={}",
-               keep_on_clipboard, auto_clear, pre_backup ? "Some(" + pre_backup->describe() + ")" : "None",
-               text.size());
+    log::debug(
+        "[chain_cb_diag] paste_result ENTER copy_to_clipboard={} auto_clear={} pre_backup={} result_len={}",
+        keep_on_clipboard, auto_clear, pre_backup ? "Some(" + pre_backup->describe() + ")" : "None",
+        text.size());
     std::optional<ClipboardBackup> backup;
     if (!keep_on_clipboard) {
-        if (!pre_backup)
-            log::debug("[chain_cb_diag] paste_result: pre_backup was None, capturing NOW");
+        if (!pre_backup) log::debug("[chain_cb_diag] paste_result: pre_backup was None, capturing NOW");
         backup = pre_backup ? std::move(pre_backup) : clipboard_->backup();
     }
 
@@ -139,7 +140,8 @@ Result<> Delivery::deliver_result(std::string_view text, ExecutionMode mode, boo
     }
     constexpr std::array names{"Paste", "PasteClipboard", "Clipboard", "Overlay"};
     log::info("[paste_diag] mode={} did_paste={} auto_enter={} auto_clear={}",
-              names.at(static_cast<std::size_t>(mode)), pasted && delivered.has_value(), auto_enter, auto_clear);
+              names.at(static_cast<std::size_t>(mode)), pasted && delivered.has_value(), auto_enter,
+              auto_clear);
     if (!delivered) return delivered;
     if (auto_enter && pasted) {
         log::info("[paste_diag] sleeping {}ms before simulate_enter", delivery_wait::before_enter.count());

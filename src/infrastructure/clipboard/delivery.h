@@ -31,7 +31,8 @@ inline constexpr auto modifier_patience = std::chrono::milliseconds(2000);
 }  // namespace delivery_wait
 
 /// Put on the clipboard before a copy, so that a copy that never comes is told from a selection.
-inline constexpr std::string_view auto_copy_sentinel = std::string_view("\0__corven_moor_auto_copy_sentinel__", 35);
+inline constexpr std::string_view auto_copy_sentinel =
+    std::string_view("\0__corven_moor_auto_copy_sentinel__", 35);
 
 struct AutoCopyError {
     std::string message;
@@ -58,8 +59,8 @@ public:
                           std::optional<ClipboardBackup> pre_backup);
 
     /// Delivers a result as `mode` asks, and presses Enter after a paste when `auto_enter` is set.
-    Result<> deliver_result(std::string_view text, ExecutionMode mode, bool auto_enter, std::uint32_t auto_clear,
-                            std::optional<ClipboardBackup> pre_backup);
+    Result<> deliver_result(std::string_view text, ExecutionMode mode, bool auto_enter,
+                            std::uint32_t auto_clear, std::optional<ClipboardBackup> pre_backup);
 
     /// Clears the clipboard after `seconds` unless it holds something else by then.
     void schedule_auto_clear(std::string_view text, std::uint32_t seconds);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "infrastructure/clipboard/clipboard_handle.h"
 #include "domain/connection.h"
+#include "infrastructure/clipboard/clipboard_handle.h"
 
 #include <map>
 #include <optional>

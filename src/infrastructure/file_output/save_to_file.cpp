@@ -1,5 +1,6 @@
 #include "infrastructure/file_output/save_to_file.h"
 
+#include "base/crypto.h"
 #include "base/dates.h"
 #include "base/text.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
@@ -7,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/images.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -44,8 +46,8 @@ std::string collapse_underscores(std::string_view text) {
 
 /// A name that stays in its folder: the literal part of a template is the user's own.
 bool is_plain_name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 Result<Path> create_exclusively(const Path& path, std::string_view bytes, bool& taken) {
@@ -63,10 +65,27 @@ Result<Path> create_exclusively(const Path& path, std::string_view bytes, bool& 
     return path;
 }
 
+Result<std::string> copy_into_chosen_folder(Dialogs& dialogs, const std::vector<std::string>& files) {
+    TRY_ASSIGN(const auto folder, dialogs.choose_folder());
+    if (!folder) return std::string();
+    std::vector<std::string> saved;
+    for (const auto& file : files) {
+        const auto source = to_path(file);
+        const auto target = *folder / source.filename();
+        std::error_code error;
+        std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+        if (error) return fail(write_failed(error.message()));
+        saved.push_back(to_text(target));
+    }
+    return join(saved, "\n");
+}
+
 Result<std::string> save_files(const FileOutput& output, const SaveFileConfig& config,
-                               const std::optional<std::string>& default_folder, const std::vector<std::string>& files) {
-    if (config.save_mode == SaveMode::dialog && (files.size() != 1 || !output.dialogs))
-        return fail(write_failed("no folder to save several files in"));
+                               const std::optional<std::string>& default_folder,
+                               const std::vector<std::string>& files) {
+    if (config.save_mode == SaveMode::dialog && !output.dialogs) return fail(write_failed("no save dialog"));
+    if (config.save_mode == SaveMode::dialog && files.size() > 1)
+        return copy_into_chosen_folder(*output.dialogs, files);
     std::optional<Path> folder;
     if (config.save_mode == SaveMode::auto_folder) {
         TRY_ASSIGN(folder, save_folder(config, default_folder));
@@ -78,9 +97,11 @@ Result<std::string> save_files(const FileOutput& output, const SaveFileConfig& c
         if (!bytes) return fail(write_failed(bytes.error()));
         if (!folder) {
             const auto extension = extension_of(source);
-            TRY_ASSIGN(const auto chosen, output.dialogs->choose_save_file(to_text(source.filename()), "File", extension));
+            TRY_ASSIGN(const auto chosen,
+                       output.dialogs->choose_save_file(to_text(source.filename()), "File", extension));
             if (!chosen) return std::string();
-            if (auto written = write_file(*chosen, *bytes); !written) return fail(write_failed(written.error()));
+            if (auto written = write_file(*chosen, *bytes); !written)
+                return fail(write_failed(written.error()));
             saved.push_back(to_text(*chosen));
             continue;
         }
@@ -98,8 +119,8 @@ Result<std::string> save_bytes(const FileOutput& output, const SaveFileConfig& c
     if (!is_plain_name(stem)) return fail(write_failed());
     if (config.save_mode == SaveMode::dialog) {
         if (!output.dialogs) return fail(write_failed("no save dialog"));
-        TRY_ASSIGN(const auto chosen,
-                   output.dialogs->choose_save_file(fmt::format("{}.{}", stem, extension), filter, extension));
+        TRY_ASSIGN(const auto chosen, output.dialogs->choose_save_file(fmt::format("{}.{}", stem, extension),
+                                                                       filter, extension));
         if (!chosen) return std::string();
         if (auto written = write_file(*chosen, bytes); !written) return fail(write_failed(written.error()));
         return to_text(*chosen);
@@ -128,23 +149,26 @@ std::string render_file_name_template(const FileNameTemplate& params, const Path
     const std::string pattern = is_blank(params.pattern) ? params.default_pattern : params.pattern;
     const auto date = format_local(now, "%Y-%m-%d");
     const auto time = format_local(now, "%H%M%S");
-    const auto text = params.text.empty() ? std::string()
-                                          : sanitize_file_name(first_chars(params.text, params.text_limit));
-    const auto custom = params.custom_text ? sanitize_file_name(first_chars(*params.custom_text, 60)) : std::string();
+    const auto text =
+        params.text.empty() ? std::string() : sanitize_file_name(first_chars(params.text, params.text_limit));
+    const auto custom =
+        params.custom_text ? sanitize_file_name(first_chars(*params.custom_text, 60)) : std::string();
     const auto sequence = next_sequence(data_dir / params.sequence_file);
     const auto take = params.take ? std::to_string(*params.take) : std::string();
 
     std::string name = pattern;
-    for (const auto& [key, value] : {std::pair<std::string_view, std::string>{"{name}", sanitize_file_name(params.name)},
-                                     {"{text}", text},
-                                     {"{date}", date},
-                                     {"{time}", time},
-                                     {"{take}", take},
-                                     {"{seq}", fmt::format("{:05}", sequence)},
-                                     {"{custom}", custom}})
+    for (const auto& [key, value] :
+         {std::pair<std::string_view, std::string>{"{name}", sanitize_file_name(params.name)},
+          {"{text}", text},
+          {"{date}", date},
+          {"{time}", time},
+          {"{take}", take},
+          {"{seq}", fmt::format("{:05}", sequence)},
+          {"{custom}", custom}})
         name = replace_all(name, key, value);
     name = collapse_underscores(name);
-    if (name.empty()) name = fmt::format("{}_{}", params.fallback_prefix, format_local(now, "%Y-%m-%d_%H%M%S"));
+    if (name.empty())
+        name = fmt::format("{}_{}", params.fallback_prefix, format_local(now, "%Y-%m-%d_%H%M%S"));
     return name;
 }
 
@@ -152,7 +176,8 @@ Result<Path> write_new_file(const Path& folder, std::string_view stem, std::stri
                             std::string_view bytes) {
     if (!is_plain_name(stem) || !is_plain_name(extension)) return fail(write_failed());
     for (std::uint64_t n = 0;; ++n) {
-        const auto name = n == 0 ? fmt::format("{}.{}", stem, extension) : fmt::format("{}_{}.{}", stem, n, extension);
+        const auto name =
+            n == 0 ? fmt::format("{}.{}", stem, extension) : fmt::format("{}_{}.{}", stem, n, extension);
         bool taken = false;
         TRY_ASSIGN(auto path, create_exclusively(folder / to_path(name), bytes, taken));
         if (!taken) return path;
@@ -160,11 +185,37 @@ Result<Path> write_new_file(const Path& folder, std::string_view stem, std::stri
 }
 
 Result<Path> save_folder(const SaveFileConfig& config, const std::optional<std::string>& default_folder) {
-    const auto& chosen = config.folder_path && !config.folder_path->empty() ? config.folder_path : default_folder;
+    const auto& chosen =
+        config.folder_path && !config.folder_path->empty() ? config.folder_path : default_folder;
     std::error_code error;
     if (!chosen || chosen->empty() || !std::filesystem::is_directory(to_path(*chosen), error))
         return fail(translate_key(LocaleKey::error_save_to_file_folder_missing));
     return to_path(*chosen);
+}
+
+Result<std::string> decode_history_media(std::string_view text) {
+    if (auto bytes = from_base64(text)) return std::move(*bytes);
+    std::string url_safe(text);
+    std::ranges::replace(url_safe, '-', '+');
+    std::ranges::replace(url_safe, '_', '/');
+    if (auto bytes = from_base64(url_safe)) return std::move(*bytes);
+    return fail("Base64 decode failed: invalid Base64 text");
+}
+
+Result<std::string> save_file_as(Dialogs* dialogs, bool use_dialog,
+                                 const std::optional<std::string>& default_folder, std::string_view stem,
+                                 std::string_view extension, std::string_view bytes) {
+    if (!use_dialog) {
+        TRY_ASSIGN(const auto folder, save_folder({}, default_folder));
+        TRY_ASSIGN(const auto path, write_new_file(folder, stem, extension, bytes));
+        return to_text(path);
+    }
+    if (!dialogs) return fail(write_failed("no save dialog"));
+    TRY_ASSIGN(const auto chosen,
+               dialogs->choose_save_file(fmt::format("{}.{}", stem, extension), "File", extension));
+    if (!chosen) return std::string();
+    if (auto written = write_file(*chosen, bytes); !written) return fail(write_failed(written.error()));
+    return to_text(*chosen);
 }
 
 Result<std::string> save_clipboard_to_file(const FileOutput& output, const SaveFileConfig& config,
@@ -179,7 +230,8 @@ Result<std::string> save_clipboard_to_file(const FileOutput& output, const SaveF
                             .custom_text = config.filename_custom_text};
     if (const auto image = output.clipboard.read_image()) {
         if (!image->is_complete()) return fail(write_failed());
-        auto png = output.images.encode_png({.width = image->width, .height = image->height, .pixels = image->rgba});
+        auto png =
+            output.images.encode_png({.width = image->width, .height = image->height, .pixels = image->rgba});
         if (!png) return fail(write_failed(png.error()));
         const auto stem = render_file_name_template(params, output.data_dir, output.now);
         return save_bytes(output, config, default_folder, stem, "png", "Image", *png);

@@ -53,6 +53,15 @@ Result<Path> write_new_file(const Path& folder, std::string_view stem, std::stri
 /// The action's folder, else `default_folder`; it must exist.
 Result<Path> save_folder(const SaveFileConfig& config, const std::optional<std::string>& default_folder);
 
+/// Bytes from standard Base64, else from its URL-safe form.
+Result<std::string> decode_history_media(std::string_view text);
+
+/// A file of the user's own choosing, or in `default_folder` under a fresh name, holding `bytes`.
+/// Answers the path, or the empty text when the user cancelled the dialog.
+Result<std::string> save_file_as(Dialogs* dialogs, bool use_dialog,
+                                 const std::optional<std::string>& default_folder, std::string_view stem,
+                                 std::string_view extension, std::string_view bytes);
+
 /// Saves the clipboard's files, image or text, the first of these that it holds. Answers the saved path
 /// or paths, one a line, or the empty text when the user cancelled a dialog.
 Result<std::string> save_clipboard_to_file(const FileOutput& output, const SaveFileConfig& config,

@@ -98,7 +98,8 @@ std::optional<HotkeyBinding> parse_with_tap(const std::optional<std::string>& te
     return binding;
 }
 
-std::optional<std::string> canonical_mouse_trigger(const std::optional<std::string>& text, std::string_view id) {
+std::optional<std::string> canonical_mouse_trigger(const std::optional<std::string>& text,
+                                                   std::string_view id) {
     if (!text) return std::nullopt;
     auto binding = parse_mouse_trigger(*text, id);
     if (!binding) return std::nullopt;
@@ -149,9 +150,9 @@ struct HotkeyService::Core {
     void dispatch(HotkeyState& held, std::optional<std::string> id) {
         const Instant now = clock.now();
         if (held.last_trigger && (now < *held.last_trigger || now - *held.last_trigger < trigger_spacing)) {
-            const auto elapsed = now < *held.last_trigger ? milliseconds(0)
-                                                          : std::chrono::duration_cast<milliseconds>(
-                                                                now - *held.last_trigger);
+            const auto elapsed = now < *held.last_trigger
+                                     ? milliseconds(0)
+                                     : std::chrono::duration_cast<milliseconds>(now - *held.last_trigger);
             log::info("Trigger suppressed (hard rate limit, elapsed={}ms)", elapsed.count());
             return;
         }
@@ -178,7 +179,8 @@ struct HotkeyService::Core {
 
     void dispatch_binding(HotkeyState& held, const HotkeyBinding& binding, DoubleTap& tap,
                           std::optional<std::string> id) {
-        if (!binding.double_tap || double_tap_fired(tap, held.double_tap_timeout)) dispatch(held, std::move(id));
+        if (!binding.double_tap || double_tap_fired(tap, held.double_tap_timeout))
+            dispatch(held, std::move(id));
     }
 
     /// Every key whose press some binding could claim.
@@ -249,7 +251,8 @@ void HotkeyService::start(HotkeyMode mode) {
                     if (current()) core->mouse_button(button);
                 }};
         if (auto ran = core->hooks->run(swallow, std::move(handlers), this_task::stop_token()); !ran)
-            log::error("{} error: {}", thread == "hotkey-grab" ? "Hotkey grab" : "Hotkey listener", ran.error());
+            log::error("{} error: {}", thread == "hotkey-grab" ? "Hotkey grab" : "Hotkey listener",
+                       ran.error());
         // A later start owns the flag by now; this hook's end must not stop that one.
         std::uint64_t mine = generation;
         if (core->generation.compare_exchange_strong(mine, generation)) core->running = false;
@@ -259,11 +262,11 @@ void HotkeyService::start(HotkeyMode mode) {
 
 void HotkeyService::stop() {
     const std::scoped_lock lock(core_->hook_mutex);
-    core_->running = false;
+    const bool was_running = core_->running.exchange(false);
     ++core_->generation;
     core_->hook_stop.request_stop();
     core_->state.if_sound([](HotkeyState& held) { held.tracked = {}; });
-    log::info("HotkeyService stopped");
+    if (was_running) log::info("HotkeyService stopped");
 }
 
 bool HotkeyService::running() const {
@@ -296,7 +299,8 @@ void HotkeyService::update_actions(const std::vector<ActionTrigger>& actions) {
                     held.action_mouse_bindings.push_back(*std::move(binding));
                 }
         }
-        std::erase_if(held.action_taps, [&](const auto& entry) { return !double_taps.contains(entry.first); });
+        std::erase_if(held.action_taps,
+                      [&](const auto& entry) { return !double_taps.contains(entry.first); });
         for (const auto& id : double_taps) held.action_taps.try_emplace(id);
     });
     core_->publish_claimable_keys();
@@ -316,8 +320,8 @@ void HotkeyService::update_main_trigger(const MainTrigger& main) {
         held.main_mouse_trigger = canonical_mouse_trigger(main.mouse_trigger, trigger_id::main);
         held.main_tap = {};
     });
-    log::info("Main trigger updated: {} (double_tap={}, timeout={}ms, mouse={})", main.hotkey, main.double_tap,
-              main.double_tap_timeout_ms, describe(main.mouse_trigger));
+    log::info("Main trigger updated: {} (double_tap={}, timeout={}ms, mouse={})", main.hotkey,
+              main.double_tap, main.double_tap_timeout_ms, describe(main.mouse_trigger));
     core_->publish_claimable_keys();
 }
 
@@ -336,30 +340,31 @@ constexpr NamedTrigger chat_trigger{trigger_id::chat, "Chat", "update_chat_hotke
                                     &HotkeyState::chat_tap};
 constexpr NamedTrigger repaste_trigger{trigger_id::repaste, "Repaste", "update_repaste_hotkey",
                                        &HotkeyState::repaste_hotkey, &HotkeyState::repaste_tap};
-constexpr NamedTrigger prompt_library_trigger{trigger_id::prompt_library, "Prompt Library",
-                                              "update_prompt_library_hotkey", &HotkeyState::prompt_library_hotkey,
-                                              &HotkeyState::prompt_library_tap};
+constexpr NamedTrigger prompt_library_trigger{
+    trigger_id::prompt_library, "Prompt Library", "update_prompt_library_hotkey",
+    &HotkeyState::prompt_library_hotkey, &HotkeyState::prompt_library_tap};
 
 }  // namespace
 
-#define BW_UPDATE_HOTKEY(method, trigger)                                                            \
-    void HotkeyService::method(const std::optional<std::string>& hotkey, bool double_tap) {          \
-        core_->change((trigger).operation, [&](HotkeyState& held) {                                  \
-            held.*(trigger).hotkey = parse_with_tap(hotkey, (trigger).id, double_tap);               \
-            held.*(trigger).tap = {};                                                                \
-        });                                                                                          \
+#define BW_UPDATE_HOTKEY(method, trigger)                                                                  \
+    void HotkeyService::method(const std::optional<std::string>& hotkey, bool double_tap) {                \
+        core_->change((trigger).operation, [&](HotkeyState& held) {                                        \
+            held.*(trigger).hotkey = parse_with_tap(hotkey, (trigger).id, double_tap);                     \
+            held.*(trigger).tap = {};                                                                      \
+        });                                                                                                \
         log::info("{} hotkey updated: {} (double_tap={})", (trigger).title, describe(hotkey), double_tap); \
-        core_->publish_claimable_keys();                                                             \
+        core_->publish_claimable_keys();                                                                   \
     }
 BW_UPDATE_HOTKEY(update_chat_hotkey, chat_trigger)
 BW_UPDATE_HOTKEY(update_repaste_hotkey, repaste_trigger)
 BW_UPDATE_HOTKEY(update_prompt_library_hotkey, prompt_library_trigger)
 #undef BW_UPDATE_HOTKEY
 
-#define BW_UPDATE_MOUSE(method, field, id, title)                                                  \
-    void HotkeyService::method(const std::optional<std::string>& trigger) {                        \
-        core_->change(#method, [&](HotkeyState& held) { held.field = canonical_mouse_trigger(trigger, id); }); \
-        log::info(title " mouse trigger updated: {}", describe(trigger));                          \
+#define BW_UPDATE_MOUSE(method, field, id, title)                                                     \
+    void HotkeyService::method(const std::optional<std::string>& trigger) {                           \
+        core_->change(#method,                                                                        \
+                      [&](HotkeyState& held) { held.field = canonical_mouse_trigger(trigger, id); }); \
+        log::info(title " mouse trigger updated: {}", describe(trigger));                             \
     }
 BW_UPDATE_MOUSE(update_chat_mouse_trigger, chat_mouse_trigger, trigger_id::chat, "Chat")
 BW_UPDATE_MOUSE(update_repaste_mouse_trigger, repaste_mouse_trigger, trigger_id::repaste, "Repaste")
@@ -367,10 +372,10 @@ BW_UPDATE_MOUSE(update_prompt_library_mouse_trigger, prompt_library_mouse_trigge
                 "Prompt Library")
 #undef BW_UPDATE_MOUSE
 
-#define BW_SET_FLAG(method, field, text)                                                \
-    void HotkeyService::method(bool active) {                                           \
-        core_->change(#method, [&](HotkeyState& held) { held.field = active; });        \
-        log::debug(text " hotkey active: {}", active);                                  \
+#define BW_SET_FLAG(method, field, text)                                         \
+    void HotkeyService::method(bool active) {                                    \
+        core_->change(#method, [&](HotkeyState& held) { held.field = active; }); \
+        log::debug(text " hotkey active: {}", active);                           \
     }
 BW_SET_FLAG(set_recording_cancel_active, recording_cancel_active, "Recording cancel")
 BW_SET_FLAG(set_pl_dismiss_active, pl_dismiss_active, "PL dismiss")
@@ -428,7 +433,8 @@ bool HotkeyService::Core::key_press(std::uint32_t key) {
     bool claimed = false;
     state.if_sound([&](HotkeyState& held) {
         // An armed paste hotkey comes first: it may well be the very hotkey that started the run.
-        if (held.paste_trigger_hotkey_active && held.paste_trigger_hotkey && held.paste_trigger_hotkey->key == *name &&
+        if (held.paste_trigger_hotkey_active && held.paste_trigger_hotkey &&
+            held.paste_trigger_hotkey->key == *name &&
             probed.includes(held.paste_trigger_hotkey->modifiers)) {
             held.clear_paste_trigger();
             fire(std::string(trigger_id::paste_trigger));
@@ -437,9 +443,11 @@ bool HotkeyService::Core::key_press(std::uint32_t key) {
         }
 
         if (*name == held.main_key) {
-            const bool satisfied = probed.includes(held.main_modifiers) || held.tracked.includes(held.main_modifiers);
-            log::info("Main chord key '{}' pressed, os_mods={}, tracked_mods={}, required={}, match={}", *name,
-                      describe(probed), describe(held.tracked), describe(held.main_modifiers), satisfied);
+            const bool satisfied =
+                probed.includes(held.main_modifiers) || held.tracked.includes(held.main_modifiers);
+            log::info("Main chord key '{}' pressed, os_mods={}, tracked_mods={}, required={}, match={}",
+                      *name, describe(probed), describe(held.tracked), describe(held.main_modifiers),
+                      satisfied);
             if (satisfied) {
                 if (!held.main_double_tap || double_tap_fired(held.main_tap, held.double_tap_timeout))
                     dispatch(held, std::nullopt);

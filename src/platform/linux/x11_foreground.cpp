@@ -1,12 +1,11 @@
 #include "platform/foreground.h"
-
 #include "platform/linux/x11_input.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <memory>
 #include <mutex>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace bw::x11 {
 namespace {
@@ -23,8 +22,8 @@ public:
         unsigned long left = 0;
         unsigned char* value = nullptr;
         const Atom active = XInternAtom(display_.get(), "_NET_ACTIVE_WINDOW", False);
-        if (XGetWindowProperty(display_.get(), DefaultRootWindow(display_.get()), active, 0, 1, False, XA_WINDOW,
-                               &type, &format, &count, &left, &value) != Success ||
+        if (XGetWindowProperty(display_.get(), DefaultRootWindow(display_.get()), active, 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &left, &value) != Success ||
             !value)
             return std::nullopt;
         const Window window = count == 1 && format == 32 ? *reinterpret_cast<Window*>(value) : None;

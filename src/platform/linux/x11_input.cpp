@@ -12,13 +12,6 @@
 #include "platform/keystrokes.h"
 #include "platform/linux/x11_keys.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/record.h>
-#include <X11/extensions/xtestproto.h>
-#include <X11/keysym.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -31,6 +24,14 @@
 #include <set>
 #include <thread>
 #include <utility>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
+#include <X11/extensions/xtestproto.h>
+#include <X11/keysym.h>
 
 namespace bw::x11 {
 namespace {
@@ -78,8 +79,8 @@ public:
         return send([this](Display* display, const Keymap& keymap) -> Result<> {
             std::array<char, 32> down{};
             XQueryKeymap(display, down.data());
-            for (const KeySym held : {XK_Shift_L, XK_Shift_R, XK_Alt_L, XK_Alt_R, XK_ISO_Level3_Shift, XK_Super_L,
-                                      XK_Super_R, XK_Control_L, XK_Control_R})
+            for (const KeySym held : {XK_Shift_L, XK_Shift_R, XK_Alt_L, XK_Alt_R, XK_ISO_Level3_Shift,
+                                      XK_Super_L, XK_Super_R, XK_Control_L, XK_Control_R})
                 if (const KeyCode code = XKeysymToKeycode(display, held); code != 0 && keymap_has(down, code))
                     key(display, code, false);
             return chord(display, keymap, XK_c);
@@ -248,9 +249,11 @@ private:
             const unsigned char* const bytes = data.data;
             const int type = bytes[0] & 0x7F;
             const int detail = bytes[1];
-            std::erase_if(own_events, [](const OwnEvent& own) { return Clock::now() - own.sent > own_press_lifetime; });
+            std::erase_if(own_events,
+                          [](const OwnEvent& own) { return Clock::now() - own.sent > own_press_lifetime; });
             if (const auto own = std::ranges::find_if(
-                    own_events, [&](const OwnEvent& own) { return own.type == type && own.detail == detail; });
+                    own_events,
+                    [&](const OwnEvent& own) { return own.type == type && own.detail == detail; });
                 own != own_events.end()) {
                 own_events.erase(own);
                 return;
@@ -271,7 +274,8 @@ private:
         void grabbed_press(Display* display, const XKeyEvent& event) {
             bool claimed = false;
             if (!input.take_own_press(static_cast<KeyCode>(event.keycode)))
-                if (const auto key = keymap.virtual_key(static_cast<KeyCode>(event.keycode)); key && handlers.key_pressed)
+                if (const auto key = keymap.virtual_key(static_cast<KeyCode>(event.keycode));
+                    key && handlers.key_pressed)
                     claimed = handlers.key_pressed(*key);
             XAllowEvents(display, claimed ? AsyncKeyboard : ReplayKeyboard, event.time);
             XFlush(display);
@@ -342,7 +346,8 @@ private:
     Result<> chord(Display* display, const Keymap& keymap, KeySym letter) {
         const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
         const auto code = keymap.code_typing(letter);
-        if (control == 0 || !code) return fail("the keyboard has no key for Ctrl+{}", XKeysymToString(letter));
+        if (control == 0 || !code)
+            return fail("the keyboard has no key for Ctrl+{}", XKeysymToString(letter));
         key(display, control, true);
         tap(display, *code);
         key(display, control, false);
@@ -408,8 +413,10 @@ private:
 
     bool take_own_press(KeyCode code) {
         const std::scoped_lock lock(own_mutex_);
-        std::erase_if(own_presses_, [](const auto& press) { return Clock::now() - press.second > own_press_lifetime; });
-        const auto found = std::ranges::find(own_presses_, code, &std::pair<KeyCode, Clock::time_point>::first);
+        std::erase_if(own_presses_,
+                      [](const auto& press) { return Clock::now() - press.second > own_press_lifetime; });
+        const auto found =
+            std::ranges::find(own_presses_, code, &std::pair<KeyCode, Clock::time_point>::first);
         if (found == own_presses_.end()) return false;
         own_presses_.erase(found);
         return true;

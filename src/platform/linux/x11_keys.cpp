@@ -3,7 +3,6 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
-
 namespace bw::x11 {
 namespace {
 
@@ -12,15 +11,43 @@ struct NamedKey {
     std::uint32_t key;
 };
 
-constexpr NamedKey named_keys[] = {
-    {XK_BackSpace, 0x08}, {XK_Tab, 0x09}, {XK_ISO_Left_Tab, 0x09},
-    {XK_Return, 0x0D}, {XK_KP_Enter, 0x0D}, {XK_Escape, 0x1B}, {XK_space, 0x20}, {XK_Prior, 0x21},
-    {XK_Next, 0x22}, {XK_End, 0x23}, {XK_Home, 0x24}, {XK_Left, 0x25}, {XK_Up, 0x26}, {XK_Right, 0x27},
-    {XK_Down, 0x28}, {XK_Insert, 0x2D}, {XK_Delete, 0x2E}, {XK_semicolon, 0xBA}, {XK_equal, 0xBB},
-    {XK_comma, 0xBC}, {XK_minus, 0xBD}, {XK_period, 0xBE}, {XK_slash, 0xBF}, {XK_grave, 0xC0},
-    {XK_bracketleft, 0xDB}, {XK_backslash, 0xDC}, {XK_bracketright, 0xDD}, {XK_apostrophe, 0xDE},
-    {XK_Shift_L, 0xA0}, {XK_Shift_R, 0xA1}, {XK_Control_L, 0xA2}, {XK_Control_R, 0xA3}, {XK_Alt_L, 0xA4},
-    {XK_Alt_R, 0xA5}, {XK_ISO_Level3_Shift, 0xA5}, {XK_Super_L, 0x5B}, {XK_Super_R, 0x5C}};
+constexpr NamedKey named_keys[] = {{XK_BackSpace, 0x08},
+                                   {XK_Tab, 0x09},
+                                   {XK_ISO_Left_Tab, 0x09},
+                                   {XK_Return, 0x0D},
+                                   {XK_KP_Enter, 0x0D},
+                                   {XK_Escape, 0x1B},
+                                   {XK_space, 0x20},
+                                   {XK_Prior, 0x21},
+                                   {XK_Next, 0x22},
+                                   {XK_End, 0x23},
+                                   {XK_Home, 0x24},
+                                   {XK_Left, 0x25},
+                                   {XK_Up, 0x26},
+                                   {XK_Right, 0x27},
+                                   {XK_Down, 0x28},
+                                   {XK_Insert, 0x2D},
+                                   {XK_Delete, 0x2E},
+                                   {XK_semicolon, 0xBA},
+                                   {XK_equal, 0xBB},
+                                   {XK_comma, 0xBC},
+                                   {XK_minus, 0xBD},
+                                   {XK_period, 0xBE},
+                                   {XK_slash, 0xBF},
+                                   {XK_grave, 0xC0},
+                                   {XK_bracketleft, 0xDB},
+                                   {XK_backslash, 0xDC},
+                                   {XK_bracketright, 0xDD},
+                                   {XK_apostrophe, 0xDE},
+                                   {XK_Shift_L, 0xA0},
+                                   {XK_Shift_R, 0xA1},
+                                   {XK_Control_L, 0xA2},
+                                   {XK_Control_R, 0xA3},
+                                   {XK_Alt_L, 0xA4},
+                                   {XK_Alt_R, 0xA5},
+                                   {XK_ISO_Level3_Shift, 0xA5},
+                                   {XK_Super_L, 0x5B},
+                                   {XK_Super_R, 0x5C}};
 
 bool is_modifier(std::uint32_t key) {
     return (key >= 0xA0 && key <= 0xA5) || key == 0x5B || key == 0x5C;

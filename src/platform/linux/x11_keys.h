@@ -1,10 +1,10 @@
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 namespace bw::x11 {
 

@@ -1,6 +1,7 @@
 #include "platform/qt/clipboard.h"
 
 #include "platform/clipboard.h"
+#include "platform/qt/gui_thread.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -8,14 +9,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QObject>
-#include <QThread>
 #include <QUrl>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <memory>
 
 namespace bw {
@@ -36,18 +34,21 @@ std::string from_qt(const QString& text) {
 class QtClipboard final : public Clipboard {
 public:
     QtClipboard() {
-        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &context_, [this] { ++sequence_; });
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &context_,
+                         [this] { ++sequence_; });
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { ended_ = true; });
     }
 
     Result<std::string> read_text() override {
-        return on_gui<std::string>([]() -> Result<std::string> { return from_qt(QGuiApplication::clipboard()->text()); });
+        return on_gui<std::string>(
+            []() -> Result<std::string> { return from_qt(QGuiApplication::clipboard()->text()); });
     }
 
     Result<> write_text(std::string_view text) override {
         return on_gui<void>([copy = to_qt(text)]() -> Result<> {
             QGuiApplication::clipboard()->setText(copy);
-            if (QGuiApplication::clipboard()->text() != copy) return fail("the clipboard did not take the text");
+            if (QGuiApplication::clipboard()->text() != copy)
+                return fail("the clipboard did not take the text");
             return {};
         });
     }
@@ -117,7 +118,8 @@ public:
                    const std::size_t row = std::size_t{copy.width} * 4;
                    copy.rgba.resize(row * copy.height);
                    for (int y = 0; y < image.height(); ++y)
-                       std::memcpy(copy.rgba.data() + row * static_cast<std::size_t>(y), image.constScanLine(y), row);
+                       std::memcpy(copy.rgba.data() + row * static_cast<std::size_t>(y),
+                                   image.constScanLine(y), row);
                    return copy;
                })
             .value_or(std::nullopt);
@@ -126,7 +128,8 @@ public:
     Result<> write_image(const ClipboardImage& image) override {
         if (!image.is_complete() || image.width == 0 || image.height == 0)
             return fail("the picture's bytes do not cover its size");
-        QImage picture(static_cast<int>(image.width), static_cast<int>(image.height), QImage::Format_RGBA8888);
+        QImage picture(static_cast<int>(image.width), static_cast<int>(image.height),
+                       QImage::Format_RGBA8888);
         const std::size_t row = std::size_t{image.width} * 4;
         for (int y = 0; y < picture.height(); ++y)
             std::memcpy(picture.scanLine(y), image.rgba.data() + row * static_cast<std::size_t>(y), row);
@@ -147,17 +150,9 @@ public:
     std::uint64_t sequence_number() override { return sequence_; }
 
 private:
-    /// Runs `work` on the GUI thread and waits for its result; the GUI thread itself never waits here.
     template <class T>
     Result<T> on_gui(std::function<Result<T>()> work) {
-        if (QThread::currentThread() == context_.thread()) return work();
-        auto done = std::make_shared<std::promise<Result<T>>>();
-        auto answer = done->get_future();
-        QMetaObject::invokeMethod(
-            &context_, [work = std::move(work), done] { done->set_value(work()); }, Qt::QueuedConnection);
-        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            if (ended_) return fail("the program is ending");
-        return answer.get();
+        return run_on_thread_of(context_, ended_, std::move(work));
     }
 
     QObject context_;

@@ -1,8 +1,9 @@
+#include "infrastructure/clipboard/clipboard_monitor.h"
+
 #include "base/crypto.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
-#include "infrastructure/clipboard/clipboard_monitor.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
@@ -16,8 +17,8 @@ namespace {
 const ClipboardImage dot{.width = 1, .height = 1, .rgba = std::string("\x10\x20\x30\xff", 4)};
 
 SnapshotReaders readers(int* decoded = nullptr) {
-    return {.thumbnail_png =
-                [](const ClipboardImage& image, std::uint32_t width, std::uint32_t height) -> std::optional<std::string> {
+    return {.thumbnail_png = [](const ClipboardImage& image, std::uint32_t width,
+                                std::uint32_t height) -> std::optional<std::string> {
                 return fmt::format("png {}x{} in {}x{}", image.width, image.height, width, height);
             },
             .decode_image = [decoded](std::string_view) -> std::optional<ClipboardImage> {
@@ -40,10 +41,12 @@ struct Watched {
     Guarded<std::vector<std::string>> events{"Events"};
     Guarded<std::vector<ClipboardCapture>> captures{"Captures"};
     bool history_enabled = true;
-    ClipboardMonitor monitor{handle, readers(),
+    ClipboardMonitor monitor{handle,
+                             readers(),
                              {.emit = [this](std::string_view event) { events.lock()->emplace_back(event); },
                               .history_settings = [this]() -> std::optional<ClipboardHistorySettings> {
-                                  return ClipboardHistorySettings{.enabled = history_enabled, .full_text_max_chars = 50'000};
+                                  return ClipboardHistorySettings{.enabled = history_enabled,
+                                                                  .full_text_max_chars = 50'000};
                               },
                               .record =
                                   [this](ClipboardCapture capture) {
@@ -72,12 +75,14 @@ TEST(ClipboardSnapshot, DescribesEachKindOfContent) {
     } cases[] = {
         {{.text = "hello"}, {"text", "hello", 5, std::nullopt}},
         {{.text = long_text}, {"text", long_text, 402, long_text}},
-        {{.text = "names", .files = {file("Song.MP3", "id3")}}, {"audio", "Song.MP3", std::nullopt, std::nullopt}},
+        {{.text = "names", .files = {file("Song.MP3", "id3")}},
+         {"audio", "Song.MP3", std::nullopt, std::nullopt}},
         {{.files = {file("notes.md", "# Notes")}}, {"text", "# Notes", 7, std::nullopt}},
         {{.files = {file("blank.txt", " \n")}}, {"files", "blank.txt", std::nullopt, std::nullopt}},
         {{.image = dot},
          {"image", "data:image/png;base64," + to_base64("png 1x1 in 800x400"), std::nullopt, std::nullopt}},
-        {{.files = {file("a.bin", "x"), file("b.bin", "y")}}, {"files", "a.bin, b.bin", std::nullopt, std::nullopt}},
+        {{.files = {file("a.bin", "x"), file("b.bin", "y")}},
+         {"files", "a.bin, b.bin", std::nullopt, std::nullopt}},
     };
     for (const auto& [content, expected] : cases) {
         const auto clipboard = std::make_shared<FakeClipboard>();
@@ -142,7 +147,8 @@ TEST(ClipboardMonitor, KeepsTheUsersCopiesOnceAndNeverThePrograms) {
     ASSERT_OK(watched.handle->write_text("a result of ours"));
     watched.monitor.check_now();
     EXPECT_EQ(watched.recorded(), 2U);
-    EXPECT_EQ(watched.monitor.latest_snapshot().preview, "a result of ours") << "the snapshot follows every change";
+    EXPECT_EQ(watched.monitor.latest_snapshot().preview, "a result of ours")
+        << "the snapshot follows every change";
 
     watched.user_copies({.image = dot});
     ASSERT_EQ(watched.recorded(), 3U);
@@ -166,6 +172,14 @@ TEST(ClipboardMonitor, LeavesOutTextsWithAKeyEvenBeyondThePreview) {
     watched.user_copies({.text = std::string(500, 'y')});
     ASSERT_EQ(watched.recorded(), 1U);
     EXPECT_EQ(watched.captures.copy().front().full_text.size(), 500U);
+}
+
+TEST(ClipboardMonitor, ACopiedDocumentIsKeptWithItsText) {
+    TempDir folder;
+    Watched watched;
+    watched.user_copies({.files = {to_text(folder.write("notes.txt", "Заметки 📝"))}});
+    ASSERT_EQ(watched.recorded(), 1U);
+    EXPECT_EQ(watched.captures.copy().front().full_text, "Заметки 📝");
 }
 
 TEST(ClipboardMonitor, AFullClearReadsEmptyUntilTheUserCopies) {

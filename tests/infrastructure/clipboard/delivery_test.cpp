@@ -1,9 +1,10 @@
+#include "infrastructure/clipboard/delivery.h"
+
 #include "base/tasks.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_input_hooks.h"
 #include "fakes/fake_keystrokes.h"
-#include "infrastructure/clipboard/delivery.h"
 #include "platform/platform.h"
 #include "support/captured_log.h"
 #include "support/checks.h"
@@ -15,7 +16,8 @@ namespace {
 
 using Content = FakeClipboard::Content;
 
-const ClipboardImage picture{.width = 2, .height = 1, .rgba = std::string("\x01\x02\x03\xff\x04\x05\x06\xff", 8)};
+const ClipboardImage picture{
+    .width = 2, .height = 1, .rgba = std::string("\x01\x02\x03\xff\x04\x05\x06\xff", 8)};
 
 /// A program in front that pastes what the clipboard holds when Ctrl+V arrives, and copies its
 /// selection on Ctrl+C.
@@ -93,7 +95,8 @@ TEST(Delivery, AKeptResultIsClearedLaterUnlessTheUserCopiedSomethingElse) {
         desk.clock->on_sleep = [&](std::chrono::milliseconds waited) {
             if (waited == 30s && user_copies) desk.clipboard->copy_by_user({.text = "newer"});
         };
-        ASSERT_OK(desk.delivery.deliver_result("result", ExecutionMode::paste_clipboard, false, 30, std::nullopt));
+        ASSERT_OK(
+            desk.delivery.deliver_result("result", ExecutionMode::paste_clipboard, false, 30, std::nullopt));
         EXPECT_TRUE(eventually([&] { return desk.clock->elapsed() >= 30s; }));
         EXPECT_TRUE(eventually([&] { return desk.clipboard->text() == (user_copies ? "newer" : ""); }));
     }
@@ -118,7 +121,8 @@ TEST(Delivery, AutoCopyTakesTheSelectionAndOtherwisePutsBackEveryKindOfContent) 
         const auto copied = desk.delivery.auto_copy_selection(false);
         ASSERT_FALSE(copied);
         EXPECT_EQ(copied.error().message.substr(0, copied.error().message.find('\n')), "No text selected.");
-        EXPECT_THAT(copied.error().message, testing::HasSubstr("Make sure the application window is in focus"));
+        EXPECT_THAT(copied.error().message,
+                    testing::HasSubstr("Make sure the application window is in focus"));
         EXPECT_FALSE(copied.error().modifier_timeout);
         EXPECT_TRUE(desk.clipboard->content() == Content{.image = picture});
     }

@@ -1,8 +1,9 @@
+#include "infrastructure/hotkeys/hotkey_service.h"
+
 #include "base/tasks.h"
 #include "config/settings.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_input_hooks.h"
-#include "infrastructure/hotkeys/hotkey_service.h"
 #include "support/checks.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,10 @@ constexpr HeldModifiers ctrl_alt{.ctrl = true, .alt = true};
 
 /// The service with its hook running in `mode`, fed by the test's keys.
 struct Hotkeys {
-    explicit Hotkeys(HotkeyMode mode = HotkeyMode::consume_grab, MainTrigger main = {.hotkey = "<ctrl>+<shift>+<alt>+v"})
-        : service(
-              [this](std::optional<std::string> id) { fired.lock()->push_back(id.value_or("main")); }, main,
-              hooks, clock, tasks) {
+    explicit Hotkeys(HotkeyMode mode = HotkeyMode::consume_grab,
+                     MainTrigger main = {.hotkey = "<ctrl>+<shift>+<alt>+v"})
+        : service([this](std::optional<std::string> id) { fired.lock()->push_back(id.value_or("main")); },
+                  main, hooks, clock, tasks) {
         service.start(mode);
         EXPECT_TRUE(hooks->wait_for_runs(1));
     }
@@ -151,7 +152,8 @@ TEST(HotkeyService, EscapeEndsOnlyTheFirstArmedMomentAndEnterReachesTheProgram) 
     EXPECT_FALSE(hotkeys.press(escape));
     EXPECT_FALSE(hotkeys.press(escape));
     hotkeys.hooks->click(MouseButton::left);
-    EXPECT_EQ(hotkeys.fired_after(2), (std::vector<std::string>{"__paste_trigger_cancel__", "__chat_dismiss__"}));
+    EXPECT_EQ(hotkeys.fired_after(2),
+              (std::vector<std::string>{"__paste_trigger_cancel__", "__chat_dismiss__"}));
 
     hotkeys.service.set_paste_trigger_active(PasteWait::enter, std::nullopt);
     EXPECT_FALSE(hotkeys.press(enter));

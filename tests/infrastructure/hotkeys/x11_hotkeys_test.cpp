@@ -8,12 +8,13 @@
 #include "platform/native.h"
 #include "support/checks.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace bw {
 namespace {

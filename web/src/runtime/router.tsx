@@ -1,5 +1,8 @@
 import { type ComponentType, lazy, Suspense } from "react";
+import { PasteTriggerOverlayPage } from "../overlays/pasteTrigger/PasteTriggerOverlayPage";
 import { PromptLibraryOverlayPage } from "../overlays/prompt_library/PromptLibraryOverlayPage";
+import { RecordingOverlayPage } from "../overlays/recording/RecordingOverlayPage";
+import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
 
 /**
  * The overlay page of each window address. An overlay's page joins this table when it is built; until then
@@ -8,9 +11,9 @@ import { PromptLibraryOverlayPage } from "../overlays/prompt_library/PromptLibra
 export const overlayPages: Record<string, ComponentType | undefined> = {
   "#prompt-overlay": PromptLibraryOverlayPage,
   "#chat-overlay": undefined,
-  "#result-overlay": undefined,
-  "#recording-overlay": undefined,
-  "#paste-trigger-overlay": undefined,
+  "#result-overlay": ResultOverlayPage,
+  "#recording-overlay": RecordingOverlayPage,
+  "#paste-trigger-overlay": PasteTriggerOverlayPage,
   "#audio-preview": undefined,
 };
 

@@ -1,0 +1,66 @@
+#include "application/orchestration/overlays_for_runs.h"
+
+#include "application/orchestration/trigger_router.h"
+#include "application/overlays/overlays.h"
+#include "base/log.h"
+#include "infrastructure/hotkeys/hotkey_service.h"
+#include "platform/shell.h"
+#include "state/app_state.h"
+
+namespace bw {
+
+void OverlaysForRuns::show_processing() {
+    const auto cursor = shell_.cursor_position();
+    overlays_.show_processing(cursor.x, cursor.y);
+}
+
+void OverlaysForRuns::hide_processing() {
+    overlays_.hide_processing();
+}
+
+Result<> OverlaysForRuns::show_result(const ResultOverlayRequest& request) {
+    std::optional<TokenCounts> tokens;
+    if (request.usage)
+        tokens = TokenCounts{request.usage->prompt_tokens, request.usage->completion_tokens,
+                             request.usage->total_tokens};
+    return overlays_.show_result({.text = request.text,
+                                  .position = request.position,
+                                  .duration_secs = request.duration_secs,
+                                  .timer_style = std::string(name_of(request.timer_style)),
+                                  .tokens = tokens,
+                                  .response_secs = request.response_seconds,
+                                  .input_text = request.input_text,
+                                  .connection_id = request.connection_id});
+}
+
+void OverlaysForRuns::hide_result() {
+    overlays_.dismiss_result();
+    overlays_.restore_foreground(OverlayKind::result);
+}
+
+void OverlaysForRuns::show_paste_trigger(const std::string& message, std::uint32_t seconds) {
+    if (auto shown = overlays_.show_paste_trigger(message, seconds); !shown)
+        log::warn("[paste_diag] paste-trigger overlay: {}", shown.error());
+}
+
+void OverlaysForRuns::hide_paste_trigger() {
+    overlays_.hide_paste_trigger();
+    overlays_.restore_foreground(OverlayKind::paste_trigger);
+}
+
+void connect_overlays(Overlays& overlays, AppState& state, OverlayHooks hooks) {
+    auto with_hotkeys = [&state](auto change) {
+        if (state.hotkey_service) state.hotkey_service->if_sound(change);
+    };
+    hooks.set_result_dismiss = [with_hotkeys](bool active) {
+        with_hotkeys([active](HotkeyService& hotkeys) { hotkeys.set_result_overlay_dismiss_active(active); });
+    };
+    hooks.set_processing_cancel = [with_hotkeys](bool active) {
+        with_hotkeys([active](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
+    };
+    hooks.drop_pending_paste = [&state](bool restore) { drop_pending_paste(state, restore); };
+    overlays.set_hooks(std::move(hooks));
+    state.overlays = std::make_shared<OverlaysForRuns>(overlays, *state.platform.shell);
+}
+
+}  // namespace bw

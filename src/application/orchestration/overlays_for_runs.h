@@ -1,0 +1,32 @@
+#pragma once
+
+#include "application/orchestration/run_overlays.h"
+#include "application/overlays/overlays.h"
+
+namespace bw {
+
+class Shell;
+struct AppState;
+
+/// The overlay windows as a run sees them.
+class OverlaysForRuns final : public RunOverlays {
+public:
+    OverlaysForRuns(Overlays& overlays, Shell& shell) : overlays_(overlays), shell_(shell) {}
+
+    void show_processing() override;
+    void hide_processing() override;
+    Result<> show_result(const ResultOverlayRequest& request) override;
+    void hide_result() override;
+    void show_paste_trigger(const std::string& message, std::uint32_t seconds) override;
+    void hide_paste_trigger() override;
+
+private:
+    Overlays& overlays_;
+    Shell& shell_;
+};
+
+/// Lets the overlays arm the Escape keys of the hotkey service and drop a waiting result, beside the
+/// `hooks` given, and hands the overlays to the runs.
+void connect_overlays(Overlays& overlays, AppState& state, OverlayHooks hooks = {});
+
+}  // namespace bw

@@ -1,0 +1,80 @@
+#include "application/overlays/overlay_payload.h"
+#include "base/clock.h"
+#include "base/log.h"
+#include "base/tasks.h"
+#include "locale/translate.h"
+#include "platform/shell.h"
+
+namespace bw {
+namespace {
+
+constexpr auto kind = OverlayKind::paste_trigger;
+constexpr std::string_view label = overlay_window(kind).label;
+
+}  // namespace
+
+Result<> Overlays::show_paste_trigger(std::string message, std::uint32_t countdown_secs) {
+    save_foreground(kind);
+    TRY(ensure(kind));
+    const OverlayAppearance look = appearance(kind);
+    const double width = overlay_window(kind).width * look.scale;
+    const double height = overlay_window(kind).height * look.scale;
+    const Point cursor = shell_.cursor_position();
+    const OverlayPlacement placement =
+        PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
+    size_window(kind, width, height);
+    place(kind, placement, width, height);
+
+    nlohmann::json payload = overlay_payload::appearance(look, "scale", false);
+    payload["message"] = std::move(message);
+    payload["countdown"] = countdown_secs;
+    payload["ready_label"] = translate("paste_trigger.overlay.ready");
+    show_sequence(kind, "paste-trigger-show", payload.dump(), [&] {
+        size_window(kind, width, height);
+        place(kind, placement, width, height);
+        show_on_top(kind, "show_paste_trigger_overlay(hard_retry)");
+    });
+    show_on_top(kind, "show_paste_trigger_overlay");
+    log::info("Paste-trigger overlay shown, countdown={}s", countdown_secs);
+    if (countdown_secs > 0) {
+        const std::uint64_t generation = next_generation(kind);
+        tasks_.spawn("paste-trigger-countdown",
+                     [this, generation, countdown_secs] { run_countdown(generation, countdown_secs); });
+    }
+    return {};
+}
+
+void Overlays::run_countdown(std::uint64_t own, std::uint32_t seconds) {
+    for (std::uint32_t remaining = seconds; remaining-- > 0;) {
+        if (!clock_.sleep(std::chrono::seconds(1))) return;
+        if (generation(kind) != own) {
+            log::debug("'{}' countdown cancelled (stale generation)", label);
+            return;
+        }
+        shell_.emit_json_to(label, "paste-trigger-countdown",
+                            fmt::format(R"({{"remaining":{}}})", remaining));
+    }
+    if (generation(kind) != own) return;
+    shell_.emit_json_to(label, "paste-trigger-dismiss", "{}");
+    // An expired paste must not wait on: a later Enter or click would paste it anywhere. The clipboard
+    // stays as it is, since the user may have copied something of their own meanwhile.
+    if (const auto drop = hooks().drop_pending_paste) drop(false);
+    hide_paste_trigger();
+    restore_foreground(kind);
+}
+
+void Overlays::hide_paste_trigger() {
+    next_generation(kind);
+    if (!shell_.has_window(label)) return;
+    (void)shell_.run_script(label, "document.getElementById('glass')?.classList.remove('visible');");
+    hide_and_park(kind);
+}
+
+void Overlays::cancel_pending_paste() {
+    log::debug("cancel_pending_paste called");
+    if (const auto drop = hooks().drop_pending_paste) drop(true);
+    hide_paste_trigger();
+    restore_foreground(kind);
+}
+
+}  // namespace bw

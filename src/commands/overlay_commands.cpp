@@ -1,0 +1,35 @@
+#include "commands/overlay_commands.h"
+
+#include "application/overlays/overlays.h"
+#include "base/enum_names.h"
+#include "commands/dispatcher.h"
+
+namespace bw {
+
+void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
+    commands.task(
+        "show_result_overlay",
+        [&overlays](const std::string& text, const std::string& position,
+                    std::uint32_t duration_secs) -> Result<> {
+            const auto where = parse_enum<OverlayPosition>(position);
+            if (!where) return fail("unknown overlay position '{}'", position);
+            return overlays.show_result({.text = text, .position = *where, .duration_secs = duration_secs});
+        },
+        "text", "position", "durationSecs");
+    commands.sync("hide_result_overlay", [&overlays] { overlays.dismiss_result(); });
+    commands.sync("cancel_result_overlay_timer", [&overlays] { overlays.cancel_result_timer(); });
+    commands.sync("restore_result_foreground",
+                  [&overlays] { overlays.restore_foreground(OverlayKind::result); });
+
+    commands.task("cancel_pending_paste", [&overlays](AppState&) { overlays.cancel_pending_paste(); });
+
+    commands.task(
+        "show_recording_overlay", [&overlays](double x, double y) { return overlays.show_recording(x, y); },
+        "cursorX", "cursorY");
+    commands.task("set_overlay_processing", [&overlays] { overlays.set_processing(); });
+    commands.task("hide_recording_overlay", [&overlays] { overlays.hide_recording(); });
+    commands.sync("restore_foreground_window",
+                  [&overlays] { overlays.restore_foreground(OverlayKind::recording); });
+}
+
+}  // namespace bw

@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace bw {
+
+/// Turns a fresh top-level window into an overlay: frameless, translucent, above all others, without a
+/// taskbar button, parked off every screen. One that is not focusable leaves the keyboard with the program
+/// the user works in, also when it is clicked.
+void make_overlay(QWidget& window, bool focusable);
+
+/// Shows an overlay where it stands and lifts it above the others, without activating it.
+void show_overlay_on_top(QWidget& window);
+
+}  // namespace bw

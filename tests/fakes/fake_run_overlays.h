@@ -1,0 +1,34 @@
+#pragma once
+
+#include "application/orchestration/run_overlays.h"
+#include "base/guarded.h"
+
+#include <string>
+#include <vector>
+
+namespace bw {
+
+/// Writes down what each overlay was asked to do, as "processing: show" or "result: <text>".
+class FakeRunOverlays final : public RunOverlays {
+public:
+    void show_processing() override { note("processing: show"); }
+    void hide_processing() override { note("processing: hide"); }
+    Result<> show_result(const ResultOverlayRequest& request) override {
+        note("result: " + request.text);
+        return {};
+    }
+    void hide_result() override { note("result: hide"); }
+    void show_paste_trigger(const std::string& message, std::uint32_t seconds) override {
+        note(fmt::format("paste trigger: {} ({}s)", message, seconds));
+    }
+    void hide_paste_trigger() override { note("paste trigger: hide"); }
+
+    std::vector<std::string> shown() { return log_.copy(); }
+
+private:
+    void note(std::string line) { log_.lock()->push_back(std::move(line)); }
+
+    Guarded<std::vector<std::string>> log_{"Overlay log"};
+};
+
+}  // namespace bw
