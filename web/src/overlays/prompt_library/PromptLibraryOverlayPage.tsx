@@ -133,7 +133,7 @@ export function PromptLibraryOverlayPage() {
       <PromptLibraryPanel
         variant="overlay"
         isOpen
-        onClose={() => void hide()}
+        onClose={() => void hide().then(() => ipc.restorePlForeground().catch(() => {}))}
         onSelect={run("pick")}
         onExecuteOverlay={run("overlay")}
         onExecuteCopy={run("clipboard")}
