@@ -115,14 +115,13 @@ TEST_F(OverlaysTest, APageThatNeverAnswersIsAskedAgainThenMadeAnewAndStillShown)
 TEST_F(OverlaysTest, ThePromptLibraryKeepsThePagesHeightWithinWhatTheListMayTake) {
     // The default zoom is 1.4: the list is 588 wide and between 210 and 980 high.
     overlays.resize_prompt_library(100);  // no window yet: nothing to size, nothing remembered
-    shell.set_cursor({50, 60});
     ASSERT_TRUE(overlays.show_prompt_library({300, 200}));
     EXPECT_EQ(shell.window("prompt-library-overlay").width, 588);
     EXPECT_EQ(shell.window("prompt-library-overlay").height, 728);
     EXPECT_EQ(shell.emitted("prompt-library-overlay:pl-overlay-shown").front()["scale"], 1.4);
 
     for (const auto& [asked, height] :
-         std::vector<std::pair<double, int>>{{100, 210}, {2000, 980}, {std::nan(""), 210}, {300, 300}}) {
+         std::vector<std::pair<double, int>>{{100, 210}, {2000, 980}, {std::nan(""), 210}, {300, 420}}) {
         overlays.resize_prompt_library(asked);
         EXPECT_EQ(shell.window("prompt-library-overlay").height, height) << asked;
         EXPECT_EQ(shell.window("prompt-library-overlay").width, 588);
@@ -132,9 +131,8 @@ TEST_F(OverlaysTest, ThePromptLibraryKeepsThePagesHeightWithinWhatTheListMayTake
     EXPECT_EQ(calls.all().back(), "pl dismiss false");
 
     // The next show keeps the page's height, and places the window as if it were at its tallest.
-    shell.set_pages_answer(true);
     ASSERT_TRUE(overlays.show_prompt_library({300, 200}));
-    EXPECT_EQ(shell.window("prompt-library-overlay").height, 300);
+    EXPECT_EQ(shell.window("prompt-library-overlay").height, 420);
     EXPECT_TRUE(shell.window("prompt-library-overlay").visible);
 }
 

@@ -133,7 +133,7 @@ public:
     Result<> show_prompt_library(Point cursor);
     /// Hides it and disarms its Escape key; the keyboard stays where it is.
     void hide_prompt_library();
-    /// The height that the page asks for, in logical pixels, held within what the list may take.
+    /// The height that the page measured for its list, before the zoom, held within what the list may take.
     void resize_prompt_library(double height);
     [[nodiscard]] bool prompt_library_shown() const { return library_shown_.load(); }
 

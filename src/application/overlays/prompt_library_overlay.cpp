@@ -54,7 +54,8 @@ void Overlays::resize_prompt_library(double requested) {
     // Rounded, so that a limit such as 700 x 1.4 is not a pixel short.
     const double low = std::round(min_height * zoom);
     const double high = std::round(max_height * zoom);
-    const double height = std::isfinite(requested) ? std::clamp(requested, low, high) : low;
+    const double height =
+        std::isfinite(requested) ? std::clamp(std::round(requested * zoom), low, high) : low;
     if (!shell_.has_window(label)) return;
     library_height_.store(height);
     size_window(kind, overlay_window(kind).width * zoom, height);

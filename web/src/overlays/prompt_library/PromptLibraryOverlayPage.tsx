@@ -5,24 +5,24 @@ import type { OverlayAppearance } from "../../runtime/events";
 import { type ActionRequest, ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
 import type { ExecutionMode } from "../../runtime/records";
+import { applyOverlayAppearance } from "../shared/appearance";
+import { useOverlayPageSetup } from "../shared/pageSetup";
 import type { LibrarySource } from "./libraryRules";
 import { PromptLibraryPanel } from "./PromptLibraryPanel";
+
+/** The look of the show event, on the page's root; the list's boxes take its box colour. */
+const applyAppearance = (root: HTMLElement, look: OverlayAppearance | null) =>
+  look
+    ? applyOverlayAppearance(look, {
+        opacityTarget: root,
+        boxColorVars: ["--surface-2", "--input-bg"],
+        bgOpacityCoefficient: 1,
+      })
+    : Promise.resolve();
 
 const label = "prompt-library-overlay";
 const maxHeight = 700;
 const remeasureMs = 50;
-
-/** Colours of the show event on the page's root; missing ones keep the design's own. */
-function applyAppearance(root: HTMLElement, look: OverlayAppearance | null): void {
-  if (!look) return;
-  const set = (name: string, value: string | null | undefined) => {
-    if (value && value.length >= 7) root.style.setProperty(name, value);
-  };
-  set("--surface-2", look.bg_color);
-  set("--bg-color", look.bg_color);
-  set("--input-bg", look.box_color);
-  set("--text-primary", look.text_color);
-}
 
 const hide = () => ipc.hidePlOverlay().catch((error) => logError("Failed to hide PL overlay", error));
 
@@ -56,6 +56,7 @@ const failureOf: Record<ExecutionMode | "pick", string> = {
 
 /** The prompt library in its own window at the cursor: it sizes the window to its list and hides to act. */
 export function PromptLibraryOverlayPage() {
+  useOverlayPageSetup({ allowContextMenu: true });
   const { state } = useApp();
   const root = useRef<HTMLDivElement>(null);
   const look = useRef<OverlayAppearance | null>(null);
@@ -77,7 +78,7 @@ export function PromptLibraryOverlayPage() {
     events
       .listen("pl-overlay-shown", (payload) => {
         look.current = payload ?? null;
-        if (root.current) applyAppearance(root.current, look.current);
+        if (root.current) void applyAppearance(root.current, look.current);
         setTimeout(() => {
           lastHeight.current = null;
           measure();
@@ -95,7 +96,7 @@ export function PromptLibraryOverlayPage() {
   }, [measure]);
 
   useEffect(() => {
-    if (state.status === "connected" && root.current) applyAppearance(root.current, look.current);
+    if (state.status === "connected" && root.current) void applyAppearance(root.current, look.current);
   }, [state.status]);
 
   const initializing = state.status === "initializing";
