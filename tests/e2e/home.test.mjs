@@ -64,7 +64,7 @@ before(async () => {
     () => page.$(".prompt-zone").then((element) => element !== null),
     30_000,
   ).catch(async (error) => {
-    throw new Error(`${error.message}: ${await page.evaluate(() => document.body.innerText)} ${faults}`);
+    throw new Error(`${error.message}: ${await page.evaluate(() => document.body.textContent)} ${faults}`);
   });
   const endpoint = `http://127.0.0.1:${server.address().port}/v1`;
   await page.evaluate(async (endpoint) => {

@@ -24,28 +24,25 @@ import { useRuns } from "./useRuns";
 
 const menuOpenMs = 30_000;
 
+type Icon = typeof ClipboardIcon;
+/** A mode's icon: what joins the prompt, and an arrow where the two parts change places or only one goes. */
+const iconOf = (Base: Icon, Mark?: Icon) =>
+  Mark ? (
+    <span className="mode-icon">
+      <Base size={15} aria-hidden />
+      <Mark size={10} aria-hidden />
+    </span>
+  ) : (
+    <Base size={15} aria-hidden />
+  );
+
 const modeIcon: Record<ClipboardMode, React.ReactNode> = {
-  include: <ClipboardIcon size={15} aria-hidden />,
-  include_swapped: (
-    <span className="mode-icon">
-      <ClipboardIcon size={15} aria-hidden />
-      <ArrowRightLeft size={10} aria-hidden />
-    </span>
-  ),
-  merge: <Link2 size={15} aria-hidden />,
-  merge_swapped: (
-    <span className="mode-icon">
-      <Link2 size={15} aria-hidden />
-      <ArrowRight size={10} aria-hidden />
-    </span>
-  ),
-  exclude: <ClipboardX size={15} aria-hidden />,
-  forward: (
-    <span className="mode-icon">
-      <ClipboardIcon size={15} aria-hidden />
-      <ArrowRight size={10} aria-hidden />
-    </span>
-  ),
+  include: iconOf(ClipboardIcon),
+  include_swapped: iconOf(ClipboardIcon, ArrowRightLeft),
+  merge: iconOf(Link2),
+  merge_swapped: iconOf(Link2, ArrowRight),
+  exclude: iconOf(ClipboardX),
+  forward: iconOf(ClipboardIcon, ArrowRight),
 };
 
 const runIcon: Partial<Record<ExecutionMode, React.ReactNode>> = {

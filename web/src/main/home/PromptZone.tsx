@@ -76,40 +76,41 @@ export function PromptZone() {
             </div>
           )}
         </div>
-        <button
-          type="button"
-          className="prompt-footer__link ty-small"
-          data-tour-id="chat-button"
-          onClick={() => ipc.showChatOverlay().catch(() => {})}
-        >
+        <FooterLink tourId="chat-button" onClick={() => ipc.showChatOverlay().catch(() => {})}>
           {t("label.chat")}
-        </button>
+        </FooterLink>
         {connected && (
           <Text variant="micro" color="muted" className="prompt-footer__disclaimer">
             {t("label.ai_disclaimer")}
           </Text>
         )}
         {showHelp && (
-          <button
-            type="button"
-            className="prompt-footer__link ty-small"
-            data-tour-id="help-button"
-            onClick={() => shell.startTour("panel")}
-          >
+          <FooterLink tourId="help-button" onClick={() => shell.startTour("panel")}>
             {t("label.help")}
-          </button>
+          </FooterLink>
         )}
         {mainViews.settings && (
-          <button
-            type="button"
-            className="prompt-footer__link ty-small"
-            data-tour-id="history-button"
-            onClick={() => shell.openSettings("history")}
-          >
+          <FooterLink tourId="history-button" onClick={() => shell.openSettings("history")}>
             {t("label.history")}
-          </button>
+          </FooterLink>
         )}
       </div>
     </section>
+  );
+}
+
+function FooterLink({
+  tourId,
+  onClick,
+  children,
+}: {
+  tourId: string;
+  onClick: () => void;
+  children: string;
+}) {
+  return (
+    <button type="button" className="prompt-footer__link ty-small" data-tour-id={tourId} onClick={onClick}>
+      {children}
+    </button>
   );
 }
