@@ -19,6 +19,11 @@ public:
                                                          std::string_view filter_name,
                                                          std::string_view extension) = 0;
 
+    /// An existing file that the user picks among files of `extension`, offered under `filter_name`.
+    /// Nothing when the user cancels.
+    virtual Result<std::optional<Path>> choose_open_file(std::string_view filter_name,
+                                                         std::string_view extension) = 0;
+
     /// A folder the user picks. Nothing when the user cancels.
     virtual Result<std::optional<Path>> choose_folder() = 0;
 };
