@@ -1,5 +1,6 @@
 #include "application/updater/updater.h"
 
+#include "application/shutdown.h"
 #include "base/clock.h"
 #include "base/crypto.h"
 #include "base/dates.h"
@@ -8,15 +9,12 @@
 #include "base/product.h"
 #include "base/text.h"
 #include "config/settings.h"
-#include "infrastructure/clipboard/clipboard_monitor.h"
-#include "infrastructure/hotkeys/hotkey_service.h"
 #include "infrastructure/http/http_client.h"
 #include "infrastructure/http/url.h"
 #include "locale/translate.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
-#include "platform/shell.h"
 #include "state/app_state.h"
 
 #include <charconv>
@@ -144,12 +142,6 @@ Result<std::string> signature_for(const UpdateSource& source, std::string_view d
     auto signature = from_base64(entry->signature);
     if (!signature) return fail(translate("error.update_signature_invalid"));
     return std::move(*signature);
-}
-
-void stop_services(AppState& state) {
-    if (state.hotkey_service) state.hotkey_service->if_sound([](HotkeyService& hotkeys) { hotkeys.stop(); });
-    if (state.clipboard_monitor)
-        state.clipboard_monitor->if_sound([](ClipboardMonitor& monitor) { monitor.stop(); });
 }
 
 }  // namespace
@@ -288,8 +280,7 @@ Result<> install_update(AppState& state, const UpdateSource& source, const std::
     if (const auto started = state.platform.processes->start(to_text(installer), {"/S"}); !started)
         return fail("{}: {}", translate("error.installer_launch"), started.error());
 
-    stop_services(state);
-    state.platform.shell->exit(0);
+    stop_services_and_exit(state);
     return {};
 }
 

@@ -1,16 +1,14 @@
+#include "application/shutdown.h"
 #include "application/user_data/user_data.h"
 #include "base/file_io.h"
 #include "base/log.h"
 #include "base/product.h"
 #include "base/text.h"
 #include "config/settings.h"
-#include "infrastructure/clipboard/clipboard_monitor.h"
 #include "infrastructure/connections/connection_catalog.h"
-#include "infrastructure/hotkeys/hotkey_service.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
-#include "platform/shell.h"
 #include "state/app_state.h"
 
 #include <filesystem>
@@ -98,10 +96,7 @@ void delete_registry_key([[maybe_unused]] AppState& state) {
 /// The program must not write its in-memory state back over what was just deleted.
 void end_program(AppState& state) {
     state.settings->if_sound([](SettingsSchema& settings) { settings.read_only = true; });
-    if (state.hotkey_service) state.hotkey_service->if_sound([](HotkeyService& hotkeys) { hotkeys.stop(); });
-    if (state.clipboard_monitor)
-        state.clipboard_monitor->if_sound([](ClipboardMonitor& monitor) { monitor.stop(); });
-    state.platform.shell->exit(0);
+    stop_services_and_exit(state);
 }
 
 }  // namespace
