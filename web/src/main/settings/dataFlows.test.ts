@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ImportSummary } from "../../runtime/records";
 import { type FakeShell, installFakeShell } from "../../test/fakeShell";
+import { openAboutAddress } from "./dataAbout";
 import { canDeleteAllData, exportData, exportFileName, importAlertText, importData } from "./dataFlows";
 
 const texts: Record<string, string> = {
@@ -60,5 +61,15 @@ describe("the data section", () => {
     importData(t, dialogs, refresh);
     await vi.waitFor(() => expect(dialogs.showAlert).toHaveBeenCalledWith("Invalid backup file format"));
     expect(refresh).not.toHaveBeenCalled();
+  });
+});
+
+describe("the about dialog", () => {
+  it("opens an address only when its text was found", async () => {
+    shell.answer("open_url", null);
+    for (const address of ["https://brindlewharf.example/privacy.html", "", "[about.terms_url]"])
+      openAboutAddress(address);
+    await vi.waitFor(() => expect(shell.callsOf("open_url")).toHaveLength(1));
+    expect(shell.callsOf("open_url")[0]?.args).toEqual({ url: "https://brindlewharf.example/privacy.html" });
   });
 });
