@@ -14,6 +14,7 @@
 #include "commands/overlay_commands.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "infrastructure/locale_service/locale_files.h"
 #include "platform/autostart.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -82,16 +83,7 @@ int run(int argc, char** argv) {
 
     Platform platform = native_platform(desktop);
     const Path data_dir = get_data_dir(*platform.folders);
-    const LogOptions log_options = [&] {
-        // Read once, for the log alone; the state loads the settings again for itself.
-        const auto logging = load_settings(settings_path(data_dir), *platform.folders).logging;
-        return LogOptions{.enabled = logging.enabled, .max_lines = logging.max_lines, .debug = logging.debug};
-    }();
-    const Path log_path = data_dir / "app.log";
-    if (log_options.enabled)
-        if (const auto trimmed = trim_log_file(log_path, log_options.max_lines); !trimmed)
-            std::cerr << "[Brindlewharf] Failed to trim log file: " << trimmed.error() << '\n';
-    if (const auto logging = start_logging(log_path, log_options); !logging) {
+    if (const auto logging = open_app_log(data_dir, *platform.folders); !logging) {
         std::cerr << "initializing rolling file appender failed: " << logging.error() << '\n';
         return EXIT_FAILURE;
     }
@@ -143,6 +135,8 @@ int run(int argc, char** argv) {
     log::info("[setup] Creating AppState...");
     const auto state = create_app_state(platform, tasks);
     log::info("[setup] AppState created");
+    init_locale_files(*platform.files, state->data_dir);
+    log::info("[setup] Locale files initialized");
     sync_autostart(*platform.autostart, state->settings->read_or(false, [](const SettingsSchema& settings) {
         return settings.app.autostart;
     }));
