@@ -137,7 +137,9 @@ Result<Path> write_installer(AppState& state, std::string_view bytes) {
 /// The signature that the manifest gives for exactly this address of this system's installer.
 Result<std::string> signature_for(const UpdateSource& source, std::string_view download_url) {
     const auto manifest = fetch_document<UpdateManifest>(source, manifest_path, "update manifest");
-    const auto* entry = manifest ? update_platform_entry(*manifest) : nullptr;
+    if (!manifest)
+        return fail("{}: the release manifest could not be read", translate("error.download_failed"));
+    const auto* entry = update_platform_entry(*manifest);
     if (!entry || entry->url != download_url) return fail(translate("error.update_signature_invalid"));
     auto signature = from_base64(entry->signature);
     if (!signature) return fail(translate("error.update_signature_invalid"));
