@@ -132,7 +132,7 @@ TEST(UserData, BundleReadsBackWhatItWrote) {
     for (const char* key : {"connections", "curated_stt_languages", "routing_defaults"})
         EXPECT_FALSE(bundle->settings->contains(key)) << key;
     EXPECT_TRUE(bundle->connections->is_array());
-    EXPECT_EQ(write_data_bundle(DataBundle{}).find("\"actions\": null") != std::string::npos, true);
+    EXPECT_THAT(write_data_bundle(DataBundle{}), testing::HasSubstr("\"actions\": null"));
 }
 
 TEST(UserData, DeletionLeavesNothingOfOursAndTouchesNothingElse) {
