@@ -3,6 +3,7 @@ import type { ImportSummary } from "../../runtime/records";
 import { type FakeShell, installFakeShell } from "../../test/fakeShell";
 import { openAboutAddress } from "./dataAbout";
 import { canDeleteAllData, exportData, exportFileName, importAlertText, importData } from "./dataFlows";
+import { committedMaxLines, loggingPatch, typedMaxLines } from "./dataLogging";
 
 const texts: Record<string, string> = {
   "status.data_imported": "{action_count} actions and {prompt_count} user prompts imported.",
@@ -71,5 +72,24 @@ describe("the about dialog", () => {
       openAboutAddress(address);
     await vi.waitFor(() => expect(shell.callsOf("open_url")).toHaveLength(1));
     expect(shell.callsOf("open_url")[0]?.args).toEqual({ url: "https://brindlewharf.example/privacy.html" });
+  });
+});
+
+describe("the logging sub-tab", () => {
+  it("keeps the log length within its range and patches the whole section", () => {
+    expect(typedMaxLines("12a34567")).toBe("12345");
+    for (const [text, value] of [
+      ["50", 100],
+      ["", 2000],
+      ["99999", 99999],
+      ["4000", 4000],
+    ] as const)
+      expect(committedMaxLines(text)).toBe(value);
+    expect(loggingPatch(undefined, { debug: true })).toEqual({
+      logging: { enabled: true, max_lines: 2000, debug: true },
+    });
+    expect(loggingPatch({ enabled: false, max_lines: 300, debug: false }, { max_lines: 500 })).toEqual({
+      logging: { enabled: false, max_lines: 500, debug: false },
+    });
   });
 });
