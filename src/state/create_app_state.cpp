@@ -15,6 +15,7 @@
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/connection_secrets.h"
 #include "infrastructure/connections/routing.h"
+#include "infrastructure/custom_api_engine/custom_api_engine.h"
 #include "infrastructure/history/history_store.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
@@ -181,6 +182,14 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
         "Provider registry",
         build_provider_registry({state->http, state->oauth2_tokens, state->platform.web_socket},
                                 load_model_catalog(state->data_dir / "model_catalog.json")));
+    state->provider_registry->lock()->set_factory(
+        "custom_api", [http = state->http, usage = state->usage_record, settings = state->settings] {
+            return make_custom_api_provider(http, api_call_counter(usage, [settings] {
+                                                return settings->read_or(500, [](const SettingsSchema& read) {
+                                                    return read.safety.daily_api_call_limit;
+                                                });
+                                            }));
+        });
 
     // Hotkeys, speech server.
 
