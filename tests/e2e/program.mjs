@@ -87,19 +87,24 @@ export class Program {
     this.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   }
 
-  /** The page of a window, found by its file: "index.html" for the main window, "splash.html". */
+  /**
+   * The page of a window, found by its file: "index.html" for the main window, "splash.html". The overlays
+   * share the main window's file and tell themselves apart by the part after "#"; the main window has none.
+   */
   async page(file) {
-    return waitFor(`the page ${file}`, async () => {
-      for (const target of this.browser.targets())
-        if (target.type() === "page" && new URL(target.url()).pathname === `/${file}`) return target.page();
-      return undefined;
-    });
+    return waitFor(`the page ${file}`, async () => this.#target(file)?.page());
   }
 
   hasPage(file) {
-    return this.browser
-      .targets()
-      .some((t) => t.type() === "page" && new URL(t.url()).pathname === `/${file}`);
+    return this.#target(file) !== undefined;
+  }
+
+  #target(file) {
+    return this.browser.targets().find((target) => {
+      if (target.type() !== "page") return false;
+      const url = new URL(target.url());
+      return url.pathname === `/${file}` && !url.hash;
+    });
   }
 
   /** The process ids of the program's own children, such as the web engine's. */
