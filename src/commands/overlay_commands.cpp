@@ -2,11 +2,12 @@
 
 #include "application/overlays/overlays.h"
 #include "base/enum_names.h"
+#include "base/log.h"
 #include "commands/dispatcher.h"
 
 namespace bw {
 
-void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
+void add_overlay_commands(Dispatcher& commands, Overlays& overlays, std::function<void()> cancel_run) {
     commands.task(
         "show_result_overlay",
         [&overlays](const std::string& text, const std::string& position,
@@ -30,6 +31,13 @@ void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
     commands.task("hide_recording_overlay", [&overlays] { overlays.hide_recording(); });
     commands.sync("restore_foreground_window",
                   [&overlays] { overlays.restore_foreground(OverlayKind::recording); });
+    // The run sees the request at its next check and ends itself.
+    commands.sync("cancel_processing", [&overlays, cancel_run = std::move(cancel_run)] {
+        log::debug("[panel_overlay_diag] cancel_processing COMMAND invoked (X-button or frontend)");
+        cancel_run();
+        overlays.hide_processing();
+        overlays.restore_foreground(OverlayKind::recording);
+    });
 }
 
 }  // namespace bw

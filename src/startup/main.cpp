@@ -14,8 +14,11 @@
 #include "commands/overlay_commands.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "infrastructure/http/http_client.h"
 #include "infrastructure/locale_service/locale_files.h"
+#include "infrastructure/providers/oauth2_tokens.h"
 #include "platform/autostart.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/images.h"
@@ -25,6 +28,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/session.h"
 #include "platform/user_locale.h"
+#include "platform/web_socket.h"
 #include "startup/arguments.h"
 #include "startup/autostart_sync.h"
 #include "startup/log_file.h"
@@ -32,6 +36,7 @@
 #include "startup/tray_menu.h"
 #include "startup/window_commands.h"
 #include "startup/window_settings.h"
+#include "state/app_state.h"
 #include "state/create_app_state.h"
 #include "state/input_services.h"
 
@@ -59,6 +64,8 @@ Platform native_platform(Desktop& desktop) {
     platform.files = native::make_files();
     platform.folders = native::make_folders();
     platform.clock = std::make_shared<SystemClock>();
+    platform.credentials = native::make_credentials();
+    platform.dialogs = qt::make_dialogs();
     platform.foreground = native::make_foreground();
     platform.input_hooks = native::make_input_hooks();
     platform.keystrokes = native::make_keystrokes();
@@ -67,6 +74,7 @@ Platform native_platform(Desktop& desktop) {
     platform.processes = native::make_processes();
     platform.user_locale = native::make_user_locale();
     platform.shell = desktop.shell();
+    platform.web_socket = qt::make_web_socket();
     return platform;
 }
 
@@ -99,7 +107,9 @@ int run(int argc, char** argv) {
     add_window_commands(commands, main_window);
     SystemClock overlay_clock;
     Overlays overlays(*platform.shell, tasks, platform.clock ? *platform.clock : overlay_clock);
-    add_overlay_commands(commands, overlays);
+    add_overlay_commands(commands, overlays, [&registered] {
+        if (AppState* const state = registered) state->processing_cancelled = true;
+    });
 
     // Window and tray events arrive on the GUI thread, which must not wait; their rules run here, in order.
     SerialQueue window_events(tasks, "window-events");
@@ -146,7 +156,9 @@ int run(int argc, char** argv) {
     state->route_trigger = [&routed = *state](std::optional<std::string> trigger_id) {
         route_hotkey_trigger(routed, std::move(trigger_id));
     };
+    state->main_window_mode = [&main_window] { return main_window.window_mode(); };
     start_input_services(*state);
+    tasks.spawn("oauth2-refresh", [tokens = state->oauth2_tokens] { tokens->refresh_loop(); });
     registered = state.get();
     log::info("[setup] AppState registered with the shell");
 
@@ -172,6 +184,7 @@ int run(int argc, char** argv) {
     const int code = desktop.run();
     log::info("[startup] Ending with code {}", code);
     stop_input_services(*state);
+    state->http->abort_all();
     if (!tasks.stop(exit_patience)) log::warn("[startup] Some tasks did not end in time");
     return code;
 }

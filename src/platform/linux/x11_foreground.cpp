@@ -49,6 +49,22 @@ public:
         return {};
     }
 
+    Result<Rect> frame(WindowHandle handle) override {
+        const std::scoped_lock lock(mutex_);
+        if (!open()) return fail("cannot open the X display");
+        const auto window = static_cast<Window>(handle);
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display_.get(), window, &attributes))
+            return fail("the window {} is gone", handle);
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        if (!XTranslateCoordinates(display_.get(), window, DefaultRootWindow(display_.get()), 0, 0, &x, &y,
+                                   &child))
+            return fail("the window {} is on another screen", handle);
+        return Rect{x, y, attributes.width, attributes.height};
+    }
+
 private:
     bool open() {
         if (!display_) display_.reset(XOpenDisplay(nullptr));
