@@ -4,6 +4,7 @@
 #include "application/orchestration/overlays_for_runs.h"
 #include "application/orchestration/trigger_router.h"
 #include "application/overlays/overlays.h"
+#include "application/speech/whisper_auto_start.h"
 #include "base/clock.h"
 #include "base/embedded.h"
 #include "base/log.h"
@@ -18,6 +19,7 @@
 #include "infrastructure/locale_service/locale_files.h"
 #include "infrastructure/providers/oauth2_tokens.h"
 #include "platform/autostart.h"
+#include "platform/child_processes.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -72,6 +74,7 @@ Platform native_platform(Desktop& desktop) {
     platform.images = qt::make_images();
     platform.pdf_text = qt::make_pdf_text();
     platform.processes = native::make_processes();
+    platform.child_processes = native::make_child_processes();
     platform.user_locale = native::make_user_locale();
     platform.shell = desktop.shell();
     platform.web_socket = qt::make_web_socket();
@@ -161,6 +164,7 @@ int run(int argc, char** argv) {
     tasks.spawn("oauth2-refresh", [tokens = state->oauth2_tokens] { tokens->refresh_loop(); });
     registered = state.get();
     log::info("[setup] AppState registered with the shell");
+    auto_start_whisper_server(*state);
 
     std::vector<TrayEntry> entries;
     for (const auto& [id, text] : tray_items) entries.push_back({std::string(id), std::string(text)});
