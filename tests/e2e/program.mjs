@@ -170,3 +170,34 @@ export function ourPrograms() {
 }
 
 export const screenshot = (file) => execFileSync("import", ["-window", "root", file]);
+
+/** Opens `file` in mousepad, puts it in front and selects all of its text. Answers its window id. */
+export async function openInEditor(file) {
+  const child = spawn("mousepad", ["--disable-server", file], { stdio: "ignore" });
+  const name = file.split("/").at(-1);
+  const window = await waitFor(`mousepad with ${name}`, () => {
+    try {
+      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], {
+        encoding: "utf8",
+        stdio: "pipe",
+      })
+        .split("\n")
+        .filter(Boolean)
+        .at(-1);
+    } catch {
+      return undefined;
+    }
+  });
+  xdotool("windowactivate", "--sync", window);
+  await sleep(300);
+  xdotool("key", "--clearmodifiers", "ctrl+a");
+  return { file, window, child };
+}
+
+/** Has the editor save its file, and answers what the file then holds. */
+export async function saveEditor(editor) {
+  xdotool("windowactivate", "--sync", editor.window);
+  xdotool("key", "--clearmodifiers", "ctrl+s");
+  await sleep(500);
+  return readFileSync(editor.file, "utf8");
+}
