@@ -1,11 +1,14 @@
+#include "application/chat/chat_inputs.h"
 #include "application/chat/chat_send.h"
 #include "base/embedded.h"
+#include "base/text.h"
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "domain/connection.h"
 #include "infrastructure/chat/chat_history.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "locale/translate.h"
+#include "platform/dialogs.h"
 #include "state/app_state.h"
 
 #include <optional>
@@ -71,6 +74,23 @@ Result<ChatMessage> send_chat_message_command(AppState& state, std::string conve
                                      .attached_text = std::move(attached_text)});
 }
 
+Result<std::vector<std::string>> pick_chat_attachment_files(const Platform& platform) {
+    std::vector<std::string> chosen;
+    if (!platform.dialogs) return chosen;
+    TRY_ASSIGN(const auto paths,
+               platform.dialogs->choose_open_files("Supported files", chat_attachment_extensions()));
+    for (const auto& path : paths) chosen.push_back(to_valid_utf8(to_text(path)));
+    return chosen;
+}
+
+Result<ChatAttachment> prepare_chat_attachment_command(AppState& state, const std::string& file_path) {
+    return prepare_chat_attachment(to_path(file_path), state.platform.pdf_text.get());
+}
+
+ChatClipboardContent get_clipboard_for_chat(AppState& state) {
+    return chat_clipboard_content(state.clipboard.get(), state.platform.images.get());
+}
+
 }  // namespace
 
 void add_chat_commands(Dispatcher& commands) {
@@ -83,6 +103,9 @@ void add_chat_commands(Dispatcher& commands) {
                   "systemPrompt", "connectionId");
     commands.task("send_chat_message", send_chat_message_command, "conversationId", "content", "imageBase64",
                   "attachedText");
+    commands.task("pick_chat_attachment_files", pick_chat_attachment_files);
+    commands.task("prepare_chat_attachment", prepare_chat_attachment_command, "filePath");
+    commands.task("get_clipboard_for_chat", get_clipboard_for_chat);
 }
 
 }  // namespace bw

@@ -3,7 +3,9 @@
 #include "base/file_io.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace bw {
 
@@ -21,6 +23,11 @@ public:
 
     /// A folder the user picks. Nothing when the user cancels.
     virtual Result<std::optional<Path>> choose_folder() = 0;
+
+    /// Existing files the user picks, any number, offering those with one of `extensions` (no dots) under
+    /// the label `filter_name`. None when the user cancels.
+    virtual Result<std::vector<Path>> choose_open_files(std::string_view filter_name,
+                                                        const std::vector<std::string>& extensions) = 0;
 };
 
 }  // namespace bw
