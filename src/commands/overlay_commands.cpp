@@ -30,6 +30,7 @@ void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
     commands.task("hide_recording_overlay", [&overlays] { overlays.hide_recording(); });
     commands.sync("restore_foreground_window",
                   [&overlays] { overlays.restore_foreground(OverlayKind::recording); });
+    add_chat_overlay_commands(commands, overlays);
 }
 
 }  // namespace bw

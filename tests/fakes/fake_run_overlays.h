@@ -1,8 +1,10 @@
 #pragma once
 
 #include "application/orchestration/run_overlays.h"
+#include "application/overlays/overlays.h"
 #include "base/guarded.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,16 @@ public:
         note(fmt::format("paste trigger: {} ({}s)", message, seconds));
     }
     void hide_paste_trigger() override { note("paste trigger: hide"); }
+    Result<> show_chat(const ChatOverlayRequest& request) override {
+        note(fmt::format("chat: {}", request.conversation_id.value_or("full")));
+        chat_visible_ = true;
+        return {};
+    }
+    void hide_chat() override {
+        note("chat: hide");
+        chat_visible_ = false;
+    }
+    [[nodiscard]] bool chat_visible() const override { return chat_visible_; }
 
     std::vector<std::string> shown() { return log_.copy(); }
 
@@ -29,6 +41,7 @@ private:
     void note(std::string line) { log_.lock()->push_back(std::move(line)); }
 
     Guarded<std::vector<std::string>> log_{"Overlay log"};
+    std::atomic<bool> chat_visible_ = false;
 };
 
 }  // namespace bw

@@ -10,6 +10,8 @@
 
 namespace bw {
 
+struct ChatOverlayRequest;
+
 /// What the result pop-up shows and how long it stays.
 struct ResultOverlayRequest {
     std::string text;
@@ -39,6 +41,12 @@ public:
     /// Tells the user how to paste the waiting result, for `seconds`.
     virtual void show_paste_trigger(const std::string& message, std::uint32_t seconds) = 0;
     virtual void hide_paste_trigger() = 0;
+
+    /// The chat overlay, full or as a result chat.
+    virtual Result<> show_chat(const ChatOverlayRequest& request) = 0;
+    /// Hides it and gives the program in front its foreground back.
+    virtual void hide_chat() = 0;
+    [[nodiscard]] virtual bool chat_visible() const = 0;
 };
 
 }  // namespace bw
