@@ -6,6 +6,7 @@
 #include "infrastructure/catalogs/action_catalog.h"
 #include "locale/translate.h"
 #include "state/app_state.h"
+#include "state/input_services.h"
 
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ Result<ActionDefinition> create_action(AppState& state, ActionDefinition action)
         saved = catalog->save();
     }
     save_or_warn(state, saved);
+    push_hotkeys_from_state(state);
     emit_refresh(state);
     return action;
 }
@@ -61,6 +63,7 @@ Result<ActionDefinition> update_action(AppState& state, const std::string& actio
     }
     save_or_warn(state, replaced);
     save_or_warn(state, regrouped);
+    push_hotkeys_from_state(state);
     emit_refresh(state);
     return action;
 }
@@ -80,6 +83,7 @@ std::string delete_action(AppState& state, const std::string& action_id) {
         saved = catalog->save();
     }
     save_or_warn(state, saved);
+    push_hotkeys_from_state(state);
     emit_refresh(state);
     return "deleted";
 }
@@ -95,6 +99,7 @@ std::string reorder(AppState& state, const std::vector<std::string>& order) {
         saved = catalog->save();
     }
     save_or_warn(state, saved);
+    push_hotkeys_from_state(state);
     emit_refresh(state);
     return "reordered";
 }

@@ -16,7 +16,9 @@ void add_commands(Dispatcher& commands) {
     add_general_commands(commands);
     add_locale_commands(commands);
     add_provider_commands(commands);
+    add_custom_api_commands(commands);
     add_settings_commands(commands);
+    add_speech_commands(commands);
 }
 
 }  // namespace bw

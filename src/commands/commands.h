@@ -23,8 +23,11 @@ void add_transform_commands(Dispatcher& commands);
 void add_general_commands(Dispatcher& commands);
 void add_locale_commands(Dispatcher& commands);
 void add_provider_commands(Dispatcher& commands);
+/// Importing, exporting, checking and trying custom API configurations, and the template gallery.
+void add_custom_api_commands(Dispatcher& commands);
 
 /// Reading and patching the settings, their defaults, and leaving read-only mode.
 void add_settings_commands(Dispatcher& commands);
+void add_speech_commands(Dispatcher& commands);
 
 }  // namespace bw

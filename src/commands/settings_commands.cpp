@@ -10,6 +10,7 @@
 #include "platform/autostart.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
+#include "state/input_services.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,12 +58,14 @@ std::string quoted_keys(const Patch& patch) {
 
 Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     SettingsSchema patched;
+    SettingsSchema before;
     bool history_was_enabled = false;
     {
         const auto settings = state.settings->lock();
         if (settings->read_only) return fail(translate_key(LocaleKey::error_config_read_only));
         log::debug("[settings] patch_settings sections: {}", quoted_keys(patch));
         history_was_enabled = settings->history.enabled;
+        before = *settings;
         TRY(apply_settings_patch(*settings, to_object(patch)));
         TRY(save(state, *settings));
         patched = *settings;
@@ -75,6 +78,7 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
     if (!history_was_enabled && patched.history.enabled && state.history &&
         state.history->if_sound([](HistoryStore& history) { history.clear(); }))
         log::info("[cmd] history re-enabled (off→on) — cleared old entries");
+    on_settings_patched(state, before, patched);
     emit_refresh(state);
     return patched;
 }

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "config/settings.h"
 
 #include <fmt/chrono.h>
 
@@ -68,6 +69,18 @@ Result<> start_logging(const Path& path, const LogOptions& options) {
         options.debug ? log::Level::debug : log::Level::info,
         [file](log::Level level, std::string_view message) { write_line(*file, level, message); });
     return {};
+}
+
+Result<> open_app_log(const Path& data_dir, Folders& folders) {
+    // The state loads the settings again for itself; these serve the log alone.
+    const auto logging = load_settings(settings_path(data_dir), folders).logging;
+    const LogOptions options{
+        .enabled = logging.enabled, .max_lines = logging.max_lines, .debug = logging.debug};
+    const Path path = data_dir / "app.log";
+    if (options.enabled)
+        if (const auto trimmed = trim_log_file(path, options.max_lines); !trimmed)
+            std::cerr << "[Brindlewharf] Failed to trim log file: " << trimmed.error() << '\n';
+    return start_logging(path, options);
 }
 
 }  // namespace bw

@@ -4,6 +4,7 @@
 #include "application/orchestration/overlays_for_runs.h"
 #include "application/orchestration/trigger_router.h"
 #include "application/overlays/overlays.h"
+#include "application/speech/whisper_auto_start.h"
 #include "base/clock.h"
 #include "base/embedded.h"
 #include "base/log.h"
@@ -14,7 +15,9 @@
 #include "commands/overlay_commands.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "infrastructure/locale_service/locale_files.h"
 #include "platform/autostart.h"
+#include "platform/child_processes.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/images.h"
@@ -24,6 +27,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/session.h"
 #include "platform/user_locale.h"
+#include "platform/web_socket.h"
 #include "startup/arguments.h"
 #include "startup/autostart_sync.h"
 #include "startup/log_file.h"
@@ -58,14 +62,17 @@ Platform native_platform(Desktop& desktop) {
     platform.files = native::make_files();
     platform.folders = native::make_folders();
     platform.clock = std::make_shared<SystemClock>();
+    platform.credentials = native::make_credentials();
     platform.foreground = native::make_foreground();
     platform.input_hooks = native::make_input_hooks();
     platform.keystrokes = native::make_keystrokes();
     platform.images = qt::make_images();
     platform.pdf_text = qt::make_pdf_text();
     platform.processes = native::make_processes();
+    platform.child_processes = native::make_child_processes();
     platform.user_locale = native::make_user_locale();
     platform.shell = desktop.shell();
+    platform.web_socket = qt::make_web_socket();
     return platform;
 }
 
@@ -82,16 +89,7 @@ int run(int argc, char** argv) {
 
     Platform platform = native_platform(desktop);
     const Path data_dir = get_data_dir(*platform.folders);
-    const LogOptions log_options = [&] {
-        // Read once, for the log alone; the state loads the settings again for itself.
-        const auto logging = load_settings(settings_path(data_dir), *platform.folders).logging;
-        return LogOptions{.enabled = logging.enabled, .max_lines = logging.max_lines, .debug = logging.debug};
-    }();
-    const Path log_path = data_dir / "app.log";
-    if (log_options.enabled)
-        if (const auto trimmed = trim_log_file(log_path, log_options.max_lines); !trimmed)
-            std::cerr << "[Brindlewharf] Failed to trim log file: " << trimmed.error() << '\n';
-    if (const auto logging = start_logging(log_path, log_options); !logging) {
+    if (const auto logging = open_app_log(data_dir, *platform.folders); !logging) {
         std::cerr << "initializing rolling file appender failed: " << logging.error() << '\n';
         return EXIT_FAILURE;
     }
@@ -143,6 +141,8 @@ int run(int argc, char** argv) {
     log::info("[setup] Creating AppState...");
     const auto state = create_app_state(platform, tasks);
     log::info("[setup] AppState created");
+    init_locale_files(*platform.files, state->data_dir);
+    log::info("[setup] Locale files initialized");
     sync_autostart(*platform.autostart, state->settings->read_or(false, [](const SettingsSchema& settings) {
         return settings.app.autostart;
     }));
@@ -155,6 +155,7 @@ int run(int argc, char** argv) {
     start_input_services(*state);
     registered = state.get();
     log::info("[setup] AppState registered with the shell");
+    auto_start_whisper_server(*state);
 
     std::vector<TrayEntry> entries;
     for (const auto& [id, text] : tray_items) entries.push_back({std::string(id), std::string(text)});

@@ -30,6 +30,7 @@ void MainWindow::close_splash() {
         if (is_always_tray()) (void)shell_.act(main_label, WindowAction::hide_taskbar_button);
     }
     if (shell_.has_window(splash_label)) (void)shell_.close_window(splash_label);
+    hooks_.shown();
 }
 
 std::optional<Point> MainWindow::saved_target(Rect frame) {

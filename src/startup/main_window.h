@@ -19,6 +19,8 @@ struct MainWindowHooks {
     std::function<std::optional<Point>()> saved_position = [] { return std::nullopt; };
     /// Saves the position when it differs from the stored one. Runs off the GUI thread.
     std::function<void(Point)> remember_position = [](Point) {};
+    /// Runs once the main window has first been shown, when its page listens for events.
+    std::function<void()> shown = [] {};
     /// Stops the hotkeys and the clipboard monitor before the program ends or restarts.
     std::function<void()> stop_services = [] {};
 };

@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "state/app_state.h"
+#include "state/create_app_state.h"
 
 namespace bw {
 
@@ -28,6 +29,10 @@ MainWindowHooks main_window_hooks(const std::atomic<AppState*>& state) {
                     (void)save_settings(settings, *registered->platform.files,
                                         settings_path(registered->data_dir));
                 });
+            },
+        .shown =
+            [&state] {
+                if (AppState* const registered = state) send_corrupt_catalog_warning(*registered);
             },
         // The hotkey service and the clipboard monitor join here once the program has them.
         .stop_services = [] {},

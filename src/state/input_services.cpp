@@ -138,6 +138,36 @@ void apply_trigger_settings(HotkeyService& hotkeys, const SettingsSchema& settin
     hotkeys.update_repaste_mouse_trigger(settings.repaste_mouse_trigger);
 }
 
+void on_settings_patched(AppState& state, const SettingsSchema& before, const SettingsSchema& after) {
+    const auto changed = [&](auto field) { return before.*field != after.*field; };
+    const auto& old_main = before.actions.main_trigger;
+    const auto& new_main = after.actions.main_trigger;
+    state.hotkey_service->if_sound([&](HotkeyService& hotkeys) {
+        if (old_main.hotkey != new_main.hotkey || old_main.double_tap != new_main.double_tap ||
+            old_main.second_v_timeout_ms != new_main.second_v_timeout_ms ||
+            old_main.mouse_trigger != new_main.mouse_trigger)
+            hotkeys.update_main_trigger(main_trigger(after));
+        if (changed(&SettingsSchema::chat_hotkey) || changed(&SettingsSchema::chat_hotkey_double_tap))
+            hotkeys.update_chat_hotkey(after.chat_hotkey, after.chat_hotkey_double_tap);
+        if (changed(&SettingsSchema::chat_mouse_trigger))
+            hotkeys.update_chat_mouse_trigger(after.chat_mouse_trigger);
+        if (changed(&SettingsSchema::repaste_hotkey) || changed(&SettingsSchema::repaste_hotkey_double_tap))
+            hotkeys.update_repaste_hotkey(after.repaste_hotkey, after.repaste_hotkey_double_tap);
+        if (changed(&SettingsSchema::repaste_mouse_trigger))
+            hotkeys.update_repaste_mouse_trigger(after.repaste_mouse_trigger);
+        if (changed(&SettingsSchema::prompt_library_hotkey) ||
+            changed(&SettingsSchema::prompt_library_hotkey_double_tap))
+            hotkeys.update_prompt_library_hotkey(after.prompt_library_hotkey,
+                                                 after.prompt_library_hotkey_double_tap);
+        if (changed(&SettingsSchema::prompt_library_mouse_trigger))
+            hotkeys.update_prompt_library_mouse_trigger(after.prompt_library_mouse_trigger);
+        if (changed(&SettingsSchema::hotkey_mode) && hotkeys.running()) {
+            hotkeys.stop();
+            hotkeys.start(after.hotkey_mode);
+        }
+    });
+}
+
 void start_input_services(AppState& state) {
     log::info("[setup] Starting hotkey service...");
     const auto settings = state.settings->copy();

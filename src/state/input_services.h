@@ -22,6 +22,9 @@ void stop_input_services(AppState& state);
 /// the connections changed.
 void push_hotkeys_from_state(AppState& state);
 
+/// Registers again each trigger whose settings changed, and restarts the hook when its mode changed.
+void on_settings_patched(AppState& state, const SettingsSchema& before, const SettingsSchema& after);
+
 /// Registers the main, chat, repaste and prompt-library triggers from the settings.
 void apply_trigger_settings(HotkeyService& hotkeys, const SettingsSchema& settings);
 

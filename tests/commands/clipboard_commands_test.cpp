@@ -1,8 +1,11 @@
 #include "base/crypto.h"
+#include "config/settings.h"
 #include "fakes/fake_clipboard.h"
+#include "fakes/fake_input_hooks.h"
 #include "fakes/fake_keystrokes.h"
 #include "infrastructure/clipboard/clipboard_monitor.h"
 #include "infrastructure/history/history_store.h"
+#include "infrastructure/hotkeys/hotkey_service.h"
 #include "support/app/test_app.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,43 @@ TEST(HotkeyCommands, SuspendingAndRecordingCancelAnswerNull) {
     EXPECT_EQ(app.ok("set_recording_cancel_active", {{"active", true}}), nullptr);
     EXPECT_THAT(error_of(app.call("set_hotkeys_suspended", {{"suspended", "yes"}})),
                 testing::HasSubstr("invalid argument `suspended`"));
+}
+
+TEST(HotkeyCommands, ANewModeReplacesTheHookAndNewHotkeysTakeEffect) {
+    TestApp app;
+    app.state().hotkey_service->lock()->start(HotkeyMode::passive);
+    ASSERT_TRUE(app.input_hooks->wait_for_runs(1));
+    app.ok("patch_settings",
+           {{"patch", {{"hotkey_mode", "consume_grab"}, {"chat_hotkey", "<ctrl>+<alt>+k"}}}});
+    ASSERT_TRUE(app.input_hooks->wait_for_runs(2));
+    EXPECT_TRUE(app.input_hooks->swallowing(1));
+    app.input_hooks->hold({.ctrl = true, .alt = true});
+    EXPECT_FALSE(app.input_hooks->press('K', 0)) << "the old hook acts no more";
+    EXPECT_TRUE(app.input_hooks->press('K', 1));
+}
+
+TEST(HotkeyCommands, AnActionsHotkeyWorksAsSoonAsTheActionIsSaved) {
+    TestApp app;
+    Guarded<std::vector<std::string>> fired{"Fired"};
+    app.state().route_trigger = [&](std::optional<std::string> id) {
+        fired.lock()->push_back(id.value_or("main"));
+    };
+    app.state().hotkey_service->lock()->start(HotkeyMode::consume_grab);
+    ASSERT_TRUE(app.input_hooks->wait_for_runs(1));
+    app.ok("create_action", {{"action",
+                              {{"id", "mine"},
+                               {"kind", "user"},
+                               {"mode", "ai_transform"},
+                               {"name", "Mine"},
+                               {"description", ""},
+                               {"enabled", true},
+                               {"direct_hotkey", "<ctrl>+<alt>+j"}}}});
+    app.input_hooks->hold({.ctrl = true, .alt = true});
+    EXPECT_TRUE(app.input_hooks->press('J'));
+    EXPECT_TRUE(eventually([&] { return fired.copy() == std::vector<std::string>{"mine"}; }));
+    app.ok("delete_action", {{"actionId", "mine"}});
+    EXPECT_FALSE(app.input_hooks->press('J'));
+    app.state().hotkey_service->lock()->stop();
 }
 
 }  // namespace

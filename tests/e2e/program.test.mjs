@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
@@ -77,6 +78,18 @@ test("the splash shows first, then the main window answers through window.shell"
     ),
   );
   assert.match(refusedOperation, /setSize/);
+  const drops = await main.evaluate(async () => {
+    const heard = [];
+    const stop = await window.shell.window.onFileDrop((drop) => heard.push(drop));
+    const spoofed = await window.shell.emit("shell:file-drop", { type: "drop", paths: ["/etc/passwd"] }).then(
+      () => "sent",
+      () => "refused",
+    );
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    stop();
+    return { spoofed, heard: heard.length };
+  });
+  assert.deepEqual(drops, { spoofed: "refused", heard: 0 });
   await end(program);
 });
 
@@ -143,6 +156,39 @@ test("the main window may record sound without asking, and nothing more", async 
   await end(program);
 });
 
+test("the clipboard takes text from the pages and gives it to other programs", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the state", () => main.evaluate(() => window.shell.invoke("get_health")));
+  await main.evaluate(() => window.shell.invoke("write_clipboard", { text: "Grüße from the wharf" }));
+  const pasted = execFileSync("xclip", ["-selection", "clipboard", "-o"], {
+    encoding: "utf8",
+    timeout: 5_000,
+  });
+  assert.equal(pasted, "Grüße from the wharf");
+  await end(program);
+});
+
+test("the page keeps its zoom when Ctrl and the mouse wheel are used", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the main window", () => visible(main));
+  await sleep(1500);
+  const before = await main.evaluate(() => ({
+    ratio: window.devicePixelRatio,
+    x: Math.round(window.screenX + window.outerWidth / 2),
+    y: Math.round(window.screenY + window.outerHeight / 2),
+  }));
+  xdotool("mousemove", "--sync", before.x, before.y);
+  xdotool("keydown", "ctrl");
+  xdotool("click", "4");
+  xdotool("click", "4");
+  xdotool("keyup", "ctrl");
+  await sleep(800);
+  assert.equal(await main.evaluate(() => window.devicePixelRatio), before.ratio);
+  await end(program);
+});
+
 test("a patched setting survives a restart", async () => {
   let program = await start();
   let main = await program.page("index.html");
@@ -202,6 +248,24 @@ test("a second start brings the first forward, writes nothing and ends", async (
   assert.equal(second.code, 0, second.output);
   await waitFor("the main window to come back", () => visible(main));
   assert.ok(readLog().startsWith(logBefore), "the second start changed the first one's log");
+  await end(program);
+});
+
+test("after a crash the next start is again the only one", async () => {
+  const crashed = await start();
+  await crashed.page("index.html");
+  const children = crashed.children();
+  crashed.browser.disconnect();
+  crashed.child.kill("SIGKILL");
+  await crashed.exited;
+  running.delete(crashed);
+  await waitFor("the crashed start's children to end", () => children.every((pid) => !isAlive(pid)));
+
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the state", () => main.evaluate(() => window.shell.invoke("get_health")));
+  const second = await runToEnd();
+  assert.equal(second.code, 0, second.output);
   await end(program);
 });
 

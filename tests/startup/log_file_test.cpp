@@ -1,6 +1,7 @@
 #include "startup/log_file.h"
 
 #include "base/log.h"
+#include "fakes/fake_folders.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -52,6 +53,24 @@ TEST(LogFile, EachMessageIsOneAppendedLine) {
     EXPECT_THAT(text, testing::HasSubstr("INFO brindlewharf: [setup] two lines\n"));
     EXPECT_THAT(text, testing::Not(testing::HasSubstr("hidden")));
     EXPECT_FALSE(start_logging(folder / "no-such-folder" / "app.log", {}));
+}
+
+TEST(LogFile, TheSettingsDecideWhetherAndHowMuchIsKept) {
+    const TempDir home;
+    FakeFolders folders(home.path());
+    const std::string log = numbered_lines(1, 150);
+    for (auto [settings, log_after] : {
+             std::pair{R"({"logging": {"enabled": true, "max_lines": 100, "debug": false}})",
+                       numbered_lines(51, 150)},
+             {R"({"logging": {"enabled": false, "max_lines": 100, "debug": true}})", log},
+             {"{ not json", log},  // the defaults keep 2000 lines
+         }) {
+        home.write("settings.json", settings);
+        home.write("app.log", log);
+        ASSERT_TRUE(open_app_log(home.path(), folders));
+        log::set_writer(log::Level::info, nullptr);
+        EXPECT_EQ(home.read("app.log"), log_after) << settings;
+    }
 }
 
 }  // namespace

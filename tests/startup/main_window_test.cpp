@@ -25,6 +25,7 @@ struct Fixture {
                 shell, MainWindowHooks{
                            .saved_position = [this] { return saved; },
                            .remember_position = [this](Point corner) { remembered.push_back(corner); },
+                           .shown = [this] { ++shown; },
                            .stop_services = [this] { stops.push_back(shell.exit_code()); },
                        });
         return *main_window;
@@ -33,6 +34,7 @@ struct Fixture {
     FakeShell shell;
     std::optional<Point> saved;
     std::vector<Point> remembered;
+    int shown = 0;
     std::vector<std::optional<int>> stops;
     std::optional<MainWindow> main_window;
 };
@@ -50,6 +52,7 @@ TEST(MainWindow, CloseSplashShowsTheMainWindowInItsPlaceOnce) {
             (std::vector<std::string>{fmt::format("main: move {} {}", expected.x, expected.y), "main: show",
                                       "main: focus", "main: hide_taskbar_button", "splashscreen: close"}));
         EXPECT_THAT(log.text(), HasSubstr("[close_splash] already closed, skipping"));
+        EXPECT_EQ(fixture.shown, 1);
         EXPECT_TRUE(fixture.window().splash_closed());
     }
 }

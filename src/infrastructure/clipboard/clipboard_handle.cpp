@@ -53,12 +53,19 @@ std::uint64_t ClipboardHandle::sequence_number() {
     return clipboard_->sequence_number();
 }
 
-Result<> ClipboardHandle::write_text(std::string_view text) {
-    note_own_write();
-    auto written = clipboard_->write_text(text);
-    wake_monitor();
-    if (!written) return fail("Failed to write text to clipboard: {}", written.error());
+namespace {
+
+Result<> failed_as(std::string_view what, Result<> written) {
+    if (!written) return fail("{}: {}", what, written.error());
     return {};
+}
+
+constexpr std::string_view text_failure = "Failed to write text to clipboard";
+
+}  // namespace
+
+Result<> ClipboardHandle::write_text(std::string_view text) {
+    return failed_as(text_failure, own_write([&] { return clipboard_->write_text(text); }));
 }
 
 Result<> ClipboardHandle::write_placeholder() {
@@ -66,11 +73,8 @@ Result<> ClipboardHandle::write_placeholder() {
 }
 
 Result<> ClipboardHandle::write_image(const ClipboardImage& image) {
-    note_own_write();
-    auto written = clipboard_->write_image(image);
-    wake_monitor();
-    if (!written) return fail("Failed to write image to clipboard: {}", written.error());
-    return {};
+    return failed_as("Failed to write image to clipboard",
+                     own_write([&] { return clipboard_->write_image(image); }));
 }
 
 Result<> ClipboardHandle::write_files(const std::vector<std::string>& paths) {
@@ -84,20 +88,14 @@ Result<> ClipboardHandle::write_files(const std::vector<std::string>& paths) {
 
 Result<> ClipboardHandle::clear_fully() {
     cleared_ = true;
-    note_own_write();
-    auto cleared = clipboard_->clear();
-    wake_monitor();
-    if (!cleared) return fail("Failed to clear clipboard: {}", cleared.error());
-    return {};
+    return failed_as("Failed to clear clipboard", own_write([&] { return clipboard_->clear(); }));
 }
 
 void ClipboardHandle::clear_if_still(std::size_t expected_hash) {
     const auto text = clipboard_->read_text();
     if (!text || clipboard_text_hash(*text) != expected_hash) return;
-    note_own_write();
-    if (auto cleared = clipboard_->write_text(""); !cleared)
+    if (auto cleared = own_write([&] { return clipboard_->write_text(""); }); !cleared)
         log::warn("Auto-clear failed: {}", cleared.error());
-    wake_monitor();
 }
 
 ClipboardBackup ClipboardHandle::backup() {
@@ -115,32 +113,25 @@ ClipboardBackup ClipboardHandle::backup() {
 Result<> ClipboardHandle::restore(const ClipboardBackup& backup) {
     struct Restore {
         ClipboardHandle& handle;
+        Clipboard& clipboard;
         Result<> operator()(const ClipboardBackup::Files& files) const {
-            handle.note_own_write();
-            auto written = handle.clipboard_->write_files(files.paths);
-            handle.wake_monitor();
-            if (!written) return fail("Clipboard restore (files) failed: {}", written.error());
-            return {};
+            return failed_as("Clipboard restore (files) failed",
+                             handle.own_write([&] { return clipboard.write_files(files.paths); }));
         }
         Result<> operator()(const ClipboardBackup::Image& image) const {
-            handle.note_own_write();
-            auto written = handle.clipboard_->write_image(image.image);
-            handle.wake_monitor();
-            if (!written) return fail("Clipboard restore (image) failed: {}", written.error());
-            return {};
+            return failed_as("Clipboard restore (image) failed",
+                             handle.own_write([&] { return clipboard.write_image(image.image); }));
         }
         Result<> operator()(const ClipboardBackup::Text& text) const {
             if (!text.html) return handle.write_text(text.text);
-            handle.note_own_write();
-            auto written = handle.clipboard_->write_text_and_html(text.text, *text.html);
-            handle.wake_monitor();
-            if (!written) return fail("Failed to write text to clipboard: {}", written.error());
-            return {};
+            return failed_as(text_failure, handle.own_write([&] {
+                return clipboard.write_text_and_html(text.text, *text.html);
+            }));
         }
         // The clipboard keeps whatever the paste left on it.
         Result<> operator()(const ClipboardBackup::Empty& /*empty*/) const { return {}; }
     };
-    auto restored = std::visit(Restore{*this}, backup.content);
+    auto restored = std::visit(Restore{*this, *clipboard_}, backup.content);
     if (!restored) log::warn("[clipboard] {}", restored.error());
     return restored;
 }

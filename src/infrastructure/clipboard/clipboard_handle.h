@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -80,7 +81,14 @@ public:
     void wait_for_write(std::chrono::milliseconds patience, const std::stop_token& stop);
 
 private:
-    void note_own_write() { ++own_writes_; }
+    /// Counts `write` as ours and wakes the monitor after it, whether it succeeded or not.
+    template <class Write>
+    Result<> own_write(Write&& write) {
+        ++own_writes_;
+        auto written = std::forward<Write>(write)();
+        wake_monitor();
+        return written;
+    }
     void wake_monitor();
 
     std::shared_ptr<Clipboard> clipboard_;

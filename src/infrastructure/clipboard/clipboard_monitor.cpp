@@ -98,8 +98,10 @@ struct ClipboardMonitor::State {
         const std::string& type = snapshot.content_type;
         if (type == "text") {
             if (!snapshot.preview || snapshot.preview->empty()) return std::nullopt;
-            std::string full(first_chars(clipboard->read_text(), settings.full_text_max_chars));
-            if (full.empty()) full = snapshot.full_text.value_or(*snapshot.preview);
+            // A copied document has no clipboard text: its text is the snapshot's.
+            std::string whole = clipboard->read_text();
+            if (whole.empty()) whole = snapshot.full_text.value_or(*snapshot.preview);
+            std::string full(first_chars(whole, settings.full_text_max_chars));
             if (looks_like_secret_key(*snapshot.preview) || looks_like_secret_key(full)) {
                 log::debug("Clipboard history: skipping entry that looks like an API key/token");
                 return std::nullopt;

@@ -262,11 +262,11 @@ void HotkeyService::start(HotkeyMode mode) {
 
 void HotkeyService::stop() {
     const std::scoped_lock lock(core_->hook_mutex);
-    core_->running = false;
+    const bool was_running = core_->running.exchange(false);
     ++core_->generation;
     core_->hook_stop.request_stop();
     core_->state.if_sound([](HotkeyState& held) { held.tracked = {}; });
-    log::info("HotkeyService stopped");
+    if (was_running) log::info("HotkeyService stopped");
 }
 
 bool HotkeyService::running() const {

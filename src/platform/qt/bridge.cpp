@@ -76,7 +76,7 @@ constexpr const char* shell_script = R"js(
       startResizeDragging: (direction) => operation("startResizeDragging", direction)(),
       setIgnoreCursorEvents: (ignore) => operation("setIgnoreCursorEvents", ignore)(),
       requestUserAttention: (kind) => operation("requestUserAttention", kind)(),
-      onFileDrop: () => Promise.reject("file drops are not offered by this window"),
+      onFileDrop: (handler) => shell.listen("shell:file-drop", handler),
     }),
   };
   Object.defineProperty(window, "shell", { value: Object.freeze(shell), enumerable: true });

@@ -7,6 +7,9 @@
 
 namespace bw {
 
+/// The event that carries files dropped onto a window to its page.
+inline const QString file_drop_event = QStringLiteral("shell:file-drop");
+
 /// The object that a page reaches through the web channel, one for each window. The page-side half is the
 /// script that `bridge_script` gives; together they make `window.shell`.
 class Bridge : public QObject {
@@ -29,6 +32,9 @@ public:
     }
     /// An empty target reaches every window.
     Q_INVOKABLE void emitEvent(const QString& target, const QString& event, const QString& payload, int id) {
+        // The shell's own events come only from the shell.
+        if (event.startsWith(QLatin1String("shell:")))
+            return emit answered(id, false, QStringLiteral("events named shell:… come from the shell alone"));
         handlers_.send(target, event, payload);
         emit answered(id, true, QStringLiteral("null"));
     }

@@ -1,6 +1,7 @@
 #include "platform/qt/clipboard.h"
 
 #include "platform/clipboard.h"
+#include "platform/qt/gui_thread.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -8,14 +9,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QObject>
-#include <QThread>
 #include <QUrl>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <memory>
 
 namespace bw {
@@ -152,17 +150,9 @@ public:
     std::uint64_t sequence_number() override { return sequence_; }
 
 private:
-    /// Runs `work` on the GUI thread and waits for its result; the GUI thread itself never waits here.
     template <class T>
     Result<T> on_gui(std::function<Result<T>()> work) {
-        if (QThread::currentThread() == context_.thread()) return work();
-        auto done = std::make_shared<std::promise<Result<T>>>();
-        auto answer = done->get_future();
-        QMetaObject::invokeMethod(
-            &context_, [work = std::move(work), done] { done->set_value(work()); }, Qt::QueuedConnection);
-        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            if (ended_) return fail("the program is ending");
-        return answer.get();
+        return run_on_thread_of(context_, ended_, std::move(work));
     }
 
     QObject context_;

@@ -5,19 +5,19 @@
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/gui_thread.h"
 #include "platform/qt/overlay_window.h"
-#include "platform/qt/web_assets.h"
+#include "platform/qt/own_origin.h"
+#include "platform/qt/page_window.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QCloseEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
-#include <QMoveEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -29,11 +29,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <atomic>
@@ -46,13 +43,6 @@
 namespace bw {
 namespace {
 
-const QByteArray scheme = QByteArrayLiteral("brindlewharf");
-const QString host = QStringLiteral("app");
-
-bool is_own(const QUrl& url) {
-    return url.scheme().toUtf8() == scheme && url.host() == host;
-}
-
 QString qt_text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -61,94 +51,18 @@ std::string text_of(const QString& text) {
     return text.toStdString();
 }
 
-/// Serves the front end from memory, to our own pages only.
-class AssetHandler final : public QWebEngineUrlSchemeHandler {
+/// The pages set their own zoom; the engine's zoom by Ctrl and the mouse wheel would undo it.
+class ZoomWheelFilter final : public QObject {
 public:
-    explicit AssetHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent), server_(web_assets()) {}
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override {
-        const QUrl initiator = job->initiator();
-        if (job->requestMethod() != "GET" || !is_own(job->requestUrl()) ||
-            (!initiator.isEmpty() && !is_own(initiator)))
-            return job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        const auto path = job->requestUrl().path(QUrl::FullyEncoded).toStdString();
-        auto response = server_.serve(path);
-        if (!response) {
-            log::warn("[assets] {}", response.error());
-            return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        }
-        auto* const body = new QBuffer(job);
-        body->setData(QByteArray::fromStdString(response->body));
-        job->reply(QByteArray::fromStdString(response->mime_type), body);
-    }
-
-private:
-    AssetServer server_;
-};
-
-/// Nothing leaves the program's own origin: no remote page, no local file.
-class RequestGuard final : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QUrl url = info.requestUrl();
-        const bool inline_data =
-            url.scheme() == QLatin1String("data") || url.scheme() == QLatin1String("blob");
-        if (!is_own(url) && !inline_data) {
-            log::warn("[webview] Refused a request outside the program: {}", text_of(url.scheme()));
-            info.block(true);
-        }
-    }
-};
-
-/// A page that stays on the program's own origin and opens no windows.
-class Page final : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
+    using QObject::QObject;
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType /*type*/, bool /*main_frame*/) override {
-        if (is_own(url)) return true;
-        log::warn("[webview] Refused to navigate away from the program");
-        return false;
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Wheel &&
+            static_cast<QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier))
+            return true;
+        return QObject::eventFilter(target, event);
     }
-    QWebEnginePage* createWindow(WebWindowType /*type*/) override { return nullptr; }
-};
-
-/// A top-level window of one page.
-class PageWindow final : public QWebEngineView {
-public:
-    PageWindow(QString label, const DesktopCallbacks& callbacks)
-        : label_(std::move(label)), callbacks_(callbacks) {}
-
-    const QString& label() const { return label_; }
-    double scale() const { return devicePixelRatioF(); }
-
-    /// Ends the window for good, unlike the close button, which only asks.
-    void dispose() {
-        disposing_ = true;
-        close();
-        deleteLater();
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        if (disposing_) return event->accept();
-        event->ignore();
-        if (callbacks_.close_requested) callbacks_.close_requested(text_of(label_));
-    }
-
-    void moveEvent(QMoveEvent* event) override {
-        QWebEngineView::moveEvent(event);
-        const QPoint corner = frameGeometry().topLeft() * scale();
-        if (callbacks_.moved && isVisible()) callbacks_.moved(text_of(label_), {corner.x(), corner.y()});
-    }
-
-private:
-    QString label_;
-    const DesktopCallbacks& callbacks_;
-    bool disposing_ = false;
 };
 
 Rect physical(const QRect& area, double scale) {
@@ -196,17 +110,11 @@ struct Desktop::State {
 
     bool on_gui_thread() const { return QThread::currentThread() == application.thread(); }
 
-    /// Runs `work` on the GUI thread and waits for its result.
+    /// Runs `work` on the GUI thread and waits for its result. A caller that stops waiting when the loop
+    /// ends leaves `work` queued, so `work` owns copies of what it uses.
     template <class T>
     Result<T> on_gui(std::function<Result<T>()> work) {
-        if (on_gui_thread()) return work();
-        auto done = std::make_shared<std::promise<Result<T>>>();
-        auto answer = done->get_future();
-        QMetaObject::invokeMethod(
-            &application, [work = std::move(work), done] { done->set_value(work()); }, Qt::QueuedConnection);
-        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            if (ended) return fail("the program is ending");
-        return answer.get();
+        return run_on_thread_of(application, ended, std::move(work));
     }
 
     void post(std::function<void()> work) {
@@ -260,12 +168,15 @@ public:
     }
 
     bool has_window(std::string_view label) override {
-        return state_.on_gui<bool>([&]() -> Result<bool> { return state_.windows.contains(label); })
+        return state_
+            .on_gui<bool>([this, label = std::string(label)]() -> Result<bool> {
+                return state_.windows.contains(label);
+            })
             .value_or(false);
     }
 
     Result<> act(std::string_view label, WindowAction action) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label), action]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             switch (action) {
                 case WindowAction::show: window->show(); break;
@@ -290,14 +201,14 @@ public:
     }
 
     Result<Rect> window_frame(std::string_view label) override {
-        return state_.on_gui<Rect>([&]() -> Result<Rect> {
+        return state_.on_gui<Rect>([this, label = std::string(label)]() -> Result<Rect> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             return physical(window->frameGeometry(), window->scale());
         });
     }
 
     Result<> move_window(std::string_view label, Point corner) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label), corner]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             window->move(QPoint(corner.x, corner.y) / window->scale());
             return {};
@@ -305,7 +216,7 @@ public:
     }
 
     Result<> close_window(std::string_view label) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             state_.windows.erase(state_.windows.find(label));
             window->dispose();
@@ -314,7 +225,7 @@ public:
     }
 
     Result<> open_overlay(const OverlayWindowSpec& spec) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, spec]() -> Result<> {
             if (state_.windows.contains(spec.label)) return fail("there is a window {} already", spec.label);
             if (!state_.profile) return fail("the desktop is not open yet");
             PageWindow* const window = state_.open_window({.label = spec.label,
@@ -328,7 +239,7 @@ public:
     }
 
     Result<> resize_window(std::string_view label, std::int32_t width, std::int32_t height) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label), width, height]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             if (window->minimumSize() == window->maximumSize())
                 window->setFixedSize(width, height);
@@ -339,7 +250,7 @@ public:
     }
 
     Result<> show_on_top(std::string_view label) override {
-        return state_.on_gui<void>([&]() -> Result<> {
+        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
             show_overlay_on_top(*window);
             return {};
@@ -347,11 +258,12 @@ public:
     }
 
     Result<> run_script(std::string_view label, std::string_view script) override {
-        return state_.on_gui<void>([&]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            window->page()->runJavaScript(qt_text(script));
-            return {};
-        });
+        return state_.on_gui<void>(
+            [this, label = std::string(label), script = qt_text(script)]() -> Result<> {
+                TRY_ASSIGN(PageWindow* const window, state_.window(label));
+                window->page()->runJavaScript(script);
+                return {};
+            });
     }
 
     std::uint64_t listen(std::string_view event, EventHandler handler) override {
@@ -413,10 +325,20 @@ private:
     Desktop::State& state_;
 };
 
-QString instance_channel_name() {
-    // One program per user and home folder; a throwaway home is a separate user here.
-    const QByteArray home = qgetenv("HOME");
-    return QStringLiteral("brindlewharf-") + qt_text(to_hex(sha256(home.toStdString())).substr(0, 16));
+/// Where a second start finds the first: one channel per user and home folder (a throwaway home counts as a
+/// user of its own). In the user's runtime folder no other user can take the name first; without one, the
+/// name lives in the abstract namespace.
+struct InstanceChannel {
+    QString name;
+    bool abstract = false;
+};
+
+InstanceChannel instance_channel() {
+    const QString key = QStringLiteral("brindlewharf-") +
+                        qt_text(to_hex(sha256(qgetenv("HOME").toStdString())).substr(0, 16));
+    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return {runtime + QLatin1Char('/') + key, false};
+    return {key, true};
 }
 
 }  // namespace
@@ -424,7 +346,7 @@ QString instance_channel_name() {
 PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
     const QString label = qt_text(spec.label);
     auto* const window = new PageWindow(label, callbacks);
-    auto* const page = new Page(profile, window);
+    QWebEnginePage* const page = make_own_page(profile, window);
     page->setBackgroundColor(Qt::transparent);
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 
@@ -469,8 +391,10 @@ PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
 
     QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
                      [page, label](const QUrl& origin, QWebEnginePage::Feature feature) {
+                         // Decided anew on every request: the engine keeps no decision of ours across starts.
                          const bool granted = feature == QWebEnginePage::MediaAudioCapture &&
                                               label == QLatin1String("main") && is_own(origin);
+                         if (granted) log::info("[webview] Microphone allowed for the main window");
                          page->setFeaturePermission(origin, feature,
                                                     granted ? QWebEnginePage::PermissionGrantedByUser
                                                             : QWebEnginePage::PermissionDeniedByUser);
@@ -488,14 +412,7 @@ PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         window->move(screen.center() - QPoint(spec.width / 2, spec.height / 2));
     }
-    QUrl url;
-    url.setScheme(QString::fromLatin1(scheme));
-    url.setHost(host);
-    const QString page_address = qt_text(spec.page);
-    const auto hash = page_address.indexOf(QLatin1Char('#'));
-    url.setPath(QLatin1Char('/') + page_address.left(hash));
-    if (hash >= 0) url.setFragment(page_address.mid(hash + 1));
-    window->load(url);
+    window->load(own_url(qt_text(spec.page)));
     windows[spec.label] = window;
     return window;
 }
@@ -553,16 +470,12 @@ void Desktop::prepare() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setApplicationName(QStringLiteral("Brindlewharf"));
-
-    QWebEngineUrlScheme own(scheme);
-    own.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    own.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
-    own.setFlags(QWebEngineUrlScheme::SecureScheme);
-    QWebEngineUrlScheme::registerScheme(own);
+    register_own_scheme();
 }
 
 Desktop::Desktop(int& argc, char** argv) : state_(std::make_unique<State>(argc, argv)) {
     QApplication::setQuitOnLastWindowClosed(false);
+    state_->application.installEventFilter(new ZoomWheelFilter(&state_->application));
     state_->shell = std::make_shared<QtShell>(*state_);
     state_->clipboard = make_qt_clipboard();
 }
@@ -577,20 +490,22 @@ Desktop::~Desktop() {
 }
 
 bool Desktop::hand_over_to_running_start() {
-    const QString name = instance_channel_name();
+    const InstanceChannel channel = instance_channel();
     for (int attempt = 0; attempt < 2; ++attempt) {
         QLocalSocket running;
-        running.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        running.connectToServer(name);
+        if (channel.abstract) running.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        running.connectToServer(channel.name);
         if (running.waitForConnected(1000)) {
             running.write("show\n");
             running.waitForBytesWritten(1000);
             running.disconnectFromServer();
             return true;
         }
-        state_->instances.setSocketOptions(QLocalServer::UserAccessOption |
-                                           QLocalServer::AbstractNamespaceOption);
-        if (state_->instances.listen(name)) break;
+        state_->instances.setSocketOptions(channel.abstract ? QLocalServer::AbstractNamespaceOption
+                                                            : QLocalServer::UserAccessOption);
+        if (state_->instances.listen(channel.name)) break;
+        // Nobody answered, so the name is left over from a start that crashed.
+        QLocalServer::removeServer(channel.name);
     }
     QObject::connect(&state_->instances, &QLocalServer::newConnection, &state_->instances, [this] {
         while (QLocalSocket* const second = state_->instances.nextPendingConnection()) {
@@ -607,12 +522,7 @@ bool Desktop::hand_over_to_running_start() {
 void Desktop::open(const Path& profile_folder, std::span<const WindowSpec> windows,
                    DesktopCallbacks callbacks) {
     state_->callbacks = std::move(callbacks);
-    auto* const profile = new QWebEngineProfile(QStringLiteral("com.corvenmoor.ai"));
-    profile->setPersistentStoragePath(qt_text(to_text(profile_folder)));
-    profile->setCachePath(qt_text(to_text(profile_folder / "cache")));
-    profile->installUrlSchemeHandler(scheme, new AssetHandler(profile));
-    profile->setUrlRequestInterceptor(new RequestGuard(profile));
-    state_->profile = profile;
+    state_->profile = make_own_profile(qt_text(to_text(profile_folder)));
     for (const WindowSpec& spec : windows) state_->open_window(spec);
 }
 

@@ -174,6 +174,14 @@ TEST(ClipboardMonitor, LeavesOutTextsWithAKeyEvenBeyondThePreview) {
     EXPECT_EQ(watched.captures.copy().front().full_text.size(), 500U);
 }
 
+TEST(ClipboardMonitor, ACopiedDocumentIsKeptWithItsText) {
+    TempDir folder;
+    Watched watched;
+    watched.user_copies({.files = {to_text(folder.write("notes.txt", "Заметки 📝"))}});
+    ASSERT_EQ(watched.recorded(), 1U);
+    EXPECT_EQ(watched.captures.copy().front().full_text, "Заметки 📝");
+}
+
 TEST(ClipboardMonitor, AFullClearReadsEmptyUntilTheUserCopies) {
     Watched watched;
     ASSERT_OK(watched.handle->clear_fully());

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/guarded.h"
+#include "platform/foreground.h"
+
+#include <vector>
+
+namespace bw {
+
+/// A desktop whose window with the keyboard a test names, and which writes down every activation.
+class FakeForeground final : public Foreground {
+public:
+    std::optional<WindowHandle> current() override { return current_.copy(); }
+
+    Result<> activate(WindowHandle window) override {
+        activated_.lock()->push_back(window);
+        *current_.lock() = window;
+        return {};
+    }
+
+    void focus(std::optional<WindowHandle> window) { *current_.lock() = window; }
+    std::vector<WindowHandle> activated() { return activated_.copy(); }
+
+private:
+    Guarded<std::optional<WindowHandle>> current_{"Foreground"};
+    Guarded<std::vector<WindowHandle>> activated_{"Activated windows"};
+};
+
+}  // namespace bw
