@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_shell.h"
+#include "support/checks.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +37,6 @@ protected:
     ~ChatOverlayTest() override { tasks.stop(1s); }
 
     Json last_show() { return shell.emitted("chat-overlay:chat-overlay-show").back(); }
-
-    static bool eventually(const std::function<bool()>& done) {
-        for (int round = 0; round < 200; ++round) {
-            if (done()) return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
 
     Tasks tasks;
     FakeShell shell;

@@ -14,11 +14,6 @@ constexpr double full_chat_height = 600;
 constexpr double sidebar_width = 110;
 constexpr double result_chat_margin = 20;
 
-template <class T>
-nlohmann::json optional_value(const std::optional<T>& value) {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
 /// A compact chat: the text box of a result chat, the sidebar beside it.
 OverlaySize result_chat_size(std::string_view text, bool sidebar) {
     const double side = sidebar ? sidebar_width : 0;
@@ -59,18 +54,11 @@ Result<> Overlays::show_chat(const ChatOverlayRequest& request) {
     const double width = base.width * look.scale;
     const double height = base.height * look.scale;
 
-    OverlayPlacement placement;
-    if (result_chat) {
-        std::optional<ScreenRect> source;
-        const OverlayHooks hook = hooks();
-        if (const std::uint64_t window = saved_foreground_.at(static_cast<std::size_t>(kind)).load();
-            window != 0 && hook.window_rect)
-            source = hook.window_rect(window);
-        placement = PlaceAnchored{source, result_chat_margin, request.position};
-    } else {
-        const Point cursor = shell_.cursor_position();
-        placement = PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
-    }
+    const Point cursor = shell_.cursor_position();
+    const OverlayPlacement placement =
+        result_chat
+            ? beside_source(kind, result_chat_margin, request.position)
+            : OverlayPlacement(PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)});
     const auto reshow = [&] {
         size_window(kind, width, height);
         place(kind, placement, width, height);
@@ -86,13 +74,13 @@ Result<> Overlays::show_chat(const ChatOverlayRequest& request) {
     const std::uint32_t duration = result_chat ? request.duration_secs.value_or(0) : 0;
 
     nlohmann::json payload = overlay_payload::appearance(look, "popup_scale", true);
-    payload["action_label"] = optional_value(request.action_label);
-    payload["auto_message"] = optional_value(request.auto_message);
-    payload["default_connection_id"] = optional_value(defaults.connection_id);
-    payload["default_stt_connection_id"] = optional_value(defaults.stt_connection_id);
+    payload["action_label"] = overlay_payload::optional_value(request.action_label);
+    payload["auto_message"] = overlay_payload::optional_value(request.auto_message);
+    payload["default_connection_id"] = overlay_payload::optional_value(defaults.connection_id);
+    payload["default_stt_connection_id"] = overlay_payload::optional_value(defaults.stt_connection_id);
     payload["duration_secs"] = duration;
     payload["result_chat_mode"] = result_chat;
-    payload["select_conversation_id"] = optional_value(request.conversation_id);
+    payload["select_conversation_id"] = overlay_payload::optional_value(request.conversation_id);
     payload["show_sidebar"] = request.show_sidebar;
     nlohmann::json languages = nlohmann::json::array();
     for (const auto& language : defaults.stt_languages)

@@ -161,6 +161,8 @@ private:
     /// Creates the window if need be, waiting for a new page to load.
     Result<> ensure(OverlayKind kind);
     double place(OverlayKind kind, const OverlayPlacement& placement, double width, double height);
+    /// Beside the window that had the keyboard when the overlay's show began.
+    OverlayPlacement beside_source(OverlayKind kind, double margin, OverlayPosition position) const;
     void show_sequence(OverlayKind kind, std::string_view event, const std::string& payload,
                        const Reshow& reshow);
     void show_on_top(OverlayKind kind, std::string_view context);
