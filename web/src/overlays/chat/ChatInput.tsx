@@ -2,7 +2,8 @@ import { forwardRef, type KeyboardEvent, useImperativeHandle, useRef, useState }
 
 export interface ChatInputHandle {
   focus(): void;
-  setText(text: string): void;
+  /** At the caret, in place of any selection. */
+  insert(text: string): void;
 }
 
 const maxLength = 100_000;
@@ -32,8 +33,12 @@ export const ChatInput = forwardRef<
   };
   useImperativeHandle(ref, () => ({
     focus: () => area.current?.focus(),
-    setText: (value) => {
-      setText(value);
+    insert: (value) => {
+      const element = area.current;
+      const start = element?.selectionStart ?? text.length;
+      const end = element?.selectionEnd ?? text.length;
+      setText((current) => current.slice(0, start) + value + current.slice(end));
+      element?.focus();
       requestAnimationFrame(fit);
     },
   }));

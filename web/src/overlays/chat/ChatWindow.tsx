@@ -4,13 +4,14 @@ import { events } from "../../runtime/bridge";
 import { ipc } from "../../runtime/ipc";
 import type { ChatAttachment, ChatConversation, ChatConversationSummary } from "../../runtime/records";
 import { currentWindow } from "../../runtime/shell";
-import { attachmentArguments, clipboardAttachments, prepareFiles } from "./attachments";
+import { attachmentArguments, maxPendingAttachments, prepareFiles } from "./attachments";
 import { ChatInput, type ChatInputHandle } from "./ChatInput";
 import { type AttachmentView, MessageBubble, type ShownMessage } from "./MessageBubble";
 import { regexSuggestion } from "./markdown";
 
 export interface ChatShow {
   default_connection_id?: string | null;
+  default_stt_connection_id?: string | null;
   select_conversation_id?: string | null;
   auto_message?: string | null;
   result_chat_mode?: boolean;
@@ -139,8 +140,12 @@ export const ChatWindow = forwardRef<
           })),
         }));
       setSending(true);
-      const { image, attachedText } = attachmentArguments(taken);
       try {
+        const { image, attachedText } = await attachmentArguments(
+          taken,
+          t,
+          show.default_stt_connection_id ?? null,
+        );
         const reply = await ipc.sendChatMessage(active.id, text, image, attachedText);
         setActive((current) =>
           current?.id === active.id
@@ -167,7 +172,7 @@ export const ChatWindow = forwardRef<
         input.current?.focus();
       }
     },
-    [active, sending, pending, onInteract, resultChat, loadSummaries],
+    [active, sending, pending, onInteract, resultChat, loadSummaries, t, show.default_stt_connection_id],
   );
 
   // The automatic first message goes once the conversation it belongs to is open.
@@ -201,31 +206,36 @@ export const ChatWindow = forwardRef<
     }
   };
 
+  // A sixth attachment is left out while five are pending.
   const addAttachments = (more: ChatAttachment[]) =>
-    more.length && setPending((current) => [...current, ...more]);
-  const showError = (message: string) =>
-    setActive((current) =>
-      current
-        ? {
-            ...current,
-            messages: [...current.messages, { role: "error", content: message, timestamp: nowSeconds() }],
-          }
-        : current,
-    );
+    setPending((current) => [...current, ...more].slice(0, Math.max(current.length, maxPendingAttachments)));
   const pickFiles = async () => {
     onInteract();
     try {
-      addAttachments(await prepareFiles(await ipc.pickChatAttachmentFiles(), showError));
+      for (const path of await ipc.pickChatAttachmentFiles())
+        addAttachments([await ipc.prepareChatAttachment(path)]);
     } catch (error) {
-      showError(String(error));
+      console.error(`ChatWindow: handleAttachFile: ${String(error)}`);
     }
   };
+  // Text from the clipboard goes into the message itself; a picture or files become attachments.
   const pasteClipboard = async () => {
     onInteract();
     try {
-      addAttachments(await clipboardAttachments(t("chat.attach_clipboard"), showError));
+      const clipboard = await ipc.getClipboardForChat();
+      if (clipboard.content_type === "text" && clipboard.text) input.current?.insert(clipboard.text);
+      else if (clipboard.content_type === "image" && clipboard.image_base64)
+        addAttachments([
+          {
+            attachment_type: "image",
+            display_name: t("chat.clipboard_image"),
+            image_base64: clipboard.image_base64,
+          },
+        ]);
+      else if (clipboard.content_type === "files" && clipboard.file_paths)
+        addAttachments(await prepareFiles(clipboard.file_paths, "ChatWindow: clipboard file attachment"));
     } catch (error) {
-      showError(String(error));
+      console.error(`ChatWindow: handleAttachClipboard: ${String(error)}`);
     }
   };
 
@@ -238,7 +248,8 @@ export const ChatWindow = forwardRef<
     currentWindow()
       .onFileDrop(async (event) => {
         setDropping(event.type === "enter");
-        if (event.type === "drop") addAttachments(await prepareFiles(event.paths, showError));
+        if (event.type === "drop")
+          addAttachments(await prepareFiles(event.paths, "ChatWindow: drag-drop attachment"));
       })
       .then((unlisten) => {
         stop = unlisten;

@@ -3,6 +3,7 @@ import { createElement, memo } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { AppProvider } from "../../runtime/AppProvider";
 import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
+import { attachmentArguments } from "./attachments";
 import { ChatOverlayApp } from "./ChatOverlayApp";
 import { regexSuggestion, renderMarkdown } from "./markdown";
 
@@ -58,6 +59,34 @@ describe("a reply's Markdown", () => {
     });
     expect(regexSuggestion("**Pattern:** ```\n^\\s*$\n```")).toEqual({ pattern: "^\\s*$", replacement: "" });
     expect(regexSuggestion("no block")).toBeNull();
+  });
+});
+
+describe("a message's attachments", () => {
+  it("send the first picture bare, and each file and recording as a part of the attached text", async () => {
+    const shell = installFakeShell("chat-overlay");
+    shell.answer("transcribe_chat_audio", () => {
+      throw "no speech service";
+    });
+    const sent = await attachmentArguments(
+      [
+        { attachment_type: "image", display_name: "a.png", image_base64: "data:image/png;base64,AAAA" },
+        { attachment_type: "image", display_name: "b.png", image_base64: "data:image/png;base64,BBBB" },
+        { attachment_type: "text", display_name: "notes.md", content_text: "# notes" },
+        { attachment_type: "audio", display_name: "memo.wav", audio_base64: "UklGRg==" },
+      ],
+      (key) => key,
+      "stt",
+    );
+    expect(sent.image).toBe("AAAA");
+    expect(sent.attachedText).toBe(
+      "[chat.attached_file_label: notes.md]\n\n# notes\n\n[chat.transcription_failed_label: memo.wav] no speech service",
+    );
+    expect(shell.callsOf("transcribe_chat_audio")[0]?.args).toEqual({
+      audioBase64: "UklGRg==",
+      language: null,
+      sttConnectionId: "stt",
+    });
   });
 });
 
