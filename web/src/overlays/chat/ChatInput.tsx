@@ -2,8 +2,8 @@ import { forwardRef, type KeyboardEvent, useImperativeHandle, useRef, useState }
 
 export interface ChatInputHandle {
   focus(): void;
-  /** At the caret, in place of any selection. */
-  insert(text: string): void;
+  /** At the caret, in place of any selection; `spaced` puts a blank between it and a word before. */
+  insert(text: string, spaced?: boolean): void;
 }
 
 const maxLength = 100_000;
@@ -33,11 +33,15 @@ export const ChatInput = forwardRef<
   };
   useImperativeHandle(ref, () => ({
     focus: () => area.current?.focus(),
-    insert: (value) => {
+    insert: (value, spaced = false) => {
       const element = area.current;
       const start = element?.selectionStart ?? text.length;
       const end = element?.selectionEnd ?? text.length;
-      setText((current) => current.slice(0, start) + value + current.slice(end));
+      setText((current) => {
+        const before = current.slice(0, start);
+        const gap = spaced && before !== "" && !before.endsWith(" ") ? " " : "";
+        return before + gap + value + current.slice(end);
+      });
       element?.focus();
       requestAnimationFrame(fit);
     },

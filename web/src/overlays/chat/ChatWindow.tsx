@@ -8,6 +8,7 @@ import { attachmentArguments, maxPendingAttachments, prepareFiles } from "./atta
 import { ChatInput, type ChatInputHandle } from "./ChatInput";
 import { type AttachmentView, MessageBubble, type ShownMessage } from "./MessageBubble";
 import { regexSuggestion } from "./markdown";
+import { VoiceButton } from "./VoiceButton";
 
 export interface ChatShow {
   default_connection_id?: string | null;
@@ -206,6 +207,22 @@ export const ChatWindow = forwardRef<
     }
   };
 
+  const [dictating, setDictating] = useState(false);
+  const showError = useCallback(
+    (message: string) =>
+      setActive((current) =>
+        current
+          ? {
+              ...current,
+              messages: [...current.messages, { role: "error", content: message, timestamp: nowSeconds() }],
+            }
+          : current,
+      ),
+    [],
+  );
+  // Dictated words join the text before the caret with one blank.
+  const dictated = useCallback((text: string) => input.current?.insert(text, true), []);
+
   // A sixth attachment is left out while five are pending.
   const addAttachments = (more: ChatAttachment[]) =>
     setPending((current) => [...current, ...more].slice(0, Math.max(current.length, maxPendingAttachments)));
@@ -335,7 +352,7 @@ export const ChatWindow = forwardRef<
               onApply={apply}
             />
           ))}
-          {sending && (
+          {(sending || dictating) && (
             <div className="chat-typing" aria-busy="true">
               …
             </div>
@@ -369,9 +386,19 @@ export const ChatWindow = forwardRef<
           >
             📋
           </button>
+          {show.default_stt_connection_id && (
+            <VoiceButton
+              sttConnectionId={show.default_stt_connection_id}
+              t={t}
+              onInteract={onInteract}
+              onBusy={setDictating}
+              onText={dictated}
+              onError={showError}
+            />
+          )}
           <ChatInput
             ref={input}
-            disabled={sending || !active}
+            disabled={sending || dictating || !active}
             canSendEmpty={pending.length > 0}
             placeholder={t("chat.input_placeholder")}
             sendLabel={t("chat.send")}

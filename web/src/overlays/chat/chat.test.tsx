@@ -109,7 +109,7 @@ function conversation(count: number, id = "conv") {
   };
 }
 
-async function openChat(count: number) {
+async function openChat(count: number, extra: Record<string, unknown> = {}) {
   const shell: FakeShell = installFakeShell("chat-overlay");
   answerStart(shell);
   shell.answer("get_connections", [llm]);
@@ -130,7 +130,7 @@ async function openChat(count: number) {
   await act(async () => {});
   const started = performance.now();
   await act(async () => {
-    shell.fire("chat-overlay-show", { select_conversation_id: "conv" });
+    shell.fire("chat-overlay-show", { select_conversation_id: "conv", ...extra });
     await new Promise((resolve) => setTimeout(resolve, 0));
   });
   return { shell, view, openedIn: performance.now() - started };
@@ -191,6 +191,28 @@ describe("the chat overlay", () => {
     expect(click.defaultPrevented).toBe(true);
     expect(shell.callsOf("open_url")[0]?.args).toEqual({ url: "https://example.com/docs" });
     expect(shell.callsOf("write_clipboard")).toHaveLength(0);
+  });
+
+  it("asks the main window to record, and puts the words it hears after the typed ones", async () => {
+    const { shell, view } = await openChat(0, { default_stt_connection_id: "stt" });
+    const emitted = vi.spyOn(window.shell, "emit");
+    const input = view.container.querySelector("textarea") as HTMLTextAreaElement;
+    await act(async () => {
+      fireEvent.change(input, { target: { value: "hello" } });
+    });
+    input.setSelectionRange(5, 5);
+    await act(async () => {
+      fireEvent.click(view.container.querySelector(".chat-voice") as Element);
+    });
+    expect(emitted).toHaveBeenCalledWith("chat-voice-start", { language: "", stt_connection_id: "stt" });
+    await act(async () => {
+      shell.fire("chat-voice-result", { text: "world" });
+    });
+    expect(input.value).toBe("hello world");
+    await act(async () => {
+      shell.fire("chat-voice-result", { error: "chat.error_mic_access" });
+    });
+    expect(view.container.querySelector(".chat-error")?.textContent).toContain("chat.error_mic_access");
   });
 
   it("opens 500 messages in under a second and typing draws none of them again", async () => {
