@@ -100,11 +100,12 @@ int run(int argc, char** argv) {
     Dispatcher commands(tasks, platform);
     std::atomic<AppState*> registered = nullptr;
     MainWindow main_window(*platform.shell, main_window_hooks(registered));
-    TrayMenu tray(*platform.shell, main_window, {});
-    add_commands(commands);
-    add_window_commands(commands, main_window);
     SystemClock overlay_clock;
     Overlays overlays(*platform.shell, tasks, platform.clock ? *platform.clock : overlay_clock);
+    TrayMenu tray(*platform.shell, main_window,
+                  [&overlays](Point cursor) { return overlays.show_prompt_library(cursor); });
+    add_commands(commands);
+    add_window_commands(commands, main_window);
     add_overlay_commands(commands, overlays);
 
     // Window and tray events arrive on the GUI thread, which must not wait; their rules run here, in order.

@@ -34,6 +34,20 @@ public:
         chat_visible_ = false;
     }
     [[nodiscard]] bool chat_visible() const override { return chat_visible_; }
+    Result<> show_prompt_library(std::int32_t x, std::int32_t y) override {
+        note(fmt::format("prompt library: show at {},{}", x, y));
+        if (refuse_prompt_library) return fail("the prompt library window was refused");
+        library_shown = true;
+        return {};
+    }
+    void hide_prompt_library(bool restore_foreground) override {
+        note(restore_foreground ? "prompt library: dismiss" : "prompt library: hide");
+        library_shown = false;
+    }
+    [[nodiscard]] bool prompt_library_shown() const override { return library_shown; }
+
+    std::atomic<bool> library_shown = false;
+    std::atomic<bool> refuse_prompt_library = false;
 
     std::vector<std::string> shown() { return log_.copy(); }
 

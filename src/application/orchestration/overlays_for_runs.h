@@ -22,6 +22,9 @@ public:
     Result<> show_chat(const ChatOverlayRequest& request) override;
     void hide_chat() override;
     [[nodiscard]] bool chat_visible() const override;
+    Result<> show_prompt_library(std::int32_t x, std::int32_t y) override;
+    void hide_prompt_library(bool restore_foreground) override;
+    [[nodiscard]] bool prompt_library_shown() const override;
 
 private:
     Overlays& overlays_;

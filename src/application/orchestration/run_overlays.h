@@ -47,6 +47,13 @@ public:
     /// Hides it and gives the program in front its foreground back.
     virtual void hide_chat() = 0;
     [[nodiscard]] virtual bool chat_visible() const = 0;
+    /// The prompt library at a point of the screen (physical pixels). It shows without taking the keyboard;
+    /// the Escape key that dismisses it is the caller's to arm.
+    virtual Result<> show_prompt_library(std::int32_t x, std::int32_t y) = 0;
+    /// Hides it and disarms its Escape key. With `restore_foreground`, the program that was in front when it
+    /// showed gets the keyboard back.
+    virtual void hide_prompt_library(bool restore_foreground) = 0;
+    [[nodiscard]] virtual bool prompt_library_shown() const = 0;
 };
 
 }  // namespace bw

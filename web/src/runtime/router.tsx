@@ -1,6 +1,7 @@
 import { type ComponentType, lazy, Suspense } from "react";
 import { ChatOverlayApp } from "../overlays/chat/ChatOverlayApp";
 import { PasteTriggerOverlayPage } from "../overlays/pasteTrigger/PasteTriggerOverlayPage";
+import { PromptLibraryOverlayPage } from "../overlays/prompt_library/PromptLibraryOverlayPage";
 import { RecordingOverlayPage } from "../overlays/recording/RecordingOverlayPage";
 import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
 
@@ -9,7 +10,7 @@ import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
  * its window shows nothing.
  */
 export const overlayPages: Record<string, ComponentType | undefined> = {
-  "#prompt-overlay": undefined,
+  "#prompt-overlay": PromptLibraryOverlayPage,
   "#chat-overlay": ChatOverlayApp,
   "#result-overlay": ResultOverlayPage,
   "#recording-overlay": RecordingOverlayPage,
