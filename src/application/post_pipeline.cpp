@@ -1,6 +1,8 @@
 #include "application/post_pipeline.h"
 
+#include "application/chat/result_chat.h"
 #include "application/orchestration/run_overlays.h"
+#include "application/overlays/overlays.h"
 #include "application/pipeline/run_history.h"
 #include "base/clock.h"
 #include "base/log.h"
@@ -143,9 +145,18 @@ Result<> show(AppState& state, const PipelineContext& context) {
     if (!wants_overlay(context) || !state.overlays) return {};
     const auto& action = context.action;
     if (action.overlay_display_type != OverlayDisplayType::popup) {
-        // The result chat comes with the chat overlay.
-        log::info("[post_pipeline] no chat overlay to show the result of {} in", action.id);
-        return {};
+        // The result goes on as a conversation with the connection that gave it.
+        return open_result_chat(
+            state, context.connection_id.value_or(""), context.input_text, context.result,
+            {.conversation_id = {},
+             .auto_message = {},
+             .duration_secs = action.overlay_duration_secs,
+             .result_chat_mode = true,
+             .sizing_text = {},
+             .action_label = action.name,
+             .position = action.overlay_position,
+             .show_sidebar = action.overlay_display_type == OverlayDisplayType::sidebar_chat,
+             .timer_style = std::string(name_of(action.overlay_timer_style))});
     }
     return state.overlays->show_result({.text = context.result,
                                         .position = action.overlay_position,

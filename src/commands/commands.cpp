@@ -4,6 +4,7 @@ namespace bw {
 
 void add_commands(Dispatcher& commands) {
     add_action_commands(commands);
+    add_chat_commands(commands);
     add_clipboard_commands(commands);
     add_connection_commands(commands);
     add_execution_commands(commands);

@@ -10,6 +10,7 @@ void add_commands(Dispatcher& commands);
 // One for each file of this folder.
 /// Reading and editing the user's actions.
 void add_action_commands(Dispatcher& commands);
+void add_chat_commands(Dispatcher& commands);
 void add_clipboard_commands(Dispatcher& commands);
 void add_connection_commands(Dispatcher& commands);
 void add_execution_commands(Dispatcher& commands);

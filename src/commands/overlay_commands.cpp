@@ -53,6 +53,7 @@ void add_overlay_commands(Dispatcher& commands, Overlays& overlays, std::functio
         overlays.hide_processing();
         overlays.restore_foreground(OverlayKind::recording);
     });
+    add_chat_overlay_commands(commands, overlays);
 }
 
 }  // namespace bw

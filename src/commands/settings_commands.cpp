@@ -4,6 +4,7 @@
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "config/settings.h"
+#include "infrastructure/chat/chat_history.h"
 #include "infrastructure/history/history_store.h"
 #include "locale/translate.h"
 #include "platform/autostart.h"
@@ -68,6 +69,10 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
         TRY(apply_settings_patch(*settings, to_object(patch)));
         TRY(save(state, *settings));
         patched = *settings;
+        // Settings first, then the chat history: the one place where the two locks meet.
+        if (state.chat_history)
+            state.chat_history->if_sound(
+                [&](ChatHistoryService& chat) { chat.set_persist(settings->chat_persist_history); });
     }
     // What was recorded before the history was switched off is not shown again.
     if (!history_was_enabled && patched.history.enabled && state.history &&

@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace bw {
 
@@ -29,6 +31,11 @@ public:
 
     /// A folder the user picks. Nothing when the user cancels.
     virtual Result<std::optional<Path>> choose_folder() = 0;
+
+    /// Existing files the user picks, any number, offering those with one of `extensions` (no dots) under
+    /// the label `filter_name`. None when the user cancels.
+    virtual Result<std::vector<Path>> choose_open_files(std::string_view filter_name,
+                                                        const std::vector<std::string>& extensions) = 0;
 };
 
 namespace qt {

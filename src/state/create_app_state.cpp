@@ -12,6 +12,7 @@
 #include "infrastructure/catalogs/phrase_lists.h"
 #include "infrastructure/catalogs/quick_prompts.h"
 #include "infrastructure/catalogs/user_prompts.h"
+#include "infrastructure/chat/chat_history.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/connection_secrets.h"
 #include "infrastructure/connections/routing.h"
@@ -169,7 +170,12 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
         make_guarded<UserStripPhrasesService>("User strip phrases", files, state->data_dir);
     log::info("[create_app_state] User strip phrases service initialized");
 
-    // Chat history.
+    {
+        const bool persist = state->settings->lock()->chat_persist_history;
+        state->chat_history = make_guarded<ChatHistoryService>(
+            "Chat history", files, state->data_dir / "chat_history.json", persist, state->platform.clock);
+        log::info("[create_app_state] Chat history service initialized (persist={})", persist);
+    }
 
     state->usage_record = make_guarded<UsageRecord>("Usage record", *state->platform.files,
                                                     state->data_dir / "usage.json", state->platform.clock);

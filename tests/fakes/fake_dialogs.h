@@ -27,7 +27,14 @@ public:
         return answer_.copy();
     }
 
-    /// Nothing: the user cancels.
+    Result<std::vector<Path>> choose_open_files(std::string_view filter_name,
+                                                const std::vector<std::string>& extensions) override {
+        *asked_.lock() = fmt::format("{} ({} extensions)", filter_name, extensions.size());
+        const auto path = answer_.copy();
+        return path ? std::vector<Path>{*path, *path} : std::vector<Path>{};
+    }
+
+    /// Nothing: the user cancels. A choice of files picks this path twice.
     void answer_with(std::optional<Path> path) { *answer_.lock() = std::move(path); }
     /// What the last dialog proposed, as "name (filter .extension)".
     std::string asked() { return asked_.copy(); }

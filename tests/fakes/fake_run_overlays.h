@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/orchestration/run_overlays.h"
+#include "application/overlays/overlays.h"
 #include "base/guarded.h"
 
 #include <atomic>
@@ -23,6 +24,16 @@ public:
         note(fmt::format("paste trigger: {} ({}s)", message, seconds));
     }
     void hide_paste_trigger() override { note("paste trigger: hide"); }
+    Result<> show_chat(const ChatOverlayRequest& request) override {
+        note(fmt::format("chat: {}", request.conversation_id.value_or("full")));
+        chat_visible_ = true;
+        return {};
+    }
+    void hide_chat() override {
+        note("chat: hide");
+        chat_visible_ = false;
+    }
+    [[nodiscard]] bool chat_visible() const override { return chat_visible_; }
     Result<> show_prompt_library(std::int32_t x, std::int32_t y) override {
         note(fmt::format("prompt library: show at {},{}", x, y));
         if (refuse_prompt_library) return fail("the prompt library window was refused");
@@ -44,6 +55,7 @@ private:
     void note(std::string line) { log_.lock()->push_back(std::move(line)); }
 
     Guarded<std::vector<std::string>> log_{"Overlay log"};
+    std::atomic<bool> chat_visible_ = false;
 };
 
 }  // namespace bw

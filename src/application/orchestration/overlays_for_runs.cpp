@@ -49,6 +49,19 @@ void OverlaysForRuns::hide_paste_trigger() {
     overlays_.restore_foreground(OverlayKind::paste_trigger);
 }
 
+Result<> OverlaysForRuns::show_chat(const ChatOverlayRequest& request) {
+    return overlays_.show_chat(request);
+}
+
+void OverlaysForRuns::hide_chat() {
+    overlays_.hide_chat();
+    overlays_.restore_foreground(OverlayKind::chat);
+}
+
+bool OverlaysForRuns::chat_visible() const {
+    return overlays_.chat_visible();
+}
+
 Result<> OverlaysForRuns::show_prompt_library(std::int32_t x, std::int32_t y) {
     return overlays_.show_prompt_library({x, y});
 }
@@ -71,6 +84,9 @@ void connect_overlays(Overlays& overlays, AppState& state, OverlayHooks hooks) {
     };
     hooks.set_processing_cancel = [with_hotkeys](bool active) {
         with_hotkeys([active](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
+    };
+    hooks.set_chat_dismiss = [with_hotkeys](bool active) {
+        with_hotkeys([active](HotkeyService& hotkeys) { hotkeys.set_chat_dismiss_active(active); });
     };
     hooks.drop_pending_paste = [&state](bool restore) { drop_pending_paste(state, restore); };
     hooks.set_prompt_library_dismiss = [with_hotkeys](bool active) {

@@ -10,6 +10,8 @@
 
 namespace bw {
 
+struct ChatOverlayRequest;
+
 /// What the result pop-up shows and how long it stays.
 struct ResultOverlayRequest {
     std::string text;
@@ -40,6 +42,11 @@ public:
     virtual void show_paste_trigger(const std::string& message, std::uint32_t seconds) = 0;
     virtual void hide_paste_trigger() = 0;
 
+    /// The chat overlay, full or as a result chat.
+    virtual Result<> show_chat(const ChatOverlayRequest& request) = 0;
+    /// Hides it and gives the program in front its foreground back.
+    virtual void hide_chat() = 0;
+    [[nodiscard]] virtual bool chat_visible() const = 0;
     /// The prompt library at a point of the screen (physical pixels). It shows without taking the keyboard;
     /// the Escape key that dismisses it is the caller's to arm.
     virtual Result<> show_prompt_library(std::int32_t x, std::int32_t y) = 0;

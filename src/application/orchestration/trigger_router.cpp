@@ -2,6 +2,7 @@
 
 #include "application/orchestration/action_run.h"
 #include "application/orchestration/run_overlays.h"
+#include "application/overlays/overlays.h"
 #include "application/post_pipeline.h"
 #include "base/clock.h"
 #include "base/log.h"
@@ -52,6 +53,22 @@ void repaste(AppState& state) {
     }
     state.platform.clock->sleep(delivery_wait::before_paste);
     (void)delivery.send_paste();
+}
+
+/// Closes a chat that is open; else opens a full chat once the hotkey's keys are up, and arms Escape.
+void toggle_chat(AppState& state) {
+    if (!state.overlays) return;
+    if (state.overlays->chat_visible()) {
+        state.overlays->hide_chat();
+        return;
+    }
+    (void)Delivery(state.clipboard, state.platform, state.tasks).wait_for_modifiers_released();
+    if (state.hotkey_service)
+        state.hotkey_service->if_sound([](HotkeyService& hotkeys) { hotkeys.set_chat_dismiss_active(true); });
+    state.tasks.spawn("open-chat-overlay", [overlays = state.overlays] {
+        if (const auto shown = overlays->show_chat({}); !shown)
+            log::warn("Chat overlay failed: {}", shown.error());
+    });
 }
 
 void set_prompt_library_dismiss(AppState& state, bool active) {
@@ -133,13 +150,14 @@ void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id
         log::info("[cancel_diag] PROCESSING_CANCEL_SENTINEL received → set flag + hide");
         state.processing_cancelled = true;
         if (state.overlays) state.overlays->hide_processing();
+    } else if (id == trigger_id::chat) {
+        toggle_chat(state);
+    } else if (id == trigger_id::chat_dismiss) {
+        if (state.overlays) state.overlays->hide_chat();
     } else if (id == trigger_id::prompt_library) {
         toggle_prompt_library(state);
     } else if (id == trigger_id::pl_dismiss) {
         if (state.overlays) state.overlays->hide_prompt_library(true);
-    } else if (id == trigger_id::chat || id == trigger_id::chat_dismiss) {
-        // The chat overlay answers these once it exists.
-        log::info("[trigger_diag] {} has no overlay to open yet", id);
     } else {
         handle_action_trigger(state, id);
     }

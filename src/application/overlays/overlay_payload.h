@@ -7,9 +7,16 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace bw::overlay_payload {
+
+/// An absent value goes out as null.
+template <class T>
+nlohmann::json optional_value(const std::optional<T>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
 
 /// A number that is not finite goes out as null.
 inline nlohmann::json number(double value) {

@@ -235,6 +235,15 @@ double Overlays::place(OverlayKind kind, const OverlayPlacement& placement, doub
     return monitor.scale;
 }
 
+OverlayPlacement Overlays::beside_source(OverlayKind kind, double margin, OverlayPosition position) const {
+    std::optional<ScreenRect> source;
+    const OverlayHooks hook = hooks();
+    if (const std::uint64_t window = saved_foreground_.at(index_of(kind)).load();
+        window != 0 && hook.window_rect)
+        source = hook.window_rect(window);
+    return PlaceAnchored{source, margin, position};
+}
+
 void Overlays::show_on_top(OverlayKind kind, std::string_view context) {
     if (const auto shown = shell_.show_on_top(overlay_window(kind).label); !shown)
         log::warn("{}: show() failed: {}", context, shown.error());

@@ -35,6 +35,8 @@ struct OverlayHooks {
     /// Drops the result that waits for a paste trigger and disarms the trigger. With `restore_clipboard`,
     /// puts back the user's clipboard when the waiting result asked for that.
     std::function<void(bool restore_clipboard)> drop_pending_paste;
+    /// The Escape key that closes the chat overlay.
+    std::function<void(bool active)> set_chat_dismiss;
     /// The Escape key that hides the prompt library while the user works in another program.
     std::function<void(bool active)> set_prompt_library_dismiss;
 };
@@ -79,6 +81,20 @@ struct ResultShow {
     std::optional<std::string> connection_id;
 };
 
+/// How the chat overlay opens: a full chat at the cursor, or a compact result chat beside the window the
+/// user works in, sized to a text.
+struct ChatOverlayRequest {
+    std::optional<std::string> conversation_id;
+    std::optional<std::string> auto_message;
+    std::optional<std::uint32_t> duration_secs;
+    bool result_chat_mode = false;
+    std::optional<std::string> sizing_text;
+    std::optional<std::string> action_label;
+    OverlayPosition position = OverlayPosition::cursor;
+    bool show_sidebar = false;
+    std::string timer_style = "countdown";
+};
+
 /// The overlay windows: made once and kept, parked off-screen while idle, shown in place without taking
 /// the keyboard. Every show tells the page what to draw and waits until the page says it has drawn it, so
 /// that the window never appears with old content. Callable from any thread; shows block their caller.
@@ -108,6 +124,14 @@ public:
     void dismiss_result();
     /// The pop-up stays until it is closed.
     void cancel_result_timer();
+
+    // The chat overlay.
+    Result<> show_chat(const ChatOverlayRequest& request);
+    /// Hides it, disarms its Escape key and voids a pending auto-hide.
+    void hide_chat();
+    /// A result chat stays until it is closed.
+    void cancel_chat_timer();
+    [[nodiscard]] bool chat_visible() const { return chat_visible_; }
 
     // The paste-trigger countdown.
     Result<> show_paste_trigger(std::string message, std::uint32_t countdown_secs);
@@ -148,6 +172,8 @@ private:
     /// Creates the window if need be, waiting for a new page to load.
     Result<> ensure(OverlayKind kind);
     double place(OverlayKind kind, const OverlayPlacement& placement, double width, double height);
+    /// Beside the window that had the keyboard when the overlay's show began.
+    OverlayPlacement beside_source(OverlayKind kind, double margin, OverlayPosition position) const;
     void show_sequence(OverlayKind kind, std::string_view event, const std::string& payload,
                        const Reshow& reshow);
     void show_on_top(OverlayKind kind, std::string_view context);
@@ -167,6 +193,7 @@ private:
     mutable Guarded<Shared<SettingsSchema>> settings_{"Overlay settings"};
     std::array<std::atomic<std::uint64_t>, overlay_kind_count> generations_{};
     std::array<std::atomic<std::uint64_t>, overlay_kind_count> saved_foreground_{};
+    std::atomic<bool> chat_visible_ = false;
     /// The prompt library's height as its page last set it (logical pixels, zoom included); 0 for none.
     std::atomic<double> library_height_{0};
     std::atomic<bool> library_shown_{false};

@@ -13,11 +13,6 @@ namespace {
 constexpr std::size_t text_limit = 50'000;
 constexpr double result_margin = 20;
 
-template <class T>
-nlohmann::json optional_value(const std::optional<T>& value) {
-    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
-
 }  // namespace
 
 Result<> Overlays::show_result(ResultShow show) {
@@ -30,12 +25,8 @@ Result<> Overlays::show_result(ResultShow show) {
     const double width = fitted.width * look.scale;
     const double height = fitted.height * look.scale;
 
-    std::optional<ScreenRect> source;
     const OverlayHooks hook = hooks();
-    if (const std::uint64_t window = saved_foreground_.at(static_cast<std::size_t>(kind)).load();
-        window != 0 && hook.window_rect)
-        source = hook.window_rect(window);
-    const OverlayPlacement placement = PlaceAnchored{source, result_margin, show.position};
+    const OverlayPlacement placement = beside_source(kind, result_margin, show.position);
     const auto reshow = [&] {
         size_window(kind, width, height);
         place(kind, placement, width, height);
@@ -58,8 +49,8 @@ Result<> Overlays::show_result(ResultShow show) {
     payload["total_tokens"] = show.tokens ? nlohmann::json(show.tokens->total) : nlohmann::json(nullptr);
     payload["response_duration_secs"] =
         show.response_secs ? overlay_payload::number(*show.response_secs) : nlohmann::json(nullptr);
-    payload["input_text"] = optional_value(show.input_text);
-    payload["connection_id"] = optional_value(show.connection_id);
+    payload["input_text"] = overlay_payload::optional_value(show.input_text);
+    payload["connection_id"] = overlay_payload::optional_value(show.connection_id);
 
     show_sequence(kind, "result-overlay-show", payload.dump(), reshow);
     show_on_top(kind, "show_result_overlay");

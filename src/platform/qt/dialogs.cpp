@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -20,7 +21,15 @@ QString to_qt(std::string_view text) {
 
 std::optional<Path> chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
-    return Path(path.toStdString());
+    return to_path(path.toStdString());
+}
+
+/// A file dialog's filter, such as "JSON (*.json)"; none without extensions.
+QString filter_of(std::string_view name, const std::vector<std::string>& extensions) {
+    if (extensions.empty()) return {};
+    QStringList patterns;
+    for (const auto& extension : extensions) patterns << "*." + to_qt(extension);
+    return to_qt(name) + " (" + patterns.join(' ') + ")";
 }
 
 class QtDialogs final : public Dialogs {
@@ -35,21 +44,42 @@ public:
         const QString proposed =
             folder.isEmpty() ? to_qt(proposed_name) : folder + '/' + to_qt(proposed_name);
         const QString filter =
-            extension.empty() ? QString() : to_qt(filter_name) + " (*." + to_qt(extension) + ")";
-        return on_gui([proposed, filter]() -> Result<std::optional<Path>> {
+            extension.empty() ? QString() : filter_of(filter_name, {std::string(extension)});
+        return on_gui<std::optional<Path>>([proposed, filter]() -> Result<std::optional<Path>> {
             return chosen(QFileDialog::getSaveFileName(nullptr, QString(), proposed, filter));
         });
     }
 
+    Result<std::optional<Path>> choose_open_file(std::string_view filter_name,
+                                                 std::string_view extension) override {
+        const QString filter =
+            extension.empty() ? QString() : filter_of(filter_name, {std::string(extension)});
+        return on_gui<std::optional<Path>>([filter]() -> Result<std::optional<Path>> {
+            return chosen(QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter));
+        });
+    }
+
+    Result<std::vector<Path>> choose_open_files(std::string_view filter_name,
+                                                const std::vector<std::string>& extensions) override {
+        const QString filter = filter_of(filter_name, extensions);
+        return on_gui<std::vector<Path>>([filter]() -> Result<std::vector<Path>> {
+            std::vector<Path> paths;
+            for (const QString& path : QFileDialog::getOpenFileNames(nullptr, QString(), QString(), filter))
+                paths.push_back(to_path(path.toStdString()));
+            return paths;
+        });
+    }
+
     Result<std::optional<Path>> choose_folder() override {
-        return on_gui([]() -> Result<std::optional<Path>> {
+        return on_gui<std::optional<Path>>([]() -> Result<std::optional<Path>> {
             return chosen(QFileDialog::getExistingDirectory(nullptr));
         });
     }
 
 private:
-    Result<std::optional<Path>> on_gui(std::function<Result<std::optional<Path>>()> work) {
-        return run_on_thread_of<std::optional<Path>>(context_, ended_, std::move(work));
+    template <class T>
+    Result<T> on_gui(std::function<Result<T>()> work) {
+        return run_on_thread_of<T>(context_, ended_, std::move(work));
     }
 
     QObject context_;

@@ -528,7 +528,8 @@ export interface TokenUsage {
 export interface ChatMessage {
   role: "user" | "assistant" | "system";
   content: string;
-  timestamp: string;
+  /** Seconds since 1970. */
+  timestamp: number;
   token_usage?: TokenUsage | null;
 }
 
@@ -552,7 +553,7 @@ export interface ChatConversation {
 }
 
 export interface ChatClipboard {
-  content_type: "text" | "image" | "files";
+  content_type: "text" | "image" | "files" | "empty";
   text?: string | null;
   image_base64?: string | null;
   file_paths?: string[] | null;

@@ -1,4 +1,5 @@
 import { type ComponentType, lazy, Suspense } from "react";
+import { ChatOverlayApp } from "../overlays/chat/ChatOverlayApp";
 import { PasteTriggerOverlayPage } from "../overlays/pasteTrigger/PasteTriggerOverlayPage";
 import { PromptLibraryOverlayPage } from "../overlays/prompt_library/PromptLibraryOverlayPage";
 import { RecordingOverlayPage } from "../overlays/recording/RecordingOverlayPage";
@@ -10,7 +11,7 @@ import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
  */
 export const overlayPages: Record<string, ComponentType | undefined> = {
   "#prompt-overlay": PromptLibraryOverlayPage,
-  "#chat-overlay": undefined,
+  "#chat-overlay": ChatOverlayApp,
   "#result-overlay": ResultOverlayPage,
   "#recording-overlay": RecordingOverlayPage,
   "#paste-trigger-overlay": PasteTriggerOverlayPage,

@@ -5,16 +5,18 @@ import { currentWindow } from "../../runtime/shell";
 import { Button } from "../../widgets/Button";
 import { ConfirmDialog } from "../../widgets/ConfirmDialog";
 import { ConnectionsTab } from "../connections/ConnectionsTab";
+import { HistoryView } from "../history/HistoryView";
 import type { SettingsScreenProps, SettingsTab } from "../shellContext";
 import { useShell } from "../shellContext";
 import { FeedbackMenu } from "./FeedbackMenu";
 import { GeneralTab } from "./GeneralTab";
 import type { DialogServices } from "./MainTriggerControl";
 
-// The action, quick-prompt and history tabs join with their own views.
+// The action and quick-prompt tabs join with their own views.
 const topTabs: { key: SettingsTab; labelKey: string }[] = [
   { key: "general", labelKey: "label.general" },
   { key: "connections", labelKey: "label.connections" },
+  { key: "history", labelKey: "label.history" },
 ];
 
 interface Message {
@@ -91,6 +93,7 @@ export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenP
       </div>
       <div className="settings-content" ref={content}>
         {active === "general" && <GeneralTab dialogs={dialogs} />}
+        {active === "history" && <HistoryView />}
         {active === "connections" && (
           <ConnectionsTab
             dialogs={dialogs}

@@ -1,0 +1,52 @@
+import type { HistoryEntry } from "../../runtime/records";
+
+type Translate = (key: string) => string;
+
+const two = (value: number) => String(value).padStart(2, "0");
+
+export function timeOfDay(seconds: number): string {
+  const when = new Date(seconds * 1000);
+  return `${two(when.getHours())}:${two(when.getMinutes())}:${two(when.getSeconds())}`;
+}
+
+/** Below a second in whole milliseconds, else in seconds with one decimal. */
+export function durationText(seconds: number, t: Translate): string {
+  return seconds < 1
+    ? `${Math.round(seconds * 1000)}${t("label.unit_ms")}`
+    : `${seconds.toFixed(1)}${t("label.unit_seconds")}`;
+}
+
+/** Time, duration, where the run went and what it cost; a clipboard capture has only its time. */
+export function metaLine(entry: HistoryEntry, t: Translate): string {
+  const time = timeOfDay(entry.timestamp);
+  if (entry.entry_type === "clipboard") return time;
+  let line = `${time} · ${durationText(entry.duration, t)}`;
+  const connection =
+    entry.connection_name && entry.model_id
+      ? `${entry.connection_name} (${entry.model_id})`
+      : entry.connection_name || entry.model_id;
+  if (connection) {
+    const mark = entry.is_local === undefined ? "" : `${entry.is_local ? "⌂" : "☁︎"} · `;
+    line += ` · ${mark}${connection}`;
+  }
+  if (entry.total_tokens)
+    line += ` · ${entry.prompt_tokens ?? 0}+${entry.completion_tokens ?? 0}=${entry.total_tokens} ${t("label.unit_tok")}`;
+  return line;
+}
+
+/** How a card joins the cards of the same chain above and below it. */
+export function chainLinks(entries: HistoryEntry[], index: number): { fromAbove: boolean; toBelow: boolean } {
+  const chain = entries[index]?.chain_id;
+  if (!chain) return { fromAbove: false, toBelow: false };
+  return {
+    fromAbove: entries[index - 1]?.chain_id === chain,
+    toBelow: entries[index + 1]?.chain_id === chain,
+  };
+}
+
+/** Whole numbers from 1 to 999; anything else that is no number is 25. */
+export function clampMaxEntries(text: string): number {
+  const value = Number.parseInt(text, 10);
+  if (!Number.isFinite(value)) return 25;
+  return Math.min(999, Math.max(1, value));
+}

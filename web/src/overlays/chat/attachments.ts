@@ -1,0 +1,49 @@
+import { ipc } from "../../runtime/ipc";
+import type { ChatAttachment } from "../../runtime/records";
+
+export const maxPendingAttachments = 5;
+
+type Translate = (key: string) => string;
+
+/**
+ * What one message sends of its attachments: the first picture as bare Base64, and one part per text file
+ * and per recording, the recordings transcribed in order.
+ */
+export async function attachmentArguments(
+  attachments: ChatAttachment[],
+  t: Translate,
+  sttConnectionId: string | null,
+): Promise<{ image: string | null; attachedText: string | null }> {
+  const picture = attachments.find((attachment) => attachment.image_base64)?.image_base64 ?? null;
+  const image = picture?.startsWith("data:") ? picture.slice(picture.indexOf(",") + 1) : picture;
+  const parts = attachments
+    .filter((attachment) => attachment.content_text)
+    .map(
+      (attachment) =>
+        `[${t("chat.attached_file_label")}: ${attachment.display_name}]\n\n${attachment.content_text}`,
+    );
+  for (const attachment of attachments) {
+    if (!attachment.audio_base64) continue;
+    try {
+      const transcript = await ipc.transcribeChatAudio(attachment.audio_base64, null, sttConnectionId);
+      if (transcript)
+        parts.push(`[${t("chat.transcribed_audio_label")}: ${attachment.display_name}]\n\n${transcript}`);
+    } catch (error) {
+      parts.push(`[${t("chat.transcription_failed_label")}: ${attachment.display_name}] ${String(error)}`);
+    }
+  }
+  return { image, attachedText: parts.length ? parts.join("\n\n") : null };
+}
+
+/** Each path made ready in turn; one that cannot be is logged under `tag` and the others go on. */
+export async function prepareFiles(paths: string[], tag: string): Promise<ChatAttachment[]> {
+  const prepared: ChatAttachment[] = [];
+  for (const path of paths) {
+    try {
+      prepared.push(await ipc.prepareChatAttachment(path));
+    } catch (error) {
+      console.error(`${tag}: ${String(error)}`);
+    }
+  }
+  return prepared;
+}

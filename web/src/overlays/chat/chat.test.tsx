@@ -1,0 +1,241 @@
+import { act, fireEvent, render } from "@testing-library/react";
+import { createElement, memo } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { AppProvider } from "../../runtime/AppProvider";
+import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
+import { attachmentArguments } from "./attachments";
+import { ChatOverlayApp } from "./ChatOverlayApp";
+import { regexSuggestion, renderMarkdown } from "./markdown";
+
+const bubbles = vi.hoisted(() => ({ renders: 0 }));
+vi.mock("./MessageBubble", async (importOriginal) => {
+  const original = await importOriginal<typeof import("./MessageBubble")>();
+  const Counted = memo((props: Parameters<typeof original.MessageBubble>[0]) => {
+    bubbles.renders += 1;
+    return createElement(original.MessageBubble, props);
+  });
+  return { ...original, MessageBubble: Counted };
+});
+
+describe("a reply's Markdown", () => {
+  it("renders tables and code blocks", () => {
+    const html = renderMarkdown("| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```");
+    expect(html).toContain("<table>");
+    expect(html).toContain("<td>2</td>");
+    expect(html).toMatch(/<pre><code[^>]*>let x = 1;/);
+  });
+
+  it("runs nothing and loads nothing", () => {
+    const html = renderMarkdown(
+      [
+        "<script>window.ran = 1</script>",
+        '<img src="https://tracker.example/pixel.png" onerror="window.ran = 2">',
+        '<a href="javascript:window.ran = 3">click</a>',
+        '<div onclick="window.ran = 4">box</div>',
+        '<form action="https://evil.example"><input name="q"><button>go</button></form>',
+        "![remote](https://tracker.example/a.png)",
+      ].join("\n\n"),
+    );
+    for (const fragment of [
+      "<script",
+      "onerror",
+      "onclick",
+      "javascript:",
+      "<form",
+      "<input",
+      "<img",
+      "tracker",
+    ])
+      expect(html).not.toContain(fragment);
+    expect(renderMarkdown("![inline](data:image/png;base64,AAAA)")).toContain(
+      'src="data:image/png;base64,AAAA"',
+    );
+  });
+
+  it("finds the regex assistant's pattern, with an empty replacement when none is given", () => {
+    expect(regexSuggestion("**Pattern:**\n```\n\\d+\n```\n**Replacement:**\n```\n#$0\n```")).toEqual({
+      pattern: "\\d+",
+      replacement: "#$0",
+    });
+    expect(regexSuggestion("**Pattern:** ```\n^\\s*$\n```")).toEqual({ pattern: "^\\s*$", replacement: "" });
+    expect(regexSuggestion("no block")).toBeNull();
+  });
+});
+
+describe("a message's attachments", () => {
+  it("send the first picture bare, and each file and recording as a part of the attached text", async () => {
+    const shell = installFakeShell("chat-overlay");
+    shell.answer("transcribe_chat_audio", () => {
+      throw "no speech service";
+    });
+    const sent = await attachmentArguments(
+      [
+        { attachment_type: "image", display_name: "a.png", image_base64: "data:image/png;base64,AAAA" },
+        { attachment_type: "image", display_name: "b.png", image_base64: "data:image/png;base64,BBBB" },
+        { attachment_type: "text", display_name: "notes.md", content_text: "# notes" },
+        { attachment_type: "audio", display_name: "memo.wav", audio_base64: "UklGRg==" },
+      ],
+      (key) => key,
+      "stt",
+    );
+    expect(sent.image).toBe("AAAA");
+    expect(sent.attachedText).toBe(
+      "[chat.attached_file_label: notes.md]\n\n# notes\n\n[chat.transcription_failed_label: memo.wav] no speech service",
+    );
+    expect(shell.callsOf("transcribe_chat_audio")[0]?.args).toEqual({
+      audioBase64: "UklGRg==",
+      language: null,
+      sttConnectionId: "stt",
+    });
+  });
+});
+
+const llm = { connection_id: "c1", display_name: "Work", capabilities: ["llm"] };
+
+function conversation(count: number, id = "conv") {
+  return {
+    id,
+    title: "",
+    connection_id: "c1",
+    system_prompt: null,
+    messages: Array.from({ length: count }, (_, index) => ({
+      role: index % 2 ? "assistant" : "user",
+      content: index % 2 ? `**reply** ${index} in ${id}` : `question ${index}`,
+      timestamp: 1_800_000_000 + index,
+      token_usage: null,
+    })),
+    created_at: "",
+    updated_at: "",
+  };
+}
+
+async function openChat(count: number, extra: Record<string, unknown> = {}) {
+  const shell: FakeShell = installFakeShell("chat-overlay");
+  answerStart(shell);
+  shell.answer("get_connections", [llm]);
+  shell.answer("get_chat_conversations", [{ id: "conv", title: "", message_count: count }]);
+  shell.answer("get_chat_conversation", conversation(count));
+  for (const command of [
+    "update_chat_conversation_meta",
+    "cancel_chat_overlay_timer",
+    "open_url",
+    "write_clipboard",
+  ])
+    shell.answer(command, null);
+  const view = render(
+    <AppProvider hash="#chat-overlay">
+      <ChatOverlayApp />
+    </AppProvider>,
+  );
+  await act(async () => {});
+  const started = performance.now();
+  await act(async () => {
+    shell.fire("chat-overlay-show", { select_conversation_id: "conv", ...extra });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
+  return { shell, view, openedIn: performance.now() - started };
+}
+
+describe("the chat overlay", () => {
+  it("sends a message and shows the reply, and shows a failure without losing what was shown", async () => {
+    const { shell, view } = await openChat(2);
+    shell.answer("send_chat_message", () => ({
+      role: "assistant",
+      content: "| x |\n|---|\n| y |",
+      timestamp: 1,
+    }));
+    const input = view.container.querySelector("textarea") as HTMLTextAreaElement;
+    await act(async () => {
+      fireEvent.change(input, { target: { value: "Another" } });
+      fireEvent.keyDown(input, { key: "Enter" });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(shell.callsOf("send_chat_message")[0]?.args).toEqual({
+      conversationId: "conv",
+      content: "Another",
+      imageBase64: null,
+      attachedText: null,
+    });
+    expect(view.container.querySelector(".chat-assistant:last-of-type table")).not.toBeNull();
+
+    shell.refuse("send_chat_message", "Invalid API key");
+    await act(async () => {
+      fireEvent.change(input, { target: { value: "Again" } });
+      fireEvent.keyDown(input, { key: "Enter" });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    const shown = Array.from(view.container.querySelectorAll(".chat-message")).map(
+      (node) => node.textContent,
+    );
+    expect(shown.at(-2)).toContain("Again");
+    expect(shown.at(-1)).toContain("Invalid API key");
+    expect(view.container.querySelectorAll(".chat-message")).toHaveLength(6);
+  });
+
+  it("opens a link of a reply in the system's browser and never in the window", async () => {
+    const { shell, view } = await openChat(0);
+    shell.answer("send_chat_message", {
+      role: "assistant",
+      content: "[docs](https://example.com/docs)",
+      timestamp: 1,
+    });
+    const input = view.container.querySelector("textarea") as HTMLTextAreaElement;
+    await act(async () => {
+      fireEvent.change(input, { target: { value: "link?" } });
+      fireEvent.keyDown(input, { key: "Enter" });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    const link = view.container.querySelector(".chat-markdown a") as HTMLAnchorElement;
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+    link.dispatchEvent(click);
+    expect(click.defaultPrevented).toBe(true);
+    expect(shell.callsOf("open_url")[0]?.args).toEqual({ url: "https://example.com/docs" });
+    expect(shell.callsOf("write_clipboard")).toHaveLength(0);
+  });
+
+  it("asks the main window to record, and puts the words it hears after the typed ones", async () => {
+    const { shell, view } = await openChat(0, { default_stt_connection_id: "stt" });
+    const emitted = vi.spyOn(window.shell, "emit");
+    const input = view.container.querySelector("textarea") as HTMLTextAreaElement;
+    await act(async () => {
+      fireEvent.change(input, { target: { value: "hello" } });
+    });
+    input.setSelectionRange(5, 5);
+    await act(async () => {
+      fireEvent.click(view.container.querySelector(".chat-voice") as Element);
+    });
+    expect(emitted).toHaveBeenCalledWith("chat-voice-start", { language: "", stt_connection_id: "stt" });
+    await act(async () => {
+      shell.fire("chat-voice-result", { text: "world" });
+    });
+    expect(input.value).toBe("hello world");
+    await act(async () => {
+      shell.fire("chat-voice-result", { error: "chat.error_mic_access" });
+    });
+    expect(view.container.querySelector(".chat-error")?.textContent).toContain("chat.error_mic_access");
+  });
+
+  it("opens 500 messages in under a second and typing draws none of them again", async () => {
+    const { shell, view, openedIn } = await openChat(500);
+    // A second long conversation, so that one busy moment of the machine does not decide.
+    shell.answer("get_chat_conversation", conversation(500, "other"));
+    const started = performance.now();
+    await act(async () => {
+      shell.fire("chat-overlay-show", { select_conversation_id: "other" });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    console.info(
+      `500 messages opened in ${Math.round(openedIn)} ms, then ${Math.round(performance.now() - started)} ms`,
+    );
+    expect(Math.min(openedIn, performance.now() - started)).toBeLessThan(1000);
+    expect(view.container.querySelectorAll(".chat-message")).toHaveLength(500);
+
+    const before = bubbles.renders;
+    const input = view.container.querySelector("textarea") as HTMLTextAreaElement;
+    for (const text of ["h", "he", "hel", "hell", "hello"])
+      await act(async () => {
+        fireEvent.change(input, { target: { value: text } });
+      });
+    expect(bubbles.renders).toBe(before);
+  });
+});
