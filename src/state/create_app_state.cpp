@@ -24,6 +24,7 @@
 #include "infrastructure/providers/oauth2_tokens.h"
 #include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
+#include "infrastructure/whisper/whisper_manager.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
 #include "state/input_services.h"
@@ -192,6 +193,10 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
         });
 
     // Hotkeys, speech server.
+    if (state->platform.child_processes)
+        state->whisper_manager = make_guarded<WhisperManager>(
+            "Whisper manager", state->data_dir, native_whisper_options(), *state->platform.child_processes,
+            *state->http, *state->platform.clock, state->whisper_cancel_flag);
 
     create_input_services(*state, [&state = *state](std::optional<std::string> trigger_id) {
         if (state.route_trigger)
