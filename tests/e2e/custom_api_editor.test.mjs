@@ -6,12 +6,8 @@ import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
-import { Program, screenshot, waitFor } from "./program.mjs";
-
-const shots = process.env.BRINDLEWHARF_SHOTS;
-const texts = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
-const text = (key) => texts[key] ?? key;
+import { click, setScale, shoot, text } from "./main_window.mjs";
+import { Program, waitFor } from "./program.mjs";
 
 // A start-then-fetch service: POST /start names a job, GET /result/<job> answers it.
 let server;
@@ -36,41 +32,6 @@ after(() => server?.close());
 
 let program;
 after(() => program?.stop());
-
-async function shoot(name) {
-  if (!shots) return;
-  await sleep(400);
-  screenshot(`${shots}/${name}.png`);
-}
-
-async function setScale(page, scale) {
-  await page.evaluate(async (scale) => {
-    const settings = await window.shell.invoke("get_settings");
-    await window.shell.invoke("patch_settings", { patch: { app: { ...settings.app, ui_scale: scale } } });
-  }, scale);
-  await sleep(800);
-}
-
-/** Clicks the enabled, visible element whose text holds the locale key's text. */
-async function click(page, key, selector = "button") {
-  const wanted = text(key);
-  await waitFor(`"${wanted}"`, () =>
-    page.evaluate(
-      (selector, wanted) => {
-        const found = [...document.querySelectorAll(selector)].find(
-          (element) =>
-            element.textContent.trim().includes(wanted) && !element.disabled && element.offsetParent,
-        );
-        if (!found) return false;
-        found.scrollIntoView({ block: "center" });
-        found.click();
-        return true;
-      },
-      selector,
-      wanted,
-    ),
-  );
-}
 
 /** Types into the last control that `selector` finds, as the user does: click, clear, type. */
 async function typeInto(page, selector, value) {
