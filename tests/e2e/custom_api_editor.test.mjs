@@ -2,12 +2,12 @@
 // added and debugged against a service on this machine, then the configuration exported and imported.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { click, setScale, shoot, text } from "./main_window.mjs";
-import { Program, waitFor } from "./program.mjs";
+import { dataDir, Program, waitFor } from "./program.mjs";
 
 // A start-then-fetch service: POST /start names a job, GET /result/<job> answers it.
 let server;
@@ -30,8 +30,13 @@ before(async () => {
 });
 after(() => server?.close());
 
+// The tests that follow expect a first start: the data folder and the exported file go with the program.
 let program;
-after(() => program?.stop());
+after(async () => {
+  await program?.stop();
+  rmSync(dataDir(), { recursive: true, force: true });
+  rmSync(join(process.env.HOME, "Downloads", "custom-api-config.yaml"), { force: true });
+});
 
 /** Types into the last control that `selector` finds, as the user does: click, clear, type. */
 async function typeInto(page, selector, value) {
