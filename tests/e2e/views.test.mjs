@@ -3,15 +3,12 @@
 
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { Program, readLog, screenshot, waitFor, xdotool } from "./program.mjs";
+import { click, setScale, shoot, text } from "./main_window.mjs";
+import { Program, readLog, waitFor, xdotool } from "./program.mjs";
 
-const shots = process.env.BRINDLEWHARF_SHOTS;
-const texts = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
-const text = (key) => texts[key] ?? key;
 const goodKey = "sk-loopback-good";
 
 // Answers chat completions for the one good key and refuses every other key as the real service does.
@@ -95,27 +92,6 @@ async function end(program) {
   await program.stop();
 }
 
-/** Clicks the visible button (or element) whose text is the locale key's text. */
-async function click(page, key, selector = "button") {
-  const wanted = text(key);
-  await waitFor(`"${wanted}"`, () =>
-    page.evaluate(
-      (selector, wanted) => {
-        const found = [...document.querySelectorAll(selector)].find(
-          (element) =>
-            element.textContent.trim().includes(wanted) && !element.disabled && element.offsetParent,
-        );
-        if (!found) return false;
-        found.scrollIntoView({ block: "center" });
-        found.click();
-        return true;
-      },
-      selector,
-      wanted,
-    ),
-  );
-}
-
 const shows = (page, key) => page.evaluate((wanted) => document.body.textContent.includes(wanted), text(key));
 
 /** Locale keys that reached the screen untranslated. */
@@ -137,14 +113,6 @@ async function typeInto(page, label, value) {
   await field.type(value);
 }
 
-async function setScale(page, scale) {
-  await page.evaluate(async (scale) => {
-    const settings = await window.shell.invoke("get_settings");
-    await window.shell.invoke("patch_settings", { patch: { app: { ...settings.app, ui_scale: scale } } });
-  }, scale);
-  await sleep(800);
-}
-
 /** Opens the hotkey editor of a trigger table's row and presses Ctrl+Alt+J in it. */
 async function recordCtrlAltJ(page, rowKey) {
   await page.evaluate((name) => {
@@ -160,13 +128,6 @@ async function recordCtrlAltJ(page, rowKey) {
   await page.keyboard.press("KeyJ");
   await page.keyboard.up("Alt");
   await page.keyboard.up("Control");
-}
-
-/** A picture of the screen, once the page's last drawing has reached it. */
-async function shoot(name) {
-  if (!shots) return;
-  await sleep(400);
-  screenshot(`${shots}/${name}.png`);
 }
 
 test("first start: the wizard, a refused key, a retry and one working connection; no wizard after a restart", async () => {

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInterceptor>
@@ -104,6 +105,17 @@ QWebEngineProfile* make_own_profile(const QString& storage_folder) {
     profile->setCachePath(storage_folder + QStringLiteral("/cache"));
     profile->installUrlSchemeHandler(scheme, new AssetHandler(profile));
     profile->setUrlRequestInterceptor(new RequestGuard(profile));
+    // A file that one of our pages made (an exported configuration) goes to the downloads folder;
+    // downloads from anywhere else are refused.
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                     [](QWebEngineDownloadRequest* download) {
+                         const auto url = download->url();
+                         if (url.scheme() == QLatin1String("blob") &&
+                             QUrl(url.path()).scheme() == QString::fromLatin1(scheme))
+                             download->accept();
+                         else
+                             download->cancel();
+                     });
     return profile;
 }
 

@@ -229,12 +229,12 @@ export const ipc = {
   setHotkeysSuspended: (suspended: boolean) => invoke<null>("set_hotkeys_suspended", { suspended }),
 
   importCustomApiConfig: (content: string, format: "json" | "yaml") =>
-    invoke<string>("import_custom_api_config", { content, format }),
+    invoke<CustomApiConfig>("import_custom_api_config", { content, format }),
   validateCustomApiConfig: (config: CustomApiConfig) =>
     invoke<CustomApiValidationIssue[]>("validate_custom_api_config", { config }),
   serializeCustomApiConfig: (config: CustomApiConfig, format: "json" | "yaml") =>
     invoke<string>("serialize_custom_api_config", { config, format }),
-  getDefaultCustomApiConfig: () => invoke<string>("get_default_custom_api_config"),
+  getDefaultCustomApiConfig: () => invoke<CustomApiConfig>("get_default_custom_api_config"),
   debugCustomApiConfig: (config: CustomApiConfig, testVariables: Record<string, string>) =>
     invoke<CustomApiStepDebug[]>("debug_custom_api_config", { config, testVariables }),
   fetchTemplateGallery: () => invoke<TemplateGalleryEntry[]>("fetch_template_gallery"),

@@ -18,6 +18,8 @@ import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
 import { capabilityLabelKeys, capabilityOrder, modelSuggestionSections } from "./connectionRules";
+import { CustomApiEditor } from "./custom_api/CustomApiEditor";
+import { emptyCustomApiConfig } from "./custom_api/customApiRules";
 import { DefaultStar } from "./DefaultStar";
 import type { ConnectionEditor, ConnectionForm } from "./useConnectionEditor";
 
@@ -111,6 +113,20 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
       )}
       {preset?.description && <p className="ty-small form-note">{preset.description}</p>}
       {preset && !isCustom && <ModelField editor={editor} />}
+      {preset && isCustom && (
+        <section
+          className="custom-api-host"
+          aria-label={t("customApi.experimental")}
+          onBlur={(event) => {
+            if (!event.currentTarget.contains(event.relatedTarget as Node | null)) void editor.saveForm();
+          }}
+        >
+          <CustomApiEditor
+            config={form.custom_api_config ?? emptyCustomApiConfig}
+            onChange={(config) => patch({ custom_api_config: config })}
+          />
+        </section>
+      )}
       {preset?.setup_hint && <p className="ty-small form-note">{preset.setup_hint}</p>}
       {preset && !isCustom && !isChild && form.connection_id && <ChildPresets editor={editor} />}
       {preset && !isCustom && !isChild && (preset.supported_auth_methods?.length ?? 0) > 1 && (
