@@ -69,6 +69,10 @@ test("overlays show in place over an editor, which keeps the keyboard", async ()
   xdotool("mousemove", 300, 300);
   await waitFor("the editor in front", () => activeWindowName().includes("Mousepad"));
   const before = activeWindowName();
+  // The main window may be on screen too; the overlays are what is new.
+  const baseline = visibleOverlays();
+  const sameWindow = (a, b) => a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+  const overlaysShown = () => visibleOverlays().filter((w) => !baseline.some((b) => sameWindow(w, b)));
 
   const show = (text) =>
     main.evaluate(async (value) => {
@@ -88,9 +92,8 @@ test("overlays show in place over an editor, which keeps the keyboard", async ()
   // Well under the first wait for a page that does not answer.
   assert.ok(median < 800, `median ${median} ms`);
 
-  // Beside the cursor, as the placement rule puts it.
-  const atCursor = () => visibleOverlays().find((w) => Math.abs(w.x - 350) <= 2 && Math.abs(w.y - 400) <= 2);
-  await waitFor("the result overlay beside the cursor", atCursor);
+  // Where exactly it goes (beside the cursor, or beside the window in front) the placement tests show.
+  await waitFor("the result overlay on screen", () => overlaysShown().length > 0);
   assert.equal(activeWindowName(), before);
 
   // From the show call until the page has drawn a frame on screen.
@@ -125,7 +128,14 @@ test("overlays show in place over an editor, which keeps the keyboard", async ()
   );
 
   // A click on the pop-up leaves the keyboard with the editor too.
-  xdotool("mousemove", 400, 460, "click", 1);
+  const [popup] = overlaysShown();
+  xdotool(
+    "mousemove",
+    popup.x + Math.floor(popup.width / 2),
+    popup.y + Math.floor(popup.height / 2),
+    "click",
+    1,
+  );
   await sleep(300);
   assert.equal(activeWindowName(), before);
   xdotool("mousemove", 300, 300);
@@ -156,5 +166,5 @@ test("overlays show in place over an editor, which keeps the keyboard", async ()
 
   await main.evaluate(() => window.shell.invoke("hide_result_overlay"));
   await main.evaluate(() => window.shell.invoke("hide_recording_overlay"));
-  await waitFor("the result overlay parked", () => atCursor() === undefined);
+  await waitFor("the overlays parked", () => overlaysShown().length === 0);
 });

@@ -136,6 +136,7 @@ void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id
         return;
     }
     const auto& id = *trigger_id;
+    log::info("[router] Trigger {}", id);
     if (id == trigger_id::repaste) {
         repaste(state);
     } else if (id == trigger_id::paste_trigger) {
