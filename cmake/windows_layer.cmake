@@ -23,6 +23,10 @@ file(GLOB windows_sources CONFIGURE_DEPENDS ${src}/platform/windows/*.cpp)
 add_library(platform_native STATIC ${windows_sources})
 target_link_libraries(platform_native PUBLIC platform PUBLIC advapi32 shell32 ole32 user32 gdi32)
 
+# The program's icon and manifest, compiled so that a fault in them shows here.
+enable_language(RC)
+add_library(windows_resources OBJECT "${PROJECT_SOURCE_DIR}/cmake/windows/brindlewharf.rc")
+
 if(BRINDLEWHARF_TESTS)
   enable_testing()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
