@@ -57,8 +57,7 @@ function debianComponents() {
         name,
         version,
         license: licenses.slice(0, 4).join(" AND ") || "see text",
-        url:
-          source && /^https?:/.test(source[1]) ? source[1] : `https://packages.debian.org/bookworm/${name}`,
+        url: source && /^https?:/.test(source[1]) ? source[1] : "",
         authors: "",
         text,
       },
@@ -83,9 +82,7 @@ function npmComponents() {
         name: manifest.name,
         version: entry.version,
         license: entry.license ?? manifest.license ?? "see text",
-        url: (repository ?? `https://www.npmjs.com/package/${manifest.name}`)
-          .replace(/^git\+/, "")
-          .replace(/\.git$/, ""),
+        url: (repository ?? "").replace(/^git\+/, "").replace(/\.git$/, ""),
         authors: author ?? "",
         text: file ? readFileSync(join(folder, file), "utf8") : "",
       };
@@ -100,7 +97,10 @@ function section(title, prefix, components, links) {
     const authors = component.authors
       ? `<div class="authors">Authors: ${escapeHtml(component.authors)}</div>`
       : "";
-    return `<details data-lid="${id}"><summary><a href="${escapeHtml(component.url)}" target="_blank" rel="noopener">${escapeHtml(component.name)}</a> <span class="version">${escapeHtml(component.version)}</span> <span class="license">${escapeHtml(component.license)}</span>${authors}</summary><div class="text"></div></details>`;
+    const name = /^https?:/.test(component.url)
+      ? `<a href="${escapeHtml(component.url)}" target="_blank" rel="noopener">${escapeHtml(component.name)}</a>`
+      : escapeHtml(component.name);
+    return `<details data-lid="${id}"><summary>${name} <span class="version">${escapeHtml(component.version)}</span> <span class="license">${escapeHtml(component.license)}</span>${authors}</summary><div class="text"></div></details>`;
   });
   return `<h2>${escapeHtml(title)} (${components.length})</h2>\n${items.join("\n")}`;
 }

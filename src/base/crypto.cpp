@@ -99,4 +99,16 @@ std::string new_uuid() {
     return to_hex(bytes).insert(20, "-").insert(16, "-").insert(12, "-").insert(8, "-");
 }
 
+bool verify_ed25519(std::string_view public_key, std::string_view message, std::string_view signature) {
+    constexpr std::size_t key_size = 32, signature_size = 64;
+    if (public_key.size() != key_size || signature.size() != signature_size) return false;
+    const CHandle<EVP_PKEY, EVP_PKEY_free> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, as_input(public_key), public_key.size()));
+    const CHandle<EVP_MD_CTX, EVP_MD_CTX_free> context(EVP_MD_CTX_new());
+    if (!key || !context) return false;
+    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
+    return EVP_DigestVerify(context.get(), as_input(signature), signature.size(), as_input(message),
+                            message.size()) == 1;
+}
+
 }  // namespace bw

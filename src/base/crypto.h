@@ -33,6 +33,9 @@ std::string to_base64(std::string_view bytes);
 /// Accepts only the standard alphabet, padded, without white space.
 std::optional<std::string> from_base64(std::string_view text);
 
+/// Whether `signature` (64 bytes) is the Ed25519 signature of `message` under `public_key` (32 raw bytes).
+bool verify_ed25519(std::string_view public_key, std::string_view message, std::string_view signature);
+
 std::string random_bytes(std::size_t count);
 /// A random UUID with hyphens, in lower case.
 std::string new_uuid();

@@ -10,4 +10,8 @@ std::string_view maker_site() {
     return BRINDLEWHARF_SITE;
 }
 
+std::string_view update_public_key() {
+    return BRINDLEWHARF_UPDATE_PUBLIC_KEY;
+}
+
 }  // namespace bw

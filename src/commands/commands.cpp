@@ -12,10 +12,14 @@ void add_commands(Dispatcher& commands) {
     add_hotkey_commands(commands);
     add_prompt_commands(commands);
     add_transform_commands(commands);
+    add_update_commands(commands);
+    add_user_data_commands(commands);
     add_general_commands(commands);
     add_locale_commands(commands);
     add_provider_commands(commands);
+    add_custom_api_commands(commands);
     add_settings_commands(commands);
+    add_speech_commands(commands);
 }
 
 }  // namespace bw

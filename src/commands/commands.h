@@ -19,11 +19,18 @@ void add_hotkey_commands(Dispatcher& commands);
 /// The quick prompts, and the user's retry and strip phrases.
 void add_prompt_commands(Dispatcher& commands);
 void add_transform_commands(Dispatcher& commands);
+/// Offering a newer release, and installing it once its signature checks out.
+void add_update_commands(Dispatcher& commands);
+/// Export, import and deletion of all the user's data.
+void add_user_data_commands(Dispatcher& commands);
 void add_general_commands(Dispatcher& commands);
 void add_locale_commands(Dispatcher& commands);
 void add_provider_commands(Dispatcher& commands);
+/// Importing, exporting, checking and trying custom API configurations, and the template gallery.
+void add_custom_api_commands(Dispatcher& commands);
 
 /// Reading and patching the settings, their defaults, and leaving read-only mode.
 void add_settings_commands(Dispatcher& commands);
+void add_speech_commands(Dispatcher& commands);
 
 }  // namespace bw

@@ -4,6 +4,8 @@
 #include "base/enum_names.h"
 #include "commands/dispatcher.h"
 
+#include <cmath>
+
 namespace bw {
 
 void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
@@ -28,6 +30,19 @@ void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
         "cursorX", "cursorY");
     commands.task("set_overlay_processing", [&overlays] { overlays.set_processing(); });
     commands.task("hide_recording_overlay", [&overlays] { overlays.hide_recording(); });
+    commands.task(
+        "show_pl_overlay_at",
+        [&overlays](double x, double y) {
+            return overlays.show_prompt_library(
+                {static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y))});
+        },
+        "cursorX", "cursorY");
+    commands.sync("hide_pl_overlay", [&overlays] { overlays.hide_prompt_library(); });
+    commands.sync(
+        "resize_pl_overlay", [&overlays](double height) { overlays.resize_prompt_library(height); },
+        "height");
+    commands.sync("restore_pl_foreground",
+                  [&overlays] { overlays.restore_foreground(OverlayKind::prompt_library); });
     commands.sync("restore_foreground_window",
                   [&overlays] { overlays.restore_foreground(OverlayKind::recording); });
 }

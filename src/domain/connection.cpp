@@ -19,20 +19,6 @@ JsonRead read_audio_mode(const Json& json, std::optional<AudioMode>& mode) {
     return {};
 }
 
-JsonRead read_custom_api_config(const Json& json, std::optional<std::string>& config) {
-    config.reset();
-    if (json.is_null()) return {};
-    if (!json.is_object() && !json.is_array())
-        return json_detail::invalid_type(json, "struct CustomApiConfig");
-    config = dump_json(json);
-    return {};
-}
-
-void write_custom_api_config(const std::optional<std::string>& config, Json& json) {
-    // The text was made from a JSON value when it was read, so it parses.
-    if (config) json = parse_json(*config).value_or(Json::object());
-}
-
 template <class T>
 bool contains(const std::vector<T>& list, const T& item) {
     return std::ranges::find(list, item) != list.end();
@@ -64,10 +50,7 @@ Fields<ConnectionDefinition> json_fields(Tag<ConnectionDefinition>) {
             field("api_version", &C::api_version).omit_empty(),
             field("api_format", &C::api_format).omit_empty(),
             field("custom_fields", &C::custom_fields).omit_empty(),
-            field("custom_api_config", &C::custom_api_config)
-                .omit_empty()
-                .read_with(read_custom_api_config)
-                .write_with(write_custom_api_config),
+            field("custom_api_config", &C::custom_api_config).omit_empty(),
             field("system_prompt", &C::system_prompt).omit_empty(),
             field("system_prompt_transcribe", &C::system_prompt_transcribe).omit_empty(),
             field("system_prompt_promptbar", &C::system_prompt_promptbar).omit_empty(),

@@ -2,6 +2,7 @@
 
 #include "base/record.h"
 #include "domain/action_audio.h"
+#include "domain/custom_api.h"
 #include "domain/modes.h"
 
 #include <cstdint>
@@ -55,8 +56,8 @@ struct ConnectionDefinition {
     std::optional<std::string> api_version;
     std::optional<std::string> api_format;
     std::vector<CustomRequestField> custom_fields;
-    /// The request template of a custom API connection, as compact JSON text of an object (or its list form).
-    std::optional<std::string> custom_api_config;
+    /// The steps of a custom API connection.
+    std::optional<CustomApiConfig> custom_api_config;
     std::optional<std::string> system_prompt;
     std::optional<std::string> system_prompt_transcribe;
     std::optional<std::string> system_prompt_promptbar;

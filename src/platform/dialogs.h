@@ -19,6 +19,13 @@ public:
                                                          std::string_view filter_name,
                                                          std::string_view extension) = 0;
 
+    /// An existing file that the user picks among files of `extension`, offered under `filter_name`.
+    /// Nothing when the user cancels. A side without such a dialog refuses.
+    virtual Result<std::optional<Path>> choose_open_file(std::string_view /*filter_name*/,
+                                                         std::string_view /*extension*/) {
+        return fail("There is no dialog here to choose a file to open");
+    }
+
     /// A folder the user picks. Nothing when the user cancels.
     virtual Result<std::optional<Path>> choose_folder() = 0;
 };

@@ -5,6 +5,7 @@
 namespace bw {
 
 class Autostart;
+class ChildProcesses;
 class Credentials;
 class Files;
 class Folders;
@@ -19,6 +20,7 @@ class UserLocale;
 namespace native {
 
 std::shared_ptr<Autostart> make_autostart();
+std::shared_ptr<ChildProcesses> make_child_processes();
 std::shared_ptr<Credentials> make_credentials();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();

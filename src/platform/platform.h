@@ -5,6 +5,7 @@
 namespace bw {
 
 class Autostart;
+class ChildProcesses;
 class Clipboard;
 class Clock;
 class Credentials;
@@ -25,6 +26,7 @@ class WebSocket;
 /// A service takes the few interfaces that it needs, never the whole.
 struct Platform {
     std::shared_ptr<Autostart> autostart;
+    std::shared_ptr<ChildProcesses> child_processes;
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Credentials> credentials;

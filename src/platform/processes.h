@@ -20,6 +20,9 @@ public:
     virtual Result<std::string> run_hidden(const std::string& program,
                                            const std::vector<std::string>& arguments) = 0;
 
+    /// Starts `program` with `arguments` and does not wait for it.
+    virtual Result<> start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+
     /// Hands a web or mail address to the program that the user's desktop opens it with.
     virtual Result<> open_url(const std::string& url) = 0;
 

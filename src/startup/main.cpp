@@ -4,6 +4,7 @@
 #include "application/orchestration/overlays_for_runs.h"
 #include "application/orchestration/trigger_router.h"
 #include "application/overlays/overlays.h"
+#include "application/speech/whisper_auto_start.h"
 #include "base/clock.h"
 #include "base/embedded.h"
 #include "base/log.h"
@@ -16,6 +17,7 @@
 #include "config/settings.h"
 #include "infrastructure/locale_service/locale_files.h"
 #include "platform/autostart.h"
+#include "platform/child_processes.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/images.h"
@@ -25,6 +27,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/session.h"
 #include "platform/user_locale.h"
+#include "platform/web_socket.h"
 #include "startup/arguments.h"
 #include "startup/autostart_sync.h"
 #include "startup/log_file.h"
@@ -59,14 +62,17 @@ Platform native_platform(Desktop& desktop) {
     platform.files = native::make_files();
     platform.folders = native::make_folders();
     platform.clock = std::make_shared<SystemClock>();
+    platform.credentials = native::make_credentials();
     platform.foreground = native::make_foreground();
     platform.input_hooks = native::make_input_hooks();
     platform.keystrokes = native::make_keystrokes();
     platform.images = qt::make_images();
     platform.pdf_text = qt::make_pdf_text();
     platform.processes = native::make_processes();
+    platform.child_processes = native::make_child_processes();
     platform.user_locale = native::make_user_locale();
     platform.shell = desktop.shell();
+    platform.web_socket = qt::make_web_socket();
     return platform;
 }
 
@@ -94,11 +100,12 @@ int run(int argc, char** argv) {
     Dispatcher commands(tasks, platform);
     std::atomic<AppState*> registered = nullptr;
     MainWindow main_window(*platform.shell, main_window_hooks(registered));
-    TrayMenu tray(*platform.shell, main_window, {});
-    add_commands(commands);
-    add_window_commands(commands, main_window);
     SystemClock overlay_clock;
     Overlays overlays(*platform.shell, tasks, platform.clock ? *platform.clock : overlay_clock);
+    TrayMenu tray(*platform.shell, main_window,
+                  [&overlays](Point cursor) { return overlays.show_prompt_library(cursor); });
+    add_commands(commands);
+    add_window_commands(commands, main_window);
     add_overlay_commands(commands, overlays);
 
     // Window and tray events arrive on the GUI thread, which must not wait; their rules run here, in order.
@@ -149,6 +156,7 @@ int run(int argc, char** argv) {
     start_input_services(*state);
     registered = state.get();
     log::info("[setup] AppState registered with the shell");
+    auto_start_whisper_server(*state);
 
     std::vector<TrayEntry> entries;
     for (const auto& [id, text] : tray_items) entries.push_back({std::string(id), std::string(text)});

@@ -15,6 +15,7 @@
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/connection_secrets.h"
 #include "infrastructure/connections/routing.h"
+#include "infrastructure/custom_api_engine/custom_api_engine.h"
 #include "infrastructure/history/history_store.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
@@ -23,6 +24,7 @@
 #include "infrastructure/providers/oauth2_tokens.h"
 #include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
+#include "infrastructure/whisper/whisper_manager.h"
 #include "locale/translate.h"
 #include "platform/folders.h"
 #include "state/input_services.h"
@@ -181,8 +183,20 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
         "Provider registry",
         build_provider_registry({state->http, state->oauth2_tokens, state->platform.web_socket},
                                 load_model_catalog(state->data_dir / "model_catalog.json")));
+    state->provider_registry->lock()->set_factory(
+        "custom_api", [http = state->http, usage = state->usage_record, settings = state->settings] {
+            return make_custom_api_provider(http, api_call_counter(usage, [settings] {
+                                                return settings->read_or(500, [](const SettingsSchema& read) {
+                                                    return read.safety.daily_api_call_limit;
+                                                });
+                                            }));
+        });
 
     // Hotkeys, speech server.
+    if (state->platform.child_processes)
+        state->whisper_manager = make_guarded<WhisperManager>(
+            "Whisper manager", state->data_dir, native_whisper_options(), *state->platform.child_processes,
+            *state->http, *state->platform.clock, state->whisper_cancel_flag);
 
     create_input_services(*state, [&state = *state](std::optional<std::string> trigger_id) {
         if (state.route_trigger)

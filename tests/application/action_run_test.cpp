@@ -7,6 +7,7 @@
 #include "fakes/fake_shell.h"
 #include "infrastructure/clipboard/pending_paste.h"
 #include "support/app/run_desk.h"
+#include "support/checks.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +340,26 @@ TEST(Chain, StopsAtARepeatAMissingActionOrTheDailyLimitAndSkipsDisabledSteps) {
         EXPECT_EQ(desk.app.shell->emitted("action-error").size(), c.error ? 1u : 0u);
         EXPECT_EQ(desk.calls, 0);
     }
+}
+
+TEST(PromptLibraryTrigger, ShowsAtTheCursorHidesOnTheNextPressAndFallsBackToTheMainWindow) {
+    RunDesk desk;
+    desk.app.shell->set_cursor({120, 340});
+    desk.press(std::string(trigger_id::prompt_library));
+    ASSERT_TRUE(eventually([&] { return desk.overlays->prompt_library_shown(); }));
+    desk.press(std::string(trigger_id::prompt_library));
+    desk.press(std::string(trigger_id::prompt_library));
+    ASSERT_TRUE(eventually([&] { return desk.overlays->shown().size() == 3; }));
+    desk.press(std::string(trigger_id::pl_dismiss));
+    EXPECT_EQ(desk.overlays->shown(),
+              (std::vector<std::string>{"prompt library: show at 120,340", "prompt library: hide",
+                                        "prompt library: show at 120,340", "prompt library: dismiss"}));
+    EXPECT_TRUE(desk.app.shell->emitted("prompt-library-open").empty());
+
+    desk.overlays->refuse_prompt_library = true;
+    desk.press(std::string(trigger_id::prompt_library));
+    ASSERT_TRUE(eventually([&] { return !desk.app.shell->emitted("prompt-library-open").empty(); }));
+    EXPECT_EQ(desk.app.shell->emitted("show-window").size(), 1U);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <latch>
 #include <thread>
 
@@ -33,8 +34,8 @@ protected:
              .window_rect = {},
              .set_result_dismiss = [this](bool on) { calls.add(fmt::format("result dismiss {}", on)); },
              .set_processing_cancel = [this](bool on) { calls.add(fmt::format("processing cancel {}", on)); },
-             .drop_pending_paste =
-                 [this](bool restore) { calls.add(fmt::format("drop paste {}", restore)); }});
+             .drop_pending_paste = [this](bool restore) { calls.add(fmt::format("drop paste {}", restore)); },
+             .set_prompt_library_dismiss = [this](bool on) { calls.add(fmt::format("pl dismiss {}", on)); }});
     }
     ~OverlaysTest() override { tasks.stop(1s); }
 
@@ -109,6 +110,30 @@ TEST_F(OverlaysTest, APageThatNeverAnswersIsAskedAgainThenMadeAnewAndStillShown)
     EXPECT_EQ(std::ranges::count(actions, "paste-trigger-overlay: open"), 2);
     EXPECT_EQ(std::ranges::count(actions, "paste-trigger-overlay: close"), 1);
     EXPECT_TRUE(shell.window("paste-trigger-overlay").visible);
+}
+
+TEST_F(OverlaysTest, ThePromptLibraryKeepsThePagesHeightWithinWhatTheListMayTake) {
+    // The default zoom is 1.4: the list is 588 wide and between 210 and 980 high.
+    overlays.resize_prompt_library(100);  // no window yet: nothing to size, nothing remembered
+    ASSERT_TRUE(overlays.show_prompt_library({300, 200}));
+    EXPECT_EQ(shell.window("prompt-library-overlay").width, 588);
+    EXPECT_EQ(shell.window("prompt-library-overlay").height, 728);
+    EXPECT_EQ(shell.emitted("prompt-library-overlay:pl-overlay-shown").front()["scale"], 1.4);
+
+    for (const auto& [asked, height] :
+         std::vector<std::pair<double, int>>{{100, 210}, {2000, 980}, {std::nan(""), 210}, {300, 420}}) {
+        overlays.resize_prompt_library(asked);
+        EXPECT_EQ(shell.window("prompt-library-overlay").height, height) << asked;
+        EXPECT_EQ(shell.window("prompt-library-overlay").width, 588);
+    }
+    overlays.hide_prompt_library();
+    EXPECT_FALSE(shell.window("prompt-library-overlay").visible);
+    EXPECT_EQ(calls.all().back(), "pl dismiss false");
+
+    // The next show keeps the page's height, and places the window as if it were at its tallest.
+    ASSERT_TRUE(overlays.show_prompt_library({300, 200}));
+    EXPECT_EQ(shell.window("prompt-library-overlay").height, 420);
+    EXPECT_TRUE(shell.window("prompt-library-overlay").visible);
 }
 
 TEST_F(OverlaysTest, AnAnswerCountsUnlessItNamesAnotherWindow) {

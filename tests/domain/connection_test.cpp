@@ -28,11 +28,12 @@ TEST(ConnectionRecord, KeepsWhatItDeclaresAndSettlesTheRest) {
               R"({"connection_id":"c","display_name":"n","provider_id":"p","capabilities":["stt"],)"
               R"("model_id":"m","default_for":["stt"],"audio_mode":"transcribe","auth_method":"none"})"},
              {R"({"connection_id":"c","provider_id":"p","capabilities":[],"model_id":"m",)"
-              R"("custom_fields":[{"name":"a","transport":"query"}],"custom_api_config":{"version":1}})",
+              R"("custom_fields":[{"name":"a","transport":"query"}],)"
+              R"("custom_api_config":{"version":1,"variables":[],"steps":[],"result_from":"r","x":0}})",
               R"({"connection_id":"c","display_name":"","provider_id":"p","capabilities":[],"model_id":"m",)"
               R"("default_for":[],"auth_method":"api_key",)"
               R"("custom_fields":[{"name":"a","value":"","transport":"query","is_secret":false}],)"
-              R"("custom_api_config":{"version":1}})"},
+              R"("custom_api_config":{"version":1,"variables":[],"steps":[],"result_from":"r"}})"},
          })
         EXPECT_EQ(read_and_write(text), written) << text;
 }
@@ -84,11 +85,11 @@ TEST(ConnectionCatalog, ReadsWholeOrNotAtAll) {
 
 TEST(ConnectionCatalog, ValueFormSortsKeysAndPrettyFormIndentsByTwo) {
     ConnectionDefinition connection{.connection_id = "c", .provider_id = "p", .model_id = "m"};
-    connection.custom_api_config = R"({"z":1,"a":2})";
-    EXPECT_EQ(
-        dump_json(connection_to_value(connection)),
-        R"({"auth_method":"api_key","capabilities":[],"connection_id":"c","custom_api_config":{"a":2,"z":1},)"
-        R"("default_for":[],"display_name":"","model_id":"m","provider_id":"p"})");
+    connection.custom_api_config = CustomApiConfig{.result_from = "r"};
+    EXPECT_EQ(dump_json(connection_to_value(connection)),
+              R"({"auth_method":"api_key","capabilities":[],"connection_id":"c",)"
+              R"("custom_api_config":{"result_from":"r","steps":[],"variables":[],"version":1},)"
+              R"("default_for":[],"display_name":"","model_id":"m","provider_id":"p"})");
     const ConnectionCatalog catalog{.connections = {connection}};
     EXPECT_THAT(to_json_text(catalog, JsonStyle::pretty),
                 testing::StartsWith("{\n  \"catalog_version\": 1,\n  \"connections\": [\n    {\n"));

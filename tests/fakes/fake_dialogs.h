@@ -16,6 +16,12 @@ public:
         return answer_.copy();
     }
 
+    Result<std::optional<Path>> choose_open_file(std::string_view filter_name,
+                                                 std::string_view extension) override {
+        *asked_.lock() = fmt::format("open ({} .{})", filter_name, extension);
+        return answer_.copy();
+    }
+
     Result<std::optional<Path>> choose_folder() override {
         *asked_.lock() = "folder";
         return answer_.copy();

@@ -18,6 +18,10 @@ public:
         return output;
     }
 
+    Result<> start(const std::string& program, const std::vector<std::string>& arguments) override {
+        return record("start " + program + (arguments.empty() ? "" : " " + join(arguments, " ")));
+    }
+
     Result<> open_url(const std::string& url) override { return record("open " + url); }
     Result<> open_path(const Path& path) override { return record("open " + to_text(path)); }
     Result<> reveal_file(const Path& file) override { return record("reveal " + to_text(file)); }

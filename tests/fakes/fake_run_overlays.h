@@ -3,6 +3,7 @@
 #include "application/orchestration/run_overlays.h"
 #include "base/guarded.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ public:
         note(fmt::format("paste trigger: {} ({}s)", message, seconds));
     }
     void hide_paste_trigger() override { note("paste trigger: hide"); }
+    Result<> show_prompt_library(std::int32_t x, std::int32_t y) override {
+        note(fmt::format("prompt library: show at {},{}", x, y));
+        if (refuse_prompt_library) return fail("the prompt library window was refused");
+        library_shown = true;
+        return {};
+    }
+    void hide_prompt_library(bool restore_foreground) override {
+        note(restore_foreground ? "prompt library: dismiss" : "prompt library: hide");
+        library_shown = false;
+    }
+    [[nodiscard]] bool prompt_library_shown() const override { return library_shown; }
+
+    std::atomic<bool> library_shown = false;
+    std::atomic<bool> refuse_prompt_library = false;
 
     std::vector<std::string> shown() { return log_.copy(); }
 

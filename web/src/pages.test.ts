@@ -106,7 +106,8 @@ function installShell(settings: unknown) {
       listen: async () => () => {},
       emit: done,
       emitTo: done,
-      window: new Proxy({}, { get: () => done }),
+      // Every window operation succeeds; following file drops answers how to stop.
+      window: new Proxy({}, { get: (_, name) => (name === "onFileDrop" ? async () => done : done) }),
     },
   });
 }

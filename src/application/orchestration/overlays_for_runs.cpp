@@ -48,6 +48,19 @@ void OverlaysForRuns::hide_paste_trigger() {
     overlays_.restore_foreground(OverlayKind::paste_trigger);
 }
 
+Result<> OverlaysForRuns::show_prompt_library(std::int32_t x, std::int32_t y) {
+    return overlays_.show_prompt_library({x, y});
+}
+
+void OverlaysForRuns::hide_prompt_library(bool restore_foreground) {
+    overlays_.hide_prompt_library();
+    if (restore_foreground) overlays_.restore_foreground(OverlayKind::prompt_library);
+}
+
+bool OverlaysForRuns::prompt_library_shown() const {
+    return overlays_.prompt_library_shown();
+}
+
 void connect_overlays(Overlays& overlays, AppState& state, OverlayHooks hooks) {
     auto with_hotkeys = [&state](auto change) {
         if (state.hotkey_service) state.hotkey_service->if_sound(change);
@@ -59,6 +72,9 @@ void connect_overlays(Overlays& overlays, AppState& state, OverlayHooks hooks) {
         with_hotkeys([active](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
     };
     hooks.drop_pending_paste = [&state](bool restore) { drop_pending_paste(state, restore); };
+    hooks.set_prompt_library_dismiss = [with_hotkeys](bool active) {
+        with_hotkeys([active](HotkeyService& hotkeys) { hotkeys.set_pl_dismiss_active(active); });
+    };
     overlays.set_hooks(std::move(hooks));
     state.overlays = std::make_shared<OverlaysForRuns>(overlays, *state.platform.shell);
 }

@@ -19,6 +19,9 @@ public:
     void hide_result() override;
     void show_paste_trigger(const std::string& message, std::uint32_t seconds) override;
     void hide_paste_trigger() override;
+    Result<> show_prompt_library(std::int32_t x, std::int32_t y) override;
+    void hide_prompt_library(bool restore_foreground) override;
+    [[nodiscard]] bool prompt_library_shown() const override;
 
 private:
     Overlays& overlays_;

@@ -39,6 +39,14 @@ public:
     /// Tells the user how to paste the waiting result, for `seconds`.
     virtual void show_paste_trigger(const std::string& message, std::uint32_t seconds) = 0;
     virtual void hide_paste_trigger() = 0;
+
+    /// The prompt library at a point of the screen (physical pixels). It shows without taking the keyboard;
+    /// the Escape key that dismisses it is the caller's to arm.
+    virtual Result<> show_prompt_library(std::int32_t x, std::int32_t y) = 0;
+    /// Hides it and disarms its Escape key. With `restore_foreground`, the program that was in front when it
+    /// showed gets the keyboard back.
+    virtual void hide_prompt_library(bool restore_foreground) = 0;
+    [[nodiscard]] virtual bool prompt_library_shown() const = 0;
 };
 
 }  // namespace bw

@@ -5,6 +5,7 @@
 #include "application/post_pipeline.h"
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/tasks.h"
 #include "infrastructure/clipboard/delivery.h"
 #include "infrastructure/clipboard/pending_paste.h"
 #include "infrastructure/history/history_store.h"
@@ -50,6 +51,34 @@ void repaste(AppState& state) {
     (void)delivery.send_paste();
 }
 
+void set_prompt_library_dismiss(AppState& state, bool active) {
+    if (state.hotkey_service)
+        state.hotkey_service->if_sound(
+            [active](HotkeyService& hotkeys) { hotkeys.set_pl_dismiss_active(active); });
+}
+
+/// Its hotkey shows the prompt library at the cursor, or hides it when it shows. Where it cannot show, the
+/// main window shows the library itself.
+void toggle_prompt_library(AppState& state) {
+    if (!state.overlays) return;
+    if (state.overlays->prompt_library_shown()) {
+        state.overlays->hide_prompt_library(false);
+        return;
+    }
+    Delivery delivery(state.clipboard, state.platform, state.tasks);
+    (void)delivery.wait_for_modifiers_released();
+    const Point cursor = state.platform.shell->cursor_position();
+    set_prompt_library_dismiss(state, true);
+    state.tasks.spawn("pl-overlay-show", [&state, cursor] {
+        if (auto shown = state.overlays->show_prompt_library(cursor.x, cursor.y); !shown) {
+            log::warn("PL overlay failed, falling back to main window: {}", shown.error());
+            set_prompt_library_dismiss(state, false);
+            state.platform.shell->emit_json("show-window", "\"\"");
+            state.platform.shell->emit_json("prompt-library-open", "\"\"");
+        }
+    });
+}
+
 }  // namespace
 
 void drop_pending_paste(AppState& state, bool restore) {
@@ -83,9 +112,12 @@ void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id
         log::info("[cancel_diag] PROCESSING_CANCEL_SENTINEL received → set flag + hide");
         state.processing_cancelled = true;
         if (state.overlays) state.overlays->hide_processing();
-    } else if (id == trigger_id::chat || id == trigger_id::chat_dismiss || id == trigger_id::prompt_library ||
-               id == trigger_id::pl_dismiss) {
-        // The chat and prompt-library overlays answer these once they exist.
+    } else if (id == trigger_id::prompt_library) {
+        toggle_prompt_library(state);
+    } else if (id == trigger_id::pl_dismiss) {
+        if (state.overlays) state.overlays->hide_prompt_library(true);
+    } else if (id == trigger_id::chat || id == trigger_id::chat_dismiss) {
+        // The chat overlay answers these once it exists.
         log::info("[trigger_diag] {} has no overlay to open yet", id);
     } else {
         handle_action_trigger(state, id);

@@ -35,6 +35,8 @@ struct OverlayHooks {
     /// Drops the result that waits for a paste trigger and disarms the trigger. With `restore_clipboard`,
     /// puts back the user's clipboard when the waiting result asked for that.
     std::function<void(bool restore_clipboard)> drop_pending_paste;
+    /// The Escape key that hides the prompt library while the user works in another program.
+    std::function<void(bool active)> set_prompt_library_dismiss;
 };
 
 /// How long the show sequence waits for a page. Tests shorten them.
@@ -126,6 +128,15 @@ public:
     void set_processing_cancel(bool active);
     [[nodiscard]] Point cursor() const;
 
+    // The prompt library at the cursor (`cursor` in physical pixels). The show arms nothing; its callers
+    // arm the Escape key that dismisses it.
+    Result<> show_prompt_library(Point cursor);
+    /// Hides it and disarms its Escape key; the keyboard stays where it is.
+    void hide_prompt_library();
+    /// The height that the page measured for its list, before the zoom, held within what the list may take.
+    void resize_prompt_library(double height);
+    [[nodiscard]] bool prompt_library_shown() const { return library_shown_.load(); }
+
     [[nodiscard]] std::uint64_t generation(OverlayKind kind) const;
     [[nodiscard]] double zoom(OverlayKind kind) const;
 
@@ -156,6 +167,9 @@ private:
     mutable Guarded<Shared<SettingsSchema>> settings_{"Overlay settings"};
     std::array<std::atomic<std::uint64_t>, overlay_kind_count> generations_{};
     std::array<std::atomic<std::uint64_t>, overlay_kind_count> saved_foreground_{};
+    /// The prompt library's height as its page last set it (logical pixels, zoom included); 0 for none.
+    std::atomic<double> library_height_{0};
+    std::atomic<bool> library_shown_{false};
 };
 
 /// The processing feedback of one run started from the main window: shown when the run starts, ended on

@@ -66,7 +66,7 @@ ProviderConfig build_provider_config(const ConnectionDefinition& connection,
     config.custom_fields = std::move(custom_fields);
     if (connection.custom_api_config)
         config.custom_fields.push_back({.name = std::string(custom_api_config_field),
-                                        .value = *connection.custom_api_config,
+                                        .value = write_custom_api_config_json(*connection.custom_api_config),
                                         .transport = FieldTransport::body});
     return config;
 }

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <mutex>
 
 namespace bw {
@@ -44,12 +45,19 @@ struct Transfer {
     HttpResponse response;
     std::size_t limit = 0;
     bool over_limit = false;
+    const BodySink* sink = nullptr;
+    bool sink_stopped = false;
     const std::atomic<bool>* aborted = nullptr;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const std::size_t bytes = size * count;
+    if (*transfer.sink && transfer.response.ok()) {
+        if ((*transfer.sink)(transfer.response, std::string_view(data, bytes))) return bytes;
+        transfer.sink_stopped = true;
+        return 0;
+    }
     if (transfer.response.body.size() + bytes > transfer.limit) {
         transfer.over_limit = true;
         return 0;
@@ -66,6 +74,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* con
     if (line.starts_with("HTTP/")) {
         headers.clear();
         const auto code = line.find(' ');
+        if (code != std::string_view::npos) {
+            const auto digits = line.substr(code + 1, 3);
+            std::from_chars(digits.data(), digits.data() + digits.size(), response.status);
+        }
         const auto reason = code == std::string_view::npos ? code : line.find(' ', code + 1);
         response.reason = reason == std::string_view::npos ? "" : std::string(trim(line.substr(reason + 1)));
         return size * count;
@@ -144,6 +156,7 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
 
     Transfer transfer;
     transfer.limit = request.max_reply_bytes;
+    transfer.sink = &request.body_sink;
     transfer.aborted = &aborted_;
     char error_text[CURL_ERROR_SIZE] = {};
 
@@ -205,6 +218,7 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
     }
 
     if (code == CURLE_OK) return std::move(transfer.response);
+    if (transfer.sink_stopped) return failure(HttpFailureKind::aborted, "the receiver stopped the transfer");
     if (transfer.over_limit) return failure(HttpFailureKind::too_large, "the reply is too large");
     const std::string detail = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
     log::debug("[http] transfer failed: {}", curl_easy_strerror(code));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,12 @@ struct FormPart {
     std::optional<std::string> content_type;
 };
 
+struct HttpResponse;
+
+/// Takes the body of a successful reply piece by piece. `head` holds the status and the headers.
+/// Answering false ends the transfer as `aborted`.
+using BodySink = std::function<bool(const HttpResponse& head, std::string_view piece)>;
+
 struct HttpRequest {
     std::string method = "POST";
     std::string url;
@@ -38,6 +45,9 @@ struct HttpRequest {
     std::optional<std::pair<std::string, std::string>> basic_auth;
     std::chrono::milliseconds timeout = 300s;
     std::size_t max_reply_bytes = 10 * mebibyte;
+    /// When set, the body of a 2xx reply goes here instead of into `body`, however large it is; the
+    /// body of any other reply is still kept, within `max_reply_bytes`.
+    BodySink body_sink;
 };
 
 struct HttpResponse {

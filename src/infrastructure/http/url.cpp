@@ -34,6 +34,17 @@ std::optional<ParsedUrl> parse_url(std::string_view text) {
     return ParsedUrl{to_ascii_lower(*scheme), to_ascii_lower(*host), has_user};
 }
 
+std::optional<std::string> resolve_url(std::string_view base, std::string_view reference) {
+    const CHandle<CURLU, curl_url_cleanup> url(curl_url());
+    if (!url || base.find('\0') != std::string_view::npos || reference.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    if (curl_url_set(url.get(), CURLUPART_URL, std::string(base).c_str(), 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, std::string(reference).c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+            CURLUE_OK)
+        return std::nullopt;
+    return url_part(url.get(), CURLUPART_URL);
+}
+
 namespace {
 
 bool is_local_host(std::string_view host) {

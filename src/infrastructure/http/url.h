@@ -20,6 +20,9 @@ struct ParsedUrl {
 /// Nothing for a text that the client cannot read as an address.
 std::optional<ParsedUrl> parse_url(std::string_view text);
 
+/// Where `reference`, such as a redirect's Location, leads from `base`; nothing when either cannot be read.
+std::optional<std::string> resolve_url(std::string_view base, std::string_view reference);
+
 /// An http or https address whose host is this machine: localhost, 127.0.0.1, 0.0.0.0 or [::1].
 bool is_local_url(std::string_view url);
 

@@ -39,14 +39,21 @@ Result<> SecretStore::store_secret(std::string_view connection_id, std::string_v
 }
 
 void SecretStore::delete_secret(std::string_view connection_id, std::string_view category) {
+    (void)remove_secret(connection_id, category);
+}
+
+Result<> SecretStore::remove_secret(std::string_view connection_id, std::string_view category) {
     const auto account = account_of(connection_id, category);
     const auto removed = credentials_->remove(secret_service, account);
-    if (!removed)
+    if (!removed) {
         log::error("[secrets] Failed to delete secret {}: {}", account, removed.error());
-    else if (!*removed)
+        return fail(removed.error());
+    }
+    if (!*removed)
         log::debug("[secrets] Secret not found for deletion: {}", account);
     else
         log::info("[secrets] Secret deleted: connection={}, category={}", connection_id, category);
+    return {};
 }
 
 std::optional<std::string> resolve_api_key(SecretStore& store, std::string_view connection_id,

@@ -27,6 +27,8 @@ public:
     Result<> store_secret(std::string_view connection_id, std::string_view category, std::string_view secret);
     /// A missing entry, or one that the store refuses to remove, is only logged.
     void delete_secret(std::string_view connection_id, std::string_view category);
+    /// Like `delete_secret`, but fails when the store could not remove the entry or cannot be asked.
+    Result<> remove_secret(std::string_view connection_id, std::string_view category);
 
 private:
     std::shared_ptr<Credentials> credentials_;

@@ -172,6 +172,10 @@ public:
         return open_path(std::filesystem::absolute(file).parent_path());
     }
 
+    Result<> start(const std::string& program, const std::vector<std::string>& arguments) override {
+        return start_detached(program, arguments);
+    }
+
 private:
     Result<> start_detached(const std::string& program, const std::vector<std::string>& arguments) {
         SpawnSetup setup;

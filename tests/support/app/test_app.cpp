@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "fakes/fake_autostart.h"
+#include "fakes/fake_child_processes.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_credentials.h"
@@ -42,6 +43,7 @@ TestApp::TestApp() {
     platform.images = std::make_shared<FakeImages>();
     platform.pdf_text = std::make_shared<FakePdfText>();
     platform.processes = processes = std::make_shared<FakeProcesses>();
+    platform.child_processes = child_processes = std::make_shared<FakeChildProcesses>();
     platform.shell = shell = std::make_shared<FakeShell>();
     platform.autostart = autostart = std::make_shared<FakeAutostart>();
     platform.user_locale = user_locale = std::make_shared<FakeUserLocale>();

@@ -14,6 +14,7 @@ namespace bw {
 
 class Dispatcher;
 class FakeAutostart;
+class FakeChildProcesses;
 class FakeClipboard;
 class FakeClock;
 class FakeInputHooks;
@@ -54,6 +55,7 @@ public:
     std::shared_ptr<FakeCredentials> credentials;
     std::shared_ptr<FakeDialogs> dialogs;
     std::shared_ptr<FakeProcesses> processes;
+    std::shared_ptr<FakeChildProcesses> child_processes;
     std::shared_ptr<FakeShell> shell;
     std::shared_ptr<FakeAutostart> autostart;
     std::shared_ptr<FakeUserLocale> user_locale;

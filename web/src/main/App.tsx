@@ -1,4 +1,10 @@
 import { AppShell } from "./AppShell";
+import { SettingsScreen } from "./settings/SettingsScreen";
+import { mainViews } from "./shellContext";
+import { SetupWizard } from "./wizard/SetupWizard";
+
+mainViews.settings = SettingsScreen;
+mainViews.wizard = SetupWizard;
 
 /** The main window's interface, a script of its own that the page loads when it first needs it. */
 export default function App() {

@@ -3,11 +3,14 @@ import { useApp } from "../runtime/AppProvider";
 import { windowEvents } from "../runtime/bridge";
 import { ipc, mainWindowCommands } from "../runtime/ipc";
 import { logError } from "../runtime/log";
-import type { UpdateInfo, WindowMode } from "../runtime/records";
+import type { ClipboardMode, UpdateInfo, WindowMode } from "../runtime/records";
 import { currentWindow } from "../runtime/shell";
 import { Text } from "../widgets/Text";
 import { ConfigConflictDialog } from "./ConfigConflictDialog";
 import { handOverFocus } from "./handOverFocus";
+import { ActionList } from "./home/ActionList";
+import { PromptZone } from "./home/PromptZone";
+import { StandaloneLibrary } from "./home/StandaloneLibrary";
 import { paneTheme } from "./paneTheme";
 import {
   mainViews,
@@ -42,6 +45,9 @@ export function AppShell() {
   const [chainStep, setChainStep] = useState<number | null>(null);
   const [update, setUpdate] = useState<UpdateInfo | null>(null);
   const [toast, showActionToast] = useActionToast();
+  const [promptText, setPromptText] = useState("");
+  const [chosenClipboardMode, setClipboardMode] = useState<ClipboardMode | null>(null);
+  const clipboardMode = chosenClipboardMode ?? settings?.promptbar_clipboard_mode ?? "merge";
 
   // The wizard and the tours open only once their views exist.
   const openWizard = useCallback((mode: WizardMode) => {
@@ -64,7 +70,7 @@ export function AppShell() {
     updateSetting,
     openWizard: () => openWizard("full"),
     startPostWizardTour: () => startTour("post-wizard"),
-    offerUpdate: (found) => mainViews.updatePrompt && setUpdate(found),
+    offerUpdate: mainViews.updatePrompt ? setUpdate : undefined,
   });
 
   useEffect(() => {
@@ -130,8 +136,13 @@ export function AppShell() {
       isProcessing,
       setProcessing,
       chainStep,
+      setChainStep,
+      promptText,
+      setPromptText,
+      clipboardMode,
+      setClipboardMode,
     }),
-    [showActionToast, windowMode, isProcessing, chainStep, startTour, openWizard],
+    [showActionToast, windowMode, isProcessing, chainStep, startTour, openWizard, promptText, clipboardMode],
   );
 
   if (!settings) return <BootPlaceholder />;
@@ -172,10 +183,7 @@ export function AppShell() {
           />
         ) : (
           <main className="home-view">
-            {mainViews.home.map((View, index) => (
-              // The home view's parts are fixed for the life of the window.
-              <View key={index} />
-            ))}
+            <PromptZone />
             {toast && (
               <div className={`action-toast action-toast-${toast.level}`} role="alert">
                 <Text variant="body-sm">{toast.message}</Text>
@@ -186,6 +194,7 @@ export function AppShell() {
             {missingKeys && (
               <Hint text={t("hint.missing_api_keys")} onClick={openConnections} tone="warning" />
             )}
+            <ActionList />
           </main>
         )}
         <ConfigConflictDialog open={configConflict} onResolved={() => setConfigConflict(false)} />
@@ -198,6 +207,7 @@ export function AppShell() {
         )}
         {UpdatePrompt && update && <UpdatePrompt update={update} onClose={() => setUpdate(null)} />}
         {Tour && activeTour && <Tour kind={activeTour} onEnd={() => setActiveTour(null)} />}
+        {state.promptLibraryStandalone && <StandaloneLibrary />}
       </div>
       {state.globalToast && (
         <div className="global-toast-success" role="status">

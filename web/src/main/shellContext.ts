@@ -1,5 +1,5 @@
 import { type ComponentType, createContext, useContext } from "react";
-import type { UpdateInfo } from "../runtime/records";
+import type { ClipboardMode, UpdateInfo } from "../runtime/records";
 
 export type ToastLevel = "error" | "warning" | "success";
 export type SettingsTab = "general" | "actions" | "quick_prompts" | "connections" | "history";
@@ -22,6 +22,13 @@ export interface ShellServices {
   isProcessing: boolean;
   setProcessing: (running: boolean) => void;
   chainStep: number | null;
+  setChainStep: (step: number | null) => void;
+  /** The prompt bar's text, which quick prompts and the prompt library fill too. */
+  promptText: string;
+  setPromptText: (text: string) => void;
+  /** How the clipboard joins a prompt bar run; stored in the settings when the user picks one. */
+  clipboardMode: ClipboardMode;
+  setClipboardMode: (mode: ClipboardMode) => void;
 }
 
 export const ShellContext = createContext<ShellServices | null>(null);
@@ -59,9 +66,8 @@ export interface UpdatePromptProps {
  * leads to it is not offered: its button is not drawn and the frame does not open it.
  */
 export const mainViews: {
-  home: ComponentType[];
   settings?: ComponentType<SettingsScreenProps>;
   wizard?: ComponentType<WizardProps>;
   tour?: ComponentType<TourProps>;
   updatePrompt?: ComponentType<UpdatePromptProps>;
-} = { home: [] };
+} = {};

@@ -15,7 +15,8 @@ export interface StartupInput {
   updateSetting: (patch: SettingsPatch) => Promise<SettingsSchema>;
   openWizard: () => void;
   startPostWizardTour: () => boolean;
-  offerUpdate: (update: UpdateInfo) => void;
+  /** Left out until the window can offer an update; the check then does not run. */
+  offerUpdate?: (update: UpdateInfo) => void;
 }
 
 /**
@@ -40,7 +41,8 @@ export function useStartupChecks(input: StartupInput): void {
       );
   }, [settings, providerCount, connectionCount]);
 
-  const connectedWithSettings = status === "connected" && settings !== null;
+  const connectedWithSettings =
+    status === "connected" && settings !== null && input.offerUpdate !== undefined;
   useEffect(() => {
     if (!connectedWithSettings || updateCheckStarted.current) return;
     updateCheckStarted.current = true;
@@ -50,7 +52,7 @@ export function useStartupChecks(input: StartupInput): void {
         if (!update) return;
         if (latest.current.settings?.app.unattended_update)
           await ipc.installUpdate(update.download_url, update.allow_unsigned);
-        else latest.current.offerUpdate(update);
+        else latest.current.offerUpdate?.(update);
       } catch (error) {
         logError("Update check", error);
       }

@@ -1,5 +1,6 @@
 import { type ComponentType, lazy, Suspense } from "react";
 import { PasteTriggerOverlayPage } from "../overlays/pasteTrigger/PasteTriggerOverlayPage";
+import { PromptLibraryOverlayPage } from "../overlays/prompt_library/PromptLibraryOverlayPage";
 import { RecordingOverlayPage } from "../overlays/recording/RecordingOverlayPage";
 import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
 
@@ -8,7 +9,7 @@ import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
  * its window shows nothing.
  */
 export const overlayPages: Record<string, ComponentType | undefined> = {
-  "#prompt-overlay": undefined,
+  "#prompt-overlay": PromptLibraryOverlayPage,
   "#chat-overlay": undefined,
   "#result-overlay": ResultOverlayPage,
   "#recording-overlay": RecordingOverlayPage,

@@ -1,0 +1,187 @@
+#include "application/user_data/user_data.h"
+
+#include "application/user_data/data_bundle.h"
+#include "base/file_io.h"
+#include "base/json_codec.h"
+#include "config/settings.h"
+#include "domain/connection.h"
+#include "fakes/fake_credentials.h"
+#include "fakes/fake_dialogs.h"
+#include "fakes/fake_shell.h"
+#include "infrastructure/catalogs/action_catalog.h"
+#include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/secrets/secret_store.h"
+#include "locale/translate.h"
+#include "support/app/test_app.h"
+
+#include <filesystem>
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view secret = "sk-live-0123456789abcdef";
+
+/// A home with a connection and its key, an edited action that uses it, a deleted built-in and a prompt.
+void furnish(TestApp& app) {
+    auto& state = app.state();
+    ConnectionDefinition connection;
+    connection.connection_id = "conn-main";
+    connection.display_name = "Main";
+    connection.provider_id = "openai";
+    state.connection_catalog->lock()->connections().push_back(connection);
+    ASSERT_OK(state.secret_store->lock()->store_secret("conn-main", api_key_secret, secret));
+    {
+        const auto actions = state.action_catalog->lock();
+        auto& list = actions->actions();
+        ASSERT_GE(list.size(), 2U);
+        list[0].name = "My renamed action";
+        list[0].llm_connection_id = "conn-main";
+        actions->content.deleted_default_ids.push_back(list[1].id);
+        list.erase(list.begin() + 1);
+        ASSERT_OK(actions->save());
+    }
+    ASSERT_OK(state.user_prompt_catalog->lock()->replace_user_prompts(
+        {{.id = "p1", .label = "Shorter", .prompt_text = "Make it shorter", .is_default = false}}));
+}
+
+TEST(UserData, ExportImportedIntoAFreshHomeBringsBackActionsAndPromptsAfterABackup) {
+    TestApp source;
+    furnish(source);
+    const auto text = source.ok("export_data_bundle").get<std::string>();
+    EXPECT_EQ(text.find(secret), std::string::npos) << "a bundle holds no secret";
+    const auto exported = source.state().action_catalog->lock()->content;
+
+    TestApp fresh;
+    fresh.state();
+    const auto before = fresh.read_data("actions.json");
+    const auto file = fresh.home.path() / "bundle.json";
+    ASSERT_OK(write_file(file, text));
+    fresh.dialogs->answer_with(file);
+    const auto result = fresh.ok("import_data_bundle");
+
+    EXPECT_EQ(result["actions_imported"], exported.actions.size());
+    EXPECT_EQ(result["user_prompts_imported"], 1);
+    EXPECT_EQ(result["connection_ids_cleared"], 1) << "this home has no such connection";
+    EXPECT_EQ(read_file(result["backup_path"].get<std::string>()).value_or(""), before);
+
+    const auto imported = fresh.state().action_catalog->lock()->content;
+    ASSERT_EQ(imported.actions.size(), exported.actions.size());
+    EXPECT_EQ(imported.actions[0].name, "My renamed action");
+    EXPECT_FALSE(imported.actions[0].llm_connection_id);
+    EXPECT_EQ(imported.deleted_default_ids, exported.deleted_default_ids);
+    const auto prompts = fresh.state().user_prompt_catalog->lock()->content.prompts;
+    EXPECT_TRUE(std::ranges::any_of(prompts, [](const auto& prompt) { return prompt.id == "p1"; }));
+    EXPECT_FALSE(fresh.shell->emitted("refresh").empty());
+
+    fresh.stop();
+    EXPECT_EQ(fresh.state().action_catalog->lock()->content.actions[0].name, "My renamed action") << "saved";
+}
+
+TEST(UserData, BrokenOrForeignFileIsRefusedAndChangesNothing) {
+    TestApp app;
+    app.state();
+    const auto actions = app.read_data("actions.json");
+    const auto prompts = app.read_data("user_prompts.json");
+    Json list = Json::array();
+    const auto model = to_json_value(app.state().action_catalog->lock()->actions().front());
+    for (int i = 0; i <= static_cast<int>(max_actions); ++i) {
+        list.push_back(model);
+        list.back()["id"] = fmt::format("imported-{}", i);
+    }
+    const auto many = dump_json(Json{{"actions", Json{{"actions", list}}}});
+    const auto invalid = translate("error.invalid_data_format");
+    for (const auto& [content, error] : {
+             std::pair<std::string, std::string>{"{\"actions\": {\"actions\": [", invalid},
+             {"\xff\xfe not text", translate("error.file.read_failed")},
+             {R"({"export_version": 0})", invalid},
+             {R"({"actions": {"actions": []}})", invalid},
+             {R"({"actions": "everything"})", invalid},
+             {R"({"theme": "dark", "hotkeys": {}} trailing)", invalid},
+             {R"([1, "", "", null, null, null, null, null, "ninth"])", invalid},
+             {R"({"user_prompts": {"prompts": [{"id": "p"}]}})", invalid},
+             {many, translate("error.max_actions_reached")},
+         }) {
+        const auto file = app.home.path() / "foreign.json";
+        ASSERT_OK(write_file(file, content));
+        app.dialogs->answer_with(file);
+        const auto answer = app.call("import_data_bundle");
+        ASSERT_FALSE(answer) << content.substr(0, 40);
+        EXPECT_TRUE(answer.error().starts_with(error)) << answer.error() << " for " << content.substr(0, 40);
+    }
+    EXPECT_EQ(app.read_data("actions.json"), actions);
+    EXPECT_EQ(app.read_data("user_prompts.json"), prompts);
+    EXPECT_FALSE(fs::exists(app.state().data_dir / "backups"));
+    EXPECT_TRUE(app.shell->emitted("refresh").empty());
+
+    app.dialogs->answer_with(std::nullopt);
+    EXPECT_EQ(
+        dump_json(app.ok("import_data_bundle")),
+        R"({"actions_imported":0,"user_prompts_imported":0,"backup_path":"","connection_ids_cleared":0,)"
+        R"("chains_cleared":0})");
+}
+
+TEST(UserData, BundleReadsBackWhatItWrote) {
+    TestApp app;
+    const auto bundle = read_data_bundle(app.ok("export_data_bundle").get<std::string>());
+    ASSERT_OK(bundle);
+    EXPECT_EQ(bundle->export_version, 1);
+    EXPECT_EQ(bundle->actions, app.state().action_catalog->lock()->content);
+    ASSERT_TRUE(bundle->settings && bundle->settings->is_object());
+    for (const char* key : {"connections", "curated_stt_languages", "routing_defaults"})
+        EXPECT_FALSE(bundle->settings->contains(key)) << key;
+    EXPECT_TRUE(bundle->connections->is_array());
+    EXPECT_THAT(write_data_bundle(DataBundle{}), testing::HasSubstr("\"actions\": null"));
+}
+
+TEST(UserData, DeletionLeavesNothingOfOursAndTouchesNothingElse) {
+    TestApp app;
+    furnish(app);
+    const auto& home = app.home.path();
+    const auto data = app.state().data_dir;
+    const auto outside = home / "Documents";
+    fs::create_directories(outside / "folder");
+    ASSERT_OK(write_file(outside / "notes.txt", "mine"));
+    ASSERT_OK(write_file(outside / "folder" / "kept.txt", "mine too"));
+    fs::create_symlink(outside / "notes.txt", data / "linked-file");
+    fs::create_directory_symlink(outside / "folder", data / "linked-folder");
+    fs::create_symlink(home / "gone", data / "broken-link");
+    fs::create_directories(data / "backups" / "old");
+    ASSERT_OK(write_file(data / "app.log", "the open log"));
+    for (const auto& folder :
+         {home / "Roaming" / "Brindlewharf", home / "Local" / "com.corvenmoor.ai" / "EBWebView"}) {
+        fs::create_directories(folder);
+        ASSERT_OK(write_file(folder / "state", "x"));
+    }
+
+    ASSERT_OK(app.call("delete_all_user_data"));
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"app.log"});
+    EXPECT_FALSE(fs::exists(home / "Roaming" / "Brindlewharf"));
+    EXPECT_FALSE(fs::exists(home / "Local" / "com.corvenmoor.ai"));
+    EXPECT_TRUE(app.credentials->entries().empty());
+    EXPECT_EQ(read_file(outside / "notes.txt").value_or(""), "mine");
+    EXPECT_EQ(read_file(outside / "folder" / "kept.txt").value_or(""), "mine too");
+    EXPECT_EQ(app.shell->exit_code(), 0) << "the program ends rather than save its state again";
+    EXPECT_TRUE(app.state().settings->lock()->read_only);
+}
+
+TEST(UserData, DeletionThatLeavesASecretBehindFails) {
+    TestApp app;
+    furnish(app);
+    app.credentials->set_unreachable(true);
+    ASSERT_OK(write_file(app.state().data_dir / "extra.json", "{}"));
+    const auto answer = app.call("delete_all_user_data");
+    app.credentials->set_unreachable(false);
+    // The store cannot be asked, so the secret may still be there: the user must hear of it.
+    EXPECT_FALSE(fs::exists(app.state().data_dir / "extra.json")) << "the other steps still ran";
+    EXPECT_FALSE(app.shell->exit_code());
+    EXPECT_FALSE(app.credentials->entries().empty());
+    EXPECT_FALSE(answer) << "an unreachable store cannot confirm the deletion";
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,152 @@
+#include "infrastructure/custom_api_engine/custom_api_engine.h"
+#include "infrastructure/http/http_client.h"
+#include "support/loopback_server.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace bw {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+const std::vector<std::string> secrets{"sk-secret-value 1&2"};
+
+class StepRequest : public testing::Test {
+protected:
+    StepRequest() {
+        auto& server = origin_.server();
+        server.Get("/echo", [this](const httplib::Request& request, httplib::Response& response) {
+            *seen_.lock() = request;
+            response.set_content(R"({"a":[{"b":"x"}]})", "application/json");
+        });
+        server.Post("/echo", [this](const httplib::Request& request, httplib::Response& response) {
+            *seen_.lock() = request;
+            response.set_content(request.body, "application/json");
+        });
+        server.Get("/away", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(other_.url("/echo"));
+        });
+        server.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/loop");
+        });
+        server.Get("/fail", [](const httplib::Request&, httplib::Response& response) {
+            response.status = 500;
+            response.set_content(fmt::format("bad key {}", secrets[0]), "text/plain");
+        });
+        server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            response.set_content("{}", "application/json");
+        });
+        other_.server().Get("/echo", [this](const httplib::Request& request, httplib::Response& response) {
+            *seen_.lock() = request;
+            response.set_content("{}", "application/json");
+        });
+        origin_.start();
+        other_.start();
+    }
+
+    ProviderResult<StepReply> run(const CustomApiStep& step, VariableContext& context,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        return execute_custom_api_step({.number = 1, .http = http_, .timeout = timeout, .secrets = secrets},
+                                       step, context);
+    }
+
+    CustomApiStep step(std::string url) const {
+        return {
+            .name = "s", .url = std::move(url), .extract = {{"v", CustomApiExtractionSource::body, "a.0.b"}}};
+    }
+
+    HttpClient http_;
+    LoopbackServer<> origin_;
+    LoopbackServer<> other_;
+    Guarded<httplib::Request> seen_{"Seen request"};
+};
+
+TEST_F(StepRequest, RefusesAddressesThatLeaveThisMachineInClearOrClimbOut) {
+    VariableContext context{{"api_key", secrets[0]}};
+    for (const auto* url :
+         {"http://localhost:1@evil.example/", "http://evil.example/", "HTTPS://evil.example/",
+          "https://h/a/%2e%2e/b", "https://h/a\\..\\b", "https://h/a/.."}) {
+        const auto reply = run(step(url), context);
+        ASSERT_FALSE(reply) << url;
+        EXPECT_EQ(reply.error().category, ErrorCategory::auth_missing) << url;
+    }
+    auto broken = step(origin_.url("/echo"));
+    broken.headers = {{"X-A", "a\r\nX-Injected: 1"}};
+    EXPECT_FALSE(run(broken, context));
+    EXPECT_TRUE(context.find("steps.1.v") == context.end());
+}
+
+TEST_F(StepRequest, SendsTheUserTextAsOneQueryValueAndExtractsByEitherPath) {
+    VariableContext context{{"prompt", "a&b=c#d"}};
+    const auto reply = run(step(origin_.url("/echo?q={{prompt}}")), context);
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(seen_.lock()->get_param_value("q"), "a&b=c#d");
+    EXPECT_EQ(context.at("steps.1.v"), "x");
+}
+
+TEST_F(StepRequest, SortsAJsonBodyAndSendsItsContentTypeOnce) {
+    auto post = step(origin_.url("/echo"));
+    post.method = CustomApiHttpMethod::post;
+    post.body = R"({"z": "{{prompt}}", "a": 1.0})";
+    VariableContext context{{"prompt", "say \"hi\""}};
+    ASSERT_TRUE(run(post, context));
+    const auto seen = *seen_.lock();
+    EXPECT_EQ(seen.body, R"({"a":1.0,"z":"say \"hi\""})");
+    EXPECT_EQ(seen.get_header_value_count("Content-Type"), 1u);
+}
+
+TEST_F(StepRequest, RedirectsAreCheckedAndCarryNoKeyToAnotherOrigin) {
+    auto away = step(origin_.url("/away"));
+    away.auth = CustomApiAuth{{CustomApiAuthKind::bearer, {}}, "{{api_key}}"};
+    VariableContext context{{"api_key", secrets[0]}};
+    ASSERT_TRUE(run(away, context));
+    EXPECT_FALSE(seen_.lock()->has_header("Authorization"));
+    const auto loop = run(step(origin_.url("/loop")), context);
+    ASSERT_FALSE(loop);
+    EXPECT_THAT(loop.error().message, HasSubstr("too many redirects"));
+}
+
+TEST_F(StepRequest, ErrorsNeverCarryTheKey) {
+    VariableContext context{{"api_key", secrets[0]}};
+    const auto reply = run(step(origin_.url("/fail")), context);
+    ASSERT_FALSE(reply);
+    EXPECT_THAT(reply.error().message, HasSubstr("Step 1 's' API Error (500): bad key"));
+    EXPECT_THAT(reply.error().message, Not(HasSubstr("sk-secret")));
+    const auto slow = run(step(origin_.url("/slow")), context, std::chrono::milliseconds(200));
+    ASSERT_FALSE(slow);
+    EXPECT_EQ(slow.error().message, step_timed_out);
+}
+
+TEST_F(StepRequest, ARunContinuesPastAFailedStepAndAnswersTheNamedValue) {
+    auto provider =
+        make_custom_api_provider(std::make_shared<HttpClient>(), [] { return ProviderResult<>{}; });
+    CustomApiConfig config{.steps = {step(origin_.url("/fail")), step(origin_.url("/echo"))},
+                           .result_from = "steps.2.v"};
+    config.steps[0].on_error = CustomApiOnError::continue_run;
+    config.steps[1].headers = {{"X-Earlier", "{{steps.1.__error}}"}};
+    ProviderConfig connection{.api_key = secrets[0]};
+    connection.custom_fields.push_back(
+        {std::string(custom_api_config_field), write_custom_api_config_json(config)});
+    const auto reply = provider->chat({{.role = "user", .content = "hi"}}, connection);
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(reply->text, "x");
+    EXPECT_THAT(seen_.lock()->get_header_value("X-Earlier"), HasSubstr("API Error (500)"));
+
+    int counted = 0;
+    auto limited = make_custom_api_provider(std::make_shared<HttpClient>(), [&]() -> ProviderResult<> {
+        if (++counted > 1) return provider_failure(ErrorCategory::api_limit_error, "limit");
+        return {};
+    });
+    config.steps[0].on_error = CustomApiOnError::skip;
+    connection.custom_fields.back().value = write_custom_api_config_json(config);
+    const auto refused = limited->chat({{.role = "user", .content = "hi"}}, connection);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().category, ErrorCategory::api_limit_error);
+}
+
+}  // namespace
+}  // namespace bw

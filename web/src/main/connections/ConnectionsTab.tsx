@@ -1,0 +1,195 @@
+import { ChevronDown, ChevronUp } from "lucide-react";
+import { useEffect, useRef } from "react";
+import { useApp } from "../../runtime/AppProvider";
+import type { Capability, StoredConnection } from "../../runtime/records";
+import { Button } from "../../widgets/Button";
+import { Tooltip } from "../../widgets/Tooltip";
+import type { DialogServices } from "../settings/MainTriggerControl";
+import { ConnectionFormView } from "./ConnectionForm";
+import { capabilityLabelKeys } from "./connectionRules";
+import { DefaultStar } from "./DefaultStar";
+import { useConnectionEditor } from "./useConnectionEditor";
+
+export interface ConnectionsTabProps {
+  dialogs: DialogServices;
+  onLaunchWizard?: () => void;
+  onLaunchAudioWizard?: () => void;
+}
+
+const interactive = "input, button, select, textarea, .trigger-control";
+
+/** The connections tab: the list of connections as cards, each editable in place, and the form for a new one. */
+export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }: ConnectionsTabProps) {
+  const { state, t } = useApp();
+  const editor = useConnectionEditor(dialogs);
+  const addForm = useRef<HTMLDivElement>(null);
+  const { connections } = state;
+  const { refreshModels } = editor;
+
+  useEffect(() => {
+    void refreshModels(true);
+  }, [refreshModels]);
+  useEffect(() => {
+    if (!editor.addShown) return;
+    const timer = setTimeout(
+      () => addForm.current?.scrollIntoView({ behavior: "smooth", block: "start" }),
+      50,
+    );
+    return () => clearTimeout(timer);
+  }, [editor.addShown]);
+
+  return (
+    <div className="connections-tab">
+      <div className="connections-header" data-tour-id="settings-conn-list">
+        <h3 className="ty-heading">{t("label.active_connections")}</h3>
+        <div className="connections-header__buttons" data-tour-id="settings-conn-wizard">
+          {onLaunchWizard && (
+            <Button variant="secondary" onClick={onLaunchWizard}>
+              {t("wizard.relaunch_button")}
+            </Button>
+          )}
+          {onLaunchAudioWizard && (
+            <Button variant="secondary" onClick={onLaunchAudioWizard}>
+              {t("wizard.audio_relaunch_button")}
+            </Button>
+          )}
+          <Button onClick={() => void editor.onAddNew()}>{t("label.add_new")}</Button>
+        </div>
+      </div>
+      {connections.length === 0 ? (
+        <p className="ty-small connections-empty">{t("label.no_connections")}</p>
+      ) : (
+        <ul className="connection-list">
+          {connections.map((connection, index) => (
+            <ConnectionCard
+              key={connection.connection_id}
+              connection={connection}
+              index={index}
+              count={connections.length}
+              editor={editor}
+            />
+          ))}
+        </ul>
+      )}
+      {editor.addShown && !editor.expandedId && (
+        <div ref={addForm} data-tour-id="settings-conn-form" className="connection-add glass-pane">
+          <ConnectionFormView editor={editor} inline={false} />
+        </div>
+      )}
+    </div>
+  );
+}
+
+function ConnectionCard({
+  connection,
+  index,
+  count,
+  editor,
+}: {
+  connection: StoredConnection;
+  index: number;
+  count: number;
+  editor: ReturnType<typeof useConnectionEditor>;
+}) {
+  const { state, t } = useApp();
+  const id = connection.connection_id;
+  const expanded = editor.expandedId === id;
+  const parent = connection.parent_id
+    ? state.connections.find((candidate) => candidate.connection_id === connection.parent_id)
+    : undefined;
+  const star = (capability: Capability) => {
+    const isDefault = connection.default_for.includes(capability);
+    const label = t(capabilityLabelKeys[capability]);
+    const tip = t(isDefault ? "tooltip.unset_default_for" : "tooltip.set_default_for").replaceAll(
+      "{0}",
+      label,
+    );
+    return (
+      <span key={capability} className="capability-chip ty-micro">
+        <DefaultStar
+          on={isDefault}
+          tip={tip}
+          size={11}
+          onToggle={() => void editor.onCardDefaultToggle(connection, capability)}
+        />
+        {label}
+      </span>
+    );
+  };
+  return (
+    <li
+      className={`connection-card${connection.parent_id ? " connection-card--child" : ""}${expanded ? " is-expanded" : ""}`}
+    >
+      {/* biome-ignore lint/a11y/noStaticElementInteractions lint/a11y/useKeyWithClickEvents: the expand bar below is the keyboard's way in */}
+      <div
+        className="connection-card__header"
+        onClick={(event) => {
+          if (!(event.target as HTMLElement).closest(interactive)) void editor.onToggleExpand(id);
+        }}
+      >
+        <div className="connection-card__titles">
+          <div className="ty-body connection-card__name">{connection.display_name || id}</div>
+          <div className="ty-small connection-card__meta">
+            {connection.provider_id} • {connection.model_id}
+            {parent && ` (${t("label.child_of").replaceAll("{parent_name}", parent.display_name)})`}
+          </div>
+          <div className="connection-card__chips">{connection.capabilities.map(star)}</div>
+        </div>
+        {!connection.parent_id && (
+          <div className="connection-card__moves">
+            <Tooltip content={t("tooltip.move_up")}>
+              <Button
+                variant="move"
+                aria-label={t("tooltip.move_up")}
+                disabled={index === 0}
+                onClick={() => void editor.reorderByOffset(id, -1)}
+              >
+                <ChevronUp size={13} aria-hidden="true" />
+              </Button>
+            </Tooltip>
+            <Tooltip content={t("tooltip.move_down")}>
+              <Button
+                variant="move"
+                aria-label={t("tooltip.move_down")}
+                disabled={index === count - 1}
+                onClick={() => void editor.reorderByOffset(id, 1)}
+              >
+                <ChevronDown size={13} aria-hidden="true" />
+              </Button>
+            </Tooltip>
+          </div>
+        )}
+      </div>
+      <Tooltip content={t("tooltip.expand_action")} className="connection-card__expand-wrap">
+        <button
+          type="button"
+          className="connection-card__expand"
+          aria-expanded={expanded}
+          aria-label={t("tooltip.expand_action")}
+          onClick={() => void editor.onToggleExpand(id)}
+        >
+          {expanded ? (
+            <ChevronUp size={12} aria-hidden="true" />
+          ) : (
+            <ChevronDown size={12} aria-hidden="true" />
+          )}
+        </button>
+      </Tooltip>
+      {expanded && (
+        <div className="connection-card__body">
+          <ConnectionFormView editor={editor} inline />
+          <Button className="connection-card__done" onClick={() => void editor.onToggleExpand(id)}>
+            {t("label.done")}
+          </Button>
+          <button
+            type="button"
+            className="link-btn ty-small danger-link"
+            onClick={() => editor.onDelete(connection)}
+          >
+            {t("label.delete_connection")}
+          </button>
+        </div>
+      )}
+    </li>
+  );
+}

@@ -1,0 +1,120 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useApp } from "../../runtime/AppProvider";
+import { logError } from "../../runtime/log";
+import { currentWindow } from "../../runtime/shell";
+import { Button } from "../../widgets/Button";
+import { ConfirmDialog } from "../../widgets/ConfirmDialog";
+import { ConnectionsTab } from "../connections/ConnectionsTab";
+import type { SettingsScreenProps, SettingsTab } from "../shellContext";
+import { useShell } from "../shellContext";
+import { FeedbackMenu } from "./FeedbackMenu";
+import { GeneralTab } from "./GeneralTab";
+import type { DialogServices } from "./MainTriggerControl";
+
+// The action, quick-prompt and history tabs join with their own views.
+const topTabs: { key: SettingsTab; labelKey: string }[] = [
+  { key: "general", labelKey: "label.general" },
+  { key: "connections", labelKey: "label.connections" },
+];
+
+interface Message {
+  message: string;
+  alert: boolean;
+  onConfirm?: () => void;
+}
+
+/** The settings in place of the home view: header, tabs, the tab's view and the footer. */
+export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenProps) {
+  const { t } = useApp();
+  const shell = useShell();
+  const known = topTabs.some((entry) => entry.key === tab);
+  const [active, setActive] = useState<SettingsTab>(known ? tab : "general");
+  const [message, setMessage] = useState<Message | null>(null);
+  const screen = useRef<HTMLDivElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (topTabs.some((entry) => entry.key === tab)) setActive(tab);
+  }, [tab]);
+
+  useLayoutEffect(() => {
+    const outer = screen.current;
+    const inner = content.current;
+    if (!outer || !inner) return;
+    onContentHeight(outer.clientHeight - inner.clientHeight + inner.scrollHeight + 20);
+  }, [active, onContentHeight]);
+
+  const showAlert = useCallback((text: string) => setMessage({ message: text, alert: true }), []);
+  const showConfirm = useCallback(
+    (text: string, onConfirm: () => void) => setMessage({ message: text, alert: false, onConfirm }),
+    [],
+  );
+  const dialogs = useMemo<DialogServices>(() => ({ showAlert, showConfirm }), [showAlert, showConfirm]);
+
+  const confirm = () => {
+    const handler = message?.onConfirm;
+    setMessage(null);
+    handler?.();
+  };
+
+  return (
+    <div className="settings-screen" ref={screen}>
+      {/* biome-ignore lint/a11y/noStaticElementInteractions: the header moves the frameless window */}
+      <header
+        className="settings-header"
+        onMouseDown={(event) => {
+          if (event.target === event.currentTarget)
+            currentWindow()
+              .startDragging()
+              .catch((error) => logError("Settings: startDragging", error));
+        }}
+      >
+        <Button variant="secondary" onClick={onBack}>
+          {t("label.back")}
+        </Button>
+        <h2 className="ty-heading settings-header__title">{t("label.settings")}</h2>
+        <FeedbackMenu showAlert={showAlert} />
+      </header>
+      <div className="settings-tabs" role="tablist">
+        {topTabs.map((entry) => (
+          <button
+            key={entry.key}
+            type="button"
+            role="tab"
+            aria-selected={entry.key === active}
+            className={`settings-tab ty-nav${entry.key === active ? " is-active" : ""}`}
+            onClick={() => setActive(entry.key)}
+          >
+            {t(entry.labelKey)}
+          </button>
+        ))}
+      </div>
+      <div className="settings-content" ref={content}>
+        {active === "general" && <GeneralTab dialogs={dialogs} />}
+        {active === "connections" && (
+          <ConnectionsTab
+            dialogs={dialogs}
+            onLaunchWizard={() => shell.openWizard("full")}
+            onLaunchAudioWizard={() => shell.openWizard("audio")}
+          />
+        )}
+      </div>
+      <footer className="settings-footer ty-small">
+        <div>
+          {t("app.name")} v{t("app.version")}
+        </div>
+        <div className="settings-footer__copyright">{t("app.copyright")}</div>
+      </footer>
+      <ConfirmDialog
+        open={message !== null}
+        title={message?.alert ? t("app.name") : t("label.delete_confirm")}
+        message={message?.message}
+        alert={message?.alert}
+        confirmLabel={t("label.ok")}
+        cancelLabel={t("label.cancel")}
+        onConfirm={confirm}
+        onCancel={() => setMessage(null)}
+      />
+    </div>
+  );
+}
