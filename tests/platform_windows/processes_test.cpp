@@ -52,6 +52,9 @@ TEST(WindowsProcesses, ABareNameIsFoundInTheSystemFolderAndNeverInTheCurrentOne)
     const auto started = processes->run_hidden("brindlewharf-probe", {"--echo-arguments", "ran"});
     std::filesystem::current_path(before);
     EXPECT_EQ(error_of(started), "Could not start 'brindlewharf-probe': no such program");
+    EXPECT_EQ(error_of(processes->start("brindlewharf-probe", {})),
+              "Could not start 'brindlewharf-probe': no such program");
+    EXPECT_OK(processes->start(this_program(), {"--echo-arguments"}));
 }
 
 TEST(WindowsProcesses, AStoppedRunEndsItsChild) {

@@ -91,14 +91,17 @@ struct Child {
     Handle thread;
 };
 
-/// Starts `program` suspended and without a window; `output` takes its standard output and error.
-Result<Child> start(const std::wstring& program, const std::vector<std::wstring>& arguments, HANDLE input,
-                    HANDLE output) {
+/// Starts `program` suspended and without a console. With `output`, which takes its standard output and
+/// error, it is a hidden run, and its windows are hidden too.
+Result<Child> launch(const std::wstring& program, const std::vector<std::wstring>& arguments, HANDLE input,
+                     HANDLE output) {
     std::wstring line = command_line(program, arguments);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
-    startup.StartupInfo.wShowWindow = SW_HIDE;
+    if (output) {
+        startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+        startup.StartupInfo.wShowWindow = SW_HIDE;
+    }
     std::optional<Inherited> inherited;
     if (output) {
         startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
@@ -168,7 +171,7 @@ public:
                                       OPEN_EXISTING, 0, nullptr));
 
         const Handle job = kill_on_close_job();
-        auto child = start(*path, widened(arguments), nothing.get(), writing.get());
+        auto child = launch(*path, widened(arguments), nothing.get(), writing.get());
         // Reading ends only once no copy of the writing end is open.
         writing.reset();
         if (!child) return fail("Could not start '{}': {}", program, child.error());
@@ -199,6 +202,15 @@ public:
         }
         ::WaitForSingleObject(child->process.get(), INFINITE);
         return valid_utf8(output);
+    }
+
+    Result<> start(const std::string& program, const std::vector<std::string>& arguments) override {
+        const auto path = find_program(program);
+        if (!path) return fail("Could not start '{}': no such program", program);
+        const auto child = launch(*path, widened(arguments), nullptr, nullptr);
+        if (!child) return fail("Could not start '{}': {}", program, child.error());
+        ::ResumeThread(child->thread.get());
+        return {};
     }
 
     Result<> open_url(const std::string& url) override {
