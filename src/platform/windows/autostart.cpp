@@ -4,23 +4,11 @@
 #include "platform/windows/command_line.h"
 #include "platform/windows/win32.h"
 
-#include <vector>
-
 namespace bw::native {
 namespace {
 
 constexpr const wchar_t* run_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* value_name = L"Brindlewharf";
-
-Result<std::wstring> program_path() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return fail("cannot find the program: {}", last_error_text());
-        if (length < buffer.size()) return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 /// A value in the user's Run key, which the shell starts at login.
 class RegistryAutostart final : public Autostart {
@@ -34,8 +22,9 @@ public:
     }
 
     Result<> enable() override {
-        TRY_ASSIGN(const std::wstring program, program_path());
-        const std::wstring command = command_line(program, {L"--minimized"});
+        const auto program = program_path();
+        if (!program) return fail("cannot find the program: {}", last_error_text());
+        const std::wstring command = command_line(*program, {L"--minimized"});
         const LSTATUS status =
             ::RegSetKeyValueW(HKEY_CURRENT_USER, run_key, value_name, REG_SZ, command.c_str(),
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));

@@ -6,8 +6,6 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include <vector>
-
 namespace bw::native {
 namespace {
 
@@ -28,13 +26,7 @@ std::optional<Path> temporary_folder() {
 }
 
 std::optional<Path> program_folder() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return std::nullopt;
-        if (length < buffer.size()) return Path(std::wstring(buffer.data(), length)).parent_path();
-        buffer.resize(buffer.size() * 2);
-    }
+    return program_path().transform([](const std::wstring& program) { return Path(program).parent_path(); });
 }
 
 class WindowsFolders final : public Folders {

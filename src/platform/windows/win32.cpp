@@ -35,6 +35,16 @@ std::string error_text(DWORD code) {
     return narrow(text);
 }
 
+std::optional<std::wstring> program_path() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return std::nullopt;
+        if (length < buffer.size()) return std::wstring(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 namespace {
 
 template <class Folder>

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 inline Handle file_handle(HANDLE handle) {
     return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
+
+/// The running program's own path; nothing when the system cannot say.
+std::optional<std::wstring> program_path();
 
 /// A file of the system folder, such as "explorer.exe" in the Windows folder: never looked up by name,
 /// which would also search the current folder.
