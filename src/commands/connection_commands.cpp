@@ -5,6 +5,7 @@
 #include "commands/dispatcher.h"
 #include "config/settings.h"
 #include "infrastructure/catalogs/action_catalog.h"
+#include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/connection_secrets.h"
 #include "infrastructure/connections/routing.h"
@@ -13,9 +14,9 @@
 #include "infrastructure/providers/provider_registry.h"
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
-#include "platform/clipboard.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
+#include "state/input_services.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +80,7 @@ Result<ConnectionDefinition> store_update(AppState& state, const std::string& co
 
 Result<Json> update_connection(AppState& state, const std::string& connection_id, const Json& sent) {
     TRY_ASSIGN(const auto record, store_update(state, connection_id, sent));
+    push_hotkeys_from_state(state);
     emit_refresh(state);
     return to_json_value(record);
 }
@@ -199,7 +201,7 @@ Result<std::string> save_connection_secret(AppState& state, const std::string& c
         return fail(translate("error.conn_not_found"));
     TRY(save_connection_secrets(*state.secret_store->lock(), connection_id, payload));
     // The key most likely came through the clipboard.
-    if (const auto cleared = state.platform.clipboard->write_text(clipboard_placeholder); !cleared)
+    if (const auto cleared = state.clipboard->write_placeholder(); !cleared)
         log::error("Failed to secure-clear clipboard: {}", cleared.error());
     state.platform.shell->emit_event("clipboard-secured");
     emit_refresh(state);

@@ -15,6 +15,7 @@
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 #include "state/app_state.h"
+#include "state/input_services.h"
 
 #include <nlohmann/json.hpp>
 
@@ -100,6 +101,7 @@ Result<Json> create_connection(AppState& state, const Json& sent) {
     std::vector<std::string> speech_actions;
     TRY_ASSIGN(const auto record, add_connection(state, sent, speech_actions));
     if (!speech_actions.empty()) populate_default_voice(state, record, speech_actions);
+    push_hotkeys_from_state(state);
     emit_refresh(state);
     return to_json_value(record);
 }
@@ -231,6 +233,7 @@ Result<ConnectionDefinition> add_child_connection(AppState& state, const std::st
 Result<Json> create_child_connection(AppState& state, const std::string& parent_id,
                                      const CreateChildRequest& request) {
     TRY_ASSIGN(const auto child, add_child_connection(state, parent_id, request));
+    push_hotkeys_from_state(state);
     emit_refresh(state);
     return to_json_value(child);
 }

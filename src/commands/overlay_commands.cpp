@@ -2,13 +2,14 @@
 
 #include "application/overlays/overlays.h"
 #include "base/enum_names.h"
+#include "base/log.h"
 #include "commands/dispatcher.h"
 
 #include <cmath>
 
 namespace bw {
 
-void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
+void add_overlay_commands(Dispatcher& commands, Overlays& overlays, std::function<void()> cancel_run) {
     commands.task(
         "show_result_overlay",
         [&overlays](const std::string& text, const std::string& position,
@@ -45,6 +46,13 @@ void add_overlay_commands(Dispatcher& commands, Overlays& overlays) {
                   [&overlays] { overlays.restore_foreground(OverlayKind::prompt_library); });
     commands.sync("restore_foreground_window",
                   [&overlays] { overlays.restore_foreground(OverlayKind::recording); });
+    // The run sees the request at its next check and ends itself.
+    commands.sync("cancel_processing", [&overlays, cancel_run = std::move(cancel_run)] {
+        log::debug("[panel_overlay_diag] cancel_processing COMMAND invoked (X-button or frontend)");
+        cancel_run();
+        overlays.hide_processing();
+        overlays.restore_foreground(OverlayKind::recording);
+    });
 }
 
 }  // namespace bw

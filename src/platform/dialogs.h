@@ -2,6 +2,7 @@
 
 #include "base/file_io.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -29,5 +30,11 @@ public:
     /// A folder the user picks. Nothing when the user cancels.
     virtual Result<std::optional<Path>> choose_folder() = 0;
 };
+
+namespace qt {
+/// On Qt's file dialogs. Make it on the GUI thread once the application exists; each call then shows its
+/// dialog on the GUI thread and waits for the user there.
+std::shared_ptr<Dialogs> make_dialogs();
+}  // namespace qt
 
 }  // namespace bw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "platform/shell.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,8 @@ public:
     /// Nothing when no window has the keyboard.
     virtual std::optional<WindowHandle> current() = 0;
     virtual Result<> activate(WindowHandle window) = 0;
+    /// Where the window stands on the desktop, in physical pixels.
+    virtual Result<Rect> frame(WindowHandle window) = 0;
 };
 
 }  // namespace bw

@@ -44,6 +44,12 @@ struct OverlayWindowSpec {
     bool focusable = false;
 };
 
+/// Whether a window is on screen, and whether it is shrunk to the taskbar.
+struct WindowState {
+    bool visible = false;
+    bool minimized = false;
+};
+
 enum class WindowAction { show, hide, minimize, unminimize, focus, show_taskbar_button, hide_taskbar_button };
 
 /// The windows and the pages in them. Callable from any thread; hold no lock across a call.
@@ -59,6 +65,7 @@ public:
 
     virtual bool has_window(std::string_view label) = 0;
     virtual Result<> act(std::string_view label, WindowAction action) = 0;
+    virtual Result<WindowState> window_state(std::string_view label) = 0;
     /// The outer rectangle, frame included.
     virtual Result<Rect> window_frame(std::string_view label) = 0;
     /// Moves the outer top-left corner.

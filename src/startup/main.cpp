@@ -15,9 +15,12 @@
 #include "commands/overlay_commands.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "infrastructure/http/http_client.h"
 #include "infrastructure/locale_service/locale_files.h"
+#include "infrastructure/providers/oauth2_tokens.h"
 #include "platform/autostart.h"
 #include "platform/child_processes.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/images.h"
@@ -35,6 +38,7 @@
 #include "startup/tray_menu.h"
 #include "startup/window_commands.h"
 #include "startup/window_settings.h"
+#include "state/app_state.h"
 #include "state/create_app_state.h"
 #include "state/input_services.h"
 
@@ -63,6 +67,7 @@ Platform native_platform(Desktop& desktop) {
     platform.folders = native::make_folders();
     platform.clock = std::make_shared<SystemClock>();
     platform.credentials = native::make_credentials();
+    platform.dialogs = qt::make_dialogs();
     platform.foreground = native::make_foreground();
     platform.input_hooks = native::make_input_hooks();
     platform.keystrokes = native::make_keystrokes();
@@ -106,7 +111,9 @@ int run(int argc, char** argv) {
                   [&overlays](Point cursor) { return overlays.show_prompt_library(cursor); });
     add_commands(commands);
     add_window_commands(commands, main_window);
-    add_overlay_commands(commands, overlays);
+    add_overlay_commands(commands, overlays, [&registered] {
+        if (AppState* const state = registered) state->processing_cancelled = true;
+    });
 
     // Window and tray events arrive on the GUI thread, which must not wait; their rules run here, in order.
     SerialQueue window_events(tasks, "window-events");
@@ -153,7 +160,9 @@ int run(int argc, char** argv) {
     state->route_trigger = [&routed = *state](std::optional<std::string> trigger_id) {
         route_hotkey_trigger(routed, std::move(trigger_id));
     };
+    state->main_window_mode = [&main_window] { return main_window.window_mode(); };
     start_input_services(*state);
+    tasks.spawn("oauth2-refresh", [tokens = state->oauth2_tokens] { tokens->refresh_loop(); });
     registered = state.get();
     log::info("[setup] AppState registered with the shell");
     auto_start_whisper_server(*state);
@@ -180,6 +189,7 @@ int run(int argc, char** argv) {
     const int code = desktop.run();
     log::info("[startup] Ending with code {}", code);
     stop_input_services(*state);
+    state->http->abort_all();
     if (!tasks.stop(exit_patience)) log::warn("[startup] Some tasks did not end in time");
     return code;
 }

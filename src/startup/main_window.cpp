@@ -72,6 +72,10 @@ bool MainWindow::is_always_tray() {
     return window_mode_.read_or(false, [](WindowMode mode) { return mode == WindowMode::always_tray; });
 }
 
+WindowMode MainWindow::window_mode() {
+    return window_mode_.read_or(WindowMode::always_tray, [](WindowMode mode) { return mode; });
+}
+
 void MainWindow::clamp_to_screen(double logical_width, double logical_height) {
     if (!shell_.has_window(main_label)) return;
     const auto frame = shell_.window_frame(main_label);

@@ -50,6 +50,7 @@ public:
     /// Shows, un-minimises and focuses the main window; `tag` opens the log line of a failed step.
     void bring_to_front(std::string_view tag = {});
     [[nodiscard]] bool is_always_tray();
+    [[nodiscard]] WindowMode window_mode();
 
     /// The ordinary exit sequence: stop the services, then end the event loop with code 0.
     void quit();

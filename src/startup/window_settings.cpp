@@ -1,8 +1,10 @@
 #include "startup/window_settings.h"
 
 #include "config/settings.h"
+#include "infrastructure/http/http_client.h"
 #include "state/app_state.h"
 #include "state/create_app_state.h"
+#include "state/input_services.h"
 
 namespace bw {
 
@@ -34,8 +36,14 @@ MainWindowHooks main_window_hooks(const std::atomic<AppState*>& state) {
             [&state] {
                 if (AppState* const registered = state) send_corrupt_catalog_warning(*registered);
             },
-        // The hotkey service and the clipboard monitor join here once the program has them.
-        .stop_services = [] {},
+        // Before the event loop ends: no key or copy starts new work, and no request keeps a task waiting.
+        .stop_services =
+            [&state] {
+                AppState* const registered = state;
+                if (!registered) return;
+                stop_input_services(*registered);
+                if (registered->http) registered->http->abort_all();
+            },
     };
 }
 

@@ -28,6 +28,7 @@ class OAuth2Tokens;
 class PendingPasteStore;
 class ProviderRegistry;
 class RunOverlays;
+enum class WindowMode;
 class QuickPromptCatalogService;
 class SecretStore;
 class Tasks;
@@ -83,6 +84,8 @@ struct AppState {
     std::shared_ptr<PendingPasteStore> pending_paste;
     /// The overlays of a run; absent where none can be shown.
     std::shared_ptr<RunOverlays> overlays;
+    /// How the main window leaves the screen when the main trigger puts it away; absent reads as the tray.
+    std::function<WindowMode()> main_window_mode;
 
     Shared<HistoryStore> history;
     Shared<TokenUsageTracker> token_tracker;

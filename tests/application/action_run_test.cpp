@@ -1,9 +1,12 @@
 #include "application/orchestration/action_run.h"
 
+#include "application/orchestration/overlays_for_runs.h"
 #include "application/orchestration/trigger_router.h"
+#include "application/overlays/overlays.h"
 #include "application/post_pipeline.h"
 #include "config/settings.h"
 #include "fakes/fake_clipboard.h"
+#include "fakes/fake_foreground.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/clipboard/pending_paste.h"
 #include "support/app/run_desk.h"
@@ -217,6 +220,57 @@ TEST(TriggerRouter, RepastesTheLastResultAndCancelsAWaitingOneWithoutKeys) {
     EXPECT_EQ(desk.keys->sent().size(), keys_before);
     EXPECT_EQ(desk.app.clipboard->content().html, "<b>mine</b>");
     EXPECT_FALSE(desk.app.state().pending_paste->take());
+}
+
+TEST(TriggerRouter, TheMainTriggerBringsBackAHiddenWindowAndPutsAShownOneAwayByTheWindowMode) {
+    struct Case {
+        std::optional<FakeShell::Window> main;  ///< none: the window does not exist
+        WindowMode mode;
+        bool shows;                     ///< through the page, with "show-window"
+        std::vector<std::string> acts;  ///< what the core does to the window itself
+    };
+    const FakeShell::Window hidden{};
+    const FakeShell::Window shown{.visible = true};
+    const FakeShell::Window minimized{.visible = true, .minimized = true};
+    const Case cases[] = {
+        {std::nullopt, WindowMode::always_taskbar, true, {}},
+        {hidden, WindowMode::always_taskbar, true, {}},
+        {minimized, WindowMode::always_taskbar, true, {}},
+        {shown, WindowMode::always_taskbar, false, {"main: minimize"}},
+        {shown, WindowMode::always_tray, false, {"main: hide"}},
+        {shown, WindowMode::usually_tray, false, {"main: hide"}},
+    };
+    for (const auto& c : cases) {
+        RunDesk desk;
+        if (c.main) {
+            desk.app.shell->add_window("main", {});
+            if (c.main->visible) (void)desk.app.shell->act("main", WindowAction::show);
+            if (c.main->minimized) (void)desk.app.shell->act("main", WindowAction::minimize);
+            desk.app.shell->clear_actions();
+        }
+        desk.app.state().main_window_mode = [mode = c.mode] { return mode; };
+        route_hotkey_trigger(desk.app.state(), std::nullopt);
+        EXPECT_EQ(desk.app.shell->emitted("show-window").size(), c.shows ? 1u : 0u);
+        EXPECT_EQ(desk.app.shell->actions(), c.acts);
+    }
+}
+
+TEST(TriggerRouter, AResultShowsBesideTheWindowInFrontAndEscapeGivesThatWindowTheKeyboardBack) {
+    RunDesk desk;
+    auto& state = desk.app.state();
+    const auto foreground = std::make_shared<FakeForeground>();
+    foreground->focus(42);
+    foreground->place(42, {100, 100, 300, 200});
+    state.platform.foreground = foreground;
+    desk.app.shell->set_cursor({150, 150});
+    Overlays overlays(*desk.app.shell, state.tasks, *desk.app.clock);
+    connect_overlays(overlays, state);
+
+    ASSERT_TRUE(state.overlays->show_result({.text = "Hi", .duration_secs = 0}));
+    EXPECT_GE(desk.app.shell->window("result-overlay").frame.x, 400);  // right of the window, not the cursor
+    desk.press(std::string(trigger_id::result_overlay_dismiss));
+    EXPECT_FALSE(desk.app.shell->window("result-overlay").visible);
+    EXPECT_EQ(foreground->activated(), std::vector<WindowHandle>{42});
 }
 
 TEST(HotkeyRun, ASaveToFileActionSavesTheSelection) {

@@ -16,7 +16,9 @@ using namespace std::chrono_literals;
 
 class OverlayCommandsTest : public testing::Test {
 protected:
-    OverlayCommandsTest() { add_overlay_commands(commands, overlays); }
+    OverlayCommandsTest() {
+        add_overlay_commands(commands, overlays, [this] { ++cancels; });
+    }
     ~OverlayCommandsTest() override { tasks.stop(5s); }
 
     std::string send(std::string_view name, std::string payload = "{}") {
@@ -32,6 +34,7 @@ protected:
     FakeClock clock;
     Overlays overlays{shell, tasks, clock};
     Dispatcher commands{tasks, {}};
+    int cancels = 0;
 };
 
 TEST_F(OverlayCommandsTest, ThePagesShowAndHideTheResultAndTheRecordingIndicator) {
@@ -46,7 +49,9 @@ TEST_F(OverlayCommandsTest, ThePagesShowAndHideTheResultAndTheRecordingIndicator
     EXPECT_EQ(send("show_recording_overlay", R"({"cursorX":100,"cursorY":200})"), "null");
     EXPECT_EQ(shell.window("recording-overlay").frame.y, 200);
     EXPECT_EQ(send("set_overlay_processing"), "null");
-    EXPECT_EQ(send("hide_recording_overlay"), "null");
+    EXPECT_EQ(send("cancel_processing"), "null");
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(shell.window("recording-overlay").visible);
     EXPECT_EQ(send("restore_foreground_window"), "null");
     // It drops the waiting result, which belongs to the program's state.
     EXPECT_EQ(send("cancel_pending_paste"),

@@ -66,6 +66,13 @@ before(async () => {
   ).catch(async (error) => {
     throw new Error(`${error.message}: ${await page.evaluate(() => document.body.textContent)} ${faults}`);
   });
+  // A first start offers the setup wizard; this test makes its connection by itself.
+  await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
+  await page.evaluate(() => {
+    const buttons = [...document.querySelectorAll(".setup-wizard button")];
+    buttons.find((button) => button.textContent.trim() === "No thanks, not now")?.click();
+  });
+  await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
   const endpoint = `http://127.0.0.1:${server.address().port}/v1`;
   await page.evaluate(async (endpoint) => {
     const id = "11111111-2222-3333-4444-555555555555";

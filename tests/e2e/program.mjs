@@ -87,19 +87,24 @@ export class Program {
     this.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
   }
 
-  /** The page of a window, found by its file: "index.html" for the main window, "splash.html". */
+  /**
+   * The page of a window, found by its file: "index.html" for the main window, "splash.html". The overlays
+   * share the main window's file and tell themselves apart by the part after "#"; the main window has none.
+   */
   async page(file) {
-    return waitFor(`the page ${file}`, async () => {
-      for (const target of this.browser.targets())
-        if (target.type() === "page" && new URL(target.url()).pathname === `/${file}`) return target.page();
-      return undefined;
-    });
+    return waitFor(`the page ${file}`, async () => this.#target(file)?.page());
   }
 
   hasPage(file) {
-    return this.browser
-      .targets()
-      .some((t) => t.type() === "page" && new URL(t.url()).pathname === `/${file}`);
+    return this.#target(file) !== undefined;
+  }
+
+  #target(file) {
+    return this.browser.targets().find((target) => {
+      if (target.type() !== "page") return false;
+      const url = new URL(target.url());
+      return url.pathname === `/${file}` && !url.hash;
+    });
   }
 
   /** The process ids of the program's own children, such as the web engine's. */
@@ -165,3 +170,34 @@ export function ourPrograms() {
 }
 
 export const screenshot = (file) => execFileSync("import", ["-window", "root", file]);
+
+/** Opens `file` in mousepad, puts it in front and selects all of its text. Answers its window id. */
+export async function openInEditor(file) {
+  const child = spawn("mousepad", ["--disable-server", file], { stdio: "ignore" });
+  const name = file.split("/").at(-1);
+  const window = await waitFor(`mousepad with ${name}`, () => {
+    try {
+      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", name], {
+        encoding: "utf8",
+        stdio: "pipe",
+      })
+        .split("\n")
+        .filter(Boolean)
+        .at(-1);
+    } catch {
+      return undefined;
+    }
+  });
+  xdotool("windowactivate", "--sync", window);
+  await sleep(300);
+  xdotool("key", "--clearmodifiers", "ctrl+a");
+  return { file, window, child };
+}
+
+/** Has the editor save its file, and answers what the file then holds. */
+export async function saveEditor(editor) {
+  xdotool("windowactivate", "--sync", editor.window);
+  xdotool("key", "--clearmodifiers", "ctrl+s");
+  await sleep(500);
+  return readFileSync(editor.file, "utf8");
+}

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, test } from "node:test";
+import { afterEach, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import {
   dataDir,
@@ -19,8 +19,10 @@ import {
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
 const running = new Set();
-after(async () => {
+// A test that fails half-way must not leave its program running: the next start would find it.
+afterEach(async () => {
   for (const program of running) await program.stop();
+  running.clear();
 });
 
 async function start(args) {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { createServer } from "node:http";
-import { after, before, test } from "node:test";
+import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { Program, readLog, screenshot, waitFor, xdotool } from "./program.mjs";
 
@@ -58,8 +58,10 @@ before(async () => {
 after(() => server?.close());
 
 const running = new Set();
-after(async () => {
+// A test that fails half-way must not leave its program running: the next start would find it.
+afterEach(async () => {
   for (const program of running) await program.stop();
+  running.clear();
 });
 
 /** Starts the program and watches its main page for console errors and failed scripts. */

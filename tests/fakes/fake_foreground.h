@@ -3,6 +3,7 @@
 #include "base/guarded.h"
 #include "platform/foreground.h"
 
+#include <map>
 #include <vector>
 
 namespace bw {
@@ -18,12 +19,21 @@ public:
         return {};
     }
 
+    Result<Rect> frame(WindowHandle window) override {
+        const auto frames = frames_.copy();
+        const auto found = frames.find(window);
+        if (found == frames.end()) return fail("no window {}", window);
+        return found->second;
+    }
+
     void focus(std::optional<WindowHandle> window) { *current_.lock() = window; }
+    void place(WindowHandle window, Rect frame) { (*frames_.lock())[window] = frame; }
     std::vector<WindowHandle> activated() { return activated_.copy(); }
 
 private:
     Guarded<std::optional<WindowHandle>> current_{"Foreground"};
     Guarded<std::vector<WindowHandle>> activated_{"Activated windows"};
+    Guarded<std::map<WindowHandle, Rect>> frames_{"Window frames"};
 };
 
 }  // namespace bw

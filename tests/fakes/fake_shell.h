@@ -133,6 +133,12 @@ public:
         return {};
     }
 
+    Result<WindowState> window_state(std::string_view label) override {
+        auto state = state_.lock();
+        TRY_ASSIGN(const Window* const window, find(*state, label));
+        return WindowState{.visible = window->visible, .minimized = window->minimized};
+    }
+
     Result<Rect> window_frame(std::string_view label) override {
         auto state = state_.lock();
         TRY_ASSIGN(const Window* const window, find(*state, label));

@@ -4,6 +4,7 @@
 #include "application/overlays/overlays.h"
 #include "base/log.h"
 #include "infrastructure/hotkeys/hotkey_service.h"
+#include "platform/foreground.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
 
@@ -75,6 +76,21 @@ void connect_overlays(Overlays& overlays, AppState& state, OverlayHooks hooks) {
     hooks.set_prompt_library_dismiss = [with_hotkeys](bool active) {
         with_hotkeys([active](HotkeyService& hotkeys) { hotkeys.set_pl_dismiss_active(active); });
     };
+    if (const auto foreground = state.platform.foreground) {
+        hooks.foreground = [foreground]() -> std::uint64_t { return foreground->current().value_or(0); };
+        hooks.activate = [foreground](std::uint64_t window) {
+            if (const auto done = foreground->activate(window); !done)
+                log::debug("The window {} did not take the keyboard back: {}", window, done.error());
+        };
+        hooks.window_rect = [foreground](std::uint64_t window) -> std::optional<ScreenRect> {
+            const auto frame = foreground->frame(window);
+            if (!frame) return std::nullopt;
+            return ScreenRect{.left = static_cast<double>(frame->x),
+                              .top = static_cast<double>(frame->y),
+                              .right = static_cast<double>(frame->x + frame->width),
+                              .bottom = static_cast<double>(frame->y + frame->height)};
+        };
+    }
     overlays.set_hooks(std::move(hooks));
     state.overlays = std::make_shared<OverlaysForRuns>(overlays, *state.platform.shell);
 }

@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/tasks.h"
+#include "config/settings.h"
 #include "infrastructure/clipboard/delivery.h"
 #include "infrastructure/clipboard/pending_paste.h"
 #include "infrastructure/history/history_store.h"
@@ -17,6 +18,8 @@
 
 namespace bw {
 namespace {
+
+constexpr std::string_view main_window_label = "main";
 
 void clear_paste_trigger(AppState& state) {
     if (state.hotkey_service)
@@ -79,6 +82,25 @@ void toggle_prompt_library(AppState& state) {
     });
 }
 
+/// Brings a hidden or minimised main window back through its page, and puts a shown one away.
+void toggle_main_window(AppState& state) {
+    (void)Delivery(state.clipboard, state.platform, state.tasks).wait_for_modifiers_released();
+    Shell& shell = *state.platform.shell;
+    // A window that cannot say counts as hidden and minimised, so that the trigger brings it back.
+    const auto window = shell.has_window(main_window_label) ? shell.window_state(main_window_label)
+                                                            : Result<WindowState>(fail("no main window"));
+    const bool visible = window && window->visible;
+    const bool minimized = !window || window->minimized;
+    log::info("Main trigger toggle: visible={}, minimized={}", visible, minimized);
+    if (!visible || minimized) {
+        shell.emit_json("show-window", "\"\"");
+        return;
+    }
+    const WindowMode mode = state.main_window_mode ? state.main_window_mode() : WindowMode::always_tray;
+    (void)shell.act(main_window_label,
+                    mode == WindowMode::always_taskbar ? WindowAction::minimize : WindowAction::hide);
+}
+
 }  // namespace
 
 void drop_pending_paste(AppState& state, bool restore) {
@@ -93,8 +115,7 @@ void drop_pending_paste(AppState& state, bool restore) {
 
 void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id) {
     if (!trigger_id) {
-        // Showing and hiding the main window needs its visibility, which the shell does not tell yet.
-        log::info("Main trigger fired");
+        toggle_main_window(state);
         return;
     }
     const auto& id = *trigger_id;

@@ -1,6 +1,7 @@
 #include "platform/foreground.h"
 #include "platform/linux/x11_input.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -9,6 +10,14 @@
 
 namespace bw::x11 {
 namespace {
+
+/// Errors of the requests about a window that may close at any moment; Xlib's default ends the process.
+std::atomic<int> window_errors = 0;
+
+int note_window_error(Display* /*display*/, XErrorEvent* /*error*/) {
+    ++window_errors;
+    return 0;
+}
 
 /// The window manager's idea of the active window, which is the one with the keyboard.
 class X11Foreground final : public Foreground {
@@ -47,6 +56,26 @@ public:
             return fail("the window manager did not take the request");
         XFlush(display_.get());
         return {};
+    }
+
+    Result<Rect> frame(WindowHandle handle) override {
+        const std::scoped_lock lock(mutex_);
+        if (!open()) return fail("cannot open the X display");
+        const auto window = static_cast<Window>(handle);
+        XWindowAttributes attributes{};
+        int x = 0;
+        int y = 0;
+        Window child = None;
+        XSync(display_.get(), False);
+        window_errors = 0;
+        const auto previous = XSetErrorHandler(note_window_error);
+        const bool found = XGetWindowAttributes(display_.get(), window, &attributes) &&
+                           XTranslateCoordinates(display_.get(), window, DefaultRootWindow(display_.get()), 0,
+                                                 0, &x, &y, &child);
+        XSync(display_.get(), False);
+        XSetErrorHandler(previous);
+        if (!found || window_errors > 0) return fail("the window {} is gone", handle);
+        return Rect{x, y, attributes.width, attributes.height};
     }
 
 private:

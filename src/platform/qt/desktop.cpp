@@ -200,6 +200,13 @@ public:
         });
     }
 
+    Result<WindowState> window_state(std::string_view label) override {
+        return state_.on_gui<WindowState>([this, label = std::string(label)]() -> Result<WindowState> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            return WindowState{.visible = window->isVisible(), .minimized = window->isMinimized()};
+        });
+    }
+
     Result<Rect> window_frame(std::string_view label) override {
         return state_.on_gui<Rect>([this, label = std::string(label)]() -> Result<Rect> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
