@@ -77,12 +77,15 @@ TEST(WindowsEditor, ASelectionIsCopiedAndReplacedByOurKeys) {
     ::DestroyWindow(frame);
 }
 
-TEST(WindowsForeground, AWindowThatIsGoneCannotBeActivated) {
+TEST(WindowsForeground, AWindowHasItsFrameUntilItIsGone) {
     const HWND window =
-        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 30, 40, 120, 80, nullptr, nullptr, nullptr, nullptr);
+    const auto handle = static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
+    const auto foreground = native::make_foreground();
+    EXPECT_EQ(foreground->frame(handle).value(), (Rect{30, 40, 120, 80}));
     ::DestroyWindow(window);
-    EXPECT_THAT(error_of(native::make_foreground()->activate(reinterpret_cast<std::uintptr_t>(window))),
-                testing::HasSubstr("is gone"));
+    EXPECT_THAT(error_of(foreground->frame(handle)), testing::HasSubstr("is gone"));
+    EXPECT_THAT(error_of(foreground->activate(handle)), testing::HasSubstr("is gone"));
 }
 
 }  // namespace

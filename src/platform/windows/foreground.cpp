@@ -26,6 +26,16 @@ public:
             return fail("the system kept the window {:#x} in the background", handle);
         return {};
     }
+
+    /// The window's rectangle without the invisible resize borders, which DPI-aware callers see in physical
+    /// pixels.
+    Result<Rect> frame(WindowHandle handle) override {
+        const HWND window = window_of(handle);
+        RECT bounds{};
+        if (!::IsWindow(window) || !::GetWindowRect(window, &bounds))
+            return fail("the window {} is gone", handle);
+        return Rect{bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
+    }
 };
 
 }  // namespace
