@@ -1,0 +1,248 @@
+#include "platform/processes.h"
+
+#include "base/tasks.h"
+#include "platform/native.h"
+#include "platform/windows/command_line.h"
+#include "platform/windows/win32.h"
+
+#include <shellapi.h>
+
+#include <array>
+#include <cwctype>
+#include <optional>
+
+namespace bw::native {
+namespace {
+
+constexpr DWORD poll_interval_ms = 100;
+
+bool is_file(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+/// The absolute path of `program`. A bare name is looked up in the system folders and then in the
+/// absolute folders of PATH, never in the current folder, where anyone may have put a program of that name.
+std::optional<std::wstring> find_program(const std::string& program) {
+    const Path given = to_path(program);
+    if (given.is_absolute()) return given.native();
+    if (given.has_parent_path()) return std::nullopt;
+
+    std::vector<std::wstring> names{given.native()};
+    if (!given.has_extension()) names.insert(names.begin(), given.native() + L".exe");
+    std::vector<std::wstring> folders{system_program(L""), windows_program(L"")};
+    const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    std::wstring path(size, L'\0');
+    path.resize(::GetEnvironmentVariableW(L"PATH", path.data(), size));
+    for (std::size_t start = 0; start <= path.size();) {
+        const auto end = std::min(path.find(L';', start), path.size());
+        const Path folder(path.substr(start, end - start));
+        if (folder.is_absolute()) folders.push_back(folder.native() + L"\\");
+        start = end + 1;
+    }
+    for (const auto& folder : folders)
+        for (const auto& name : names)
+            if (is_file(folder + name)) return folder + name;
+    return std::nullopt;
+}
+
+/// A job that ends every process in it when its last handle closes, so that neither a stopped child
+/// nor one of its own children outlives the run.
+Handle kill_on_close_job() {
+    Handle job(::CreateJobObjectW(nullptr, nullptr));
+    if (!job) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
+/// Inheritable handles: the child gets these and no other.
+class Inherited {
+public:
+    explicit Inherited(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
+            list_ = nullptr;
+            return;
+        }
+        ::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                    handles_.size() * sizeof(HANDLE), nullptr, nullptr);
+    }
+    Inherited(const Inherited&) = delete;
+    Inherited& operator=(const Inherited&) = delete;
+    ~Inherited() {
+        if (list_) ::DeleteProcThreadAttributeList(list_);
+    }
+
+    LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<std::byte> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+struct Child {
+    Handle process;
+    Handle thread;
+};
+
+/// Starts `program` suspended and without a console. With `output`, which takes its standard output and
+/// error, it is a hidden run, and its windows are hidden too.
+Result<Child> launch(const std::wstring& program, const std::vector<std::wstring>& arguments, HANDLE input,
+                     HANDLE output) {
+    std::wstring line = command_line(program, arguments);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    if (output) {
+        startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+        startup.StartupInfo.wShowWindow = SW_HIDE;
+    }
+    std::optional<Inherited> inherited;
+    if (output) {
+        startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = input;
+        startup.StartupInfo.hStdOutput = output;
+        startup.StartupInfo.hStdError = output;
+        inherited.emplace(std::vector<HANDLE>{input, output});
+        startup.lpAttributeList = inherited->list();
+    }
+    PROCESS_INFORMATION started{};
+    const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
+                        (startup.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, output ? TRUE : FALSE, flags,
+                          nullptr, nullptr, &startup.StartupInfo, &started))
+        return fail(last_error_text());
+    return Child{Handle(started.hProcess), Handle(started.hThread)};
+}
+
+/// Bytes that are not UTF-8 become U+FFFD.
+std::string valid_utf8(const std::string& bytes) {
+    return narrow(widen(bytes));
+}
+
+std::vector<std::wstring> widened(const std::vector<std::string>& arguments) {
+    std::vector<std::wstring> wide;
+    for (const auto& argument : arguments) wide.push_back(widen(argument));
+    return wide;
+}
+
+/// An address with a scheme of its own: no path, which the shell would run if it named a program.
+bool is_address(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon < 2) return false;
+    const auto scheme = url.substr(0, colon);
+    if (!std::iswalpha(static_cast<wint_t>(scheme.front()))) return false;
+    for (const char c : scheme)
+        if (!std::iswalnum(static_cast<wint_t>(c)) && c != '+' && c != '-' && c != '.') return false;
+    std::string lower;
+    for (const char c : scheme) lower += static_cast<char>(std::towlower(static_cast<wint_t>(c)));
+    return lower != "file";
+}
+
+Result<> shell_open(const std::wstring& target, const std::string& shown) {
+    const auto result = reinterpret_cast<INT_PTR>(
+        ::ShellExecuteW(nullptr, nullptr, target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) return fail("Could not open '{}': {}", shown, error_text(static_cast<DWORD>(result)));
+    return {};
+}
+
+class WindowsProcesses final : public Processes {
+public:
+    Result<std::string> run_hidden(const std::string& program,
+                                   const std::vector<std::string>& arguments) override {
+        const auto path = find_program(program);
+        if (!path) return fail("Could not start '{}': no such program", program);
+
+        SECURITY_ATTRIBUTES inheritable{
+            .nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = nullptr, .bInheritHandle = TRUE};
+        HANDLE read_end = nullptr, write_end = nullptr;
+        if (!::CreatePipe(&read_end, &write_end, &inheritable, 0))
+            return fail("Could not make a pipe: {}", last_error_text());
+        const Handle reading(read_end);
+        Handle writing(write_end);
+        ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+        const Handle nothing =
+            file_handle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                      OPEN_EXISTING, 0, nullptr));
+
+        const Handle job = kill_on_close_job();
+        auto child = launch(*path, widened(arguments), nothing.get(), writing.get());
+        // Reading ends only once no copy of the writing end is open.
+        writing.reset();
+        if (!child) return fail("Could not start '{}': {}", program, child.error());
+        if (job) ::AssignProcessToJobObject(job.get(), child->process.get());
+        ::ResumeThread(child->thread.get());
+
+        std::string output;
+        std::array<char, 4096> chunk{};
+        for (bool ended = false;;) {
+            if (this_task::stop_requested()) {
+                ::TerminateProcess(child->process.get(), 1);
+                ::WaitForSingleObject(child->process.get(), INFINITE);
+                return fail("'{}' was stopped", program);
+            }
+            DWORD available = 0;
+            if (!::PeekNamedPipe(reading.get(), nullptr, 0, nullptr, &available, nullptr)) break;
+            if (available > 0) {
+                DWORD count = 0;
+                if (!::ReadFile(reading.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &count,
+                                nullptr))
+                    break;
+                output.append(chunk.data(), count);
+                continue;
+            }
+            // What it wrote before it ended is read first; what its own children write later is not awaited.
+            if (ended) break;
+            ended = ::WaitForSingleObject(child->process.get(), poll_interval_ms) == WAIT_OBJECT_0;
+        }
+        ::WaitForSingleObject(child->process.get(), INFINITE);
+        return valid_utf8(output);
+    }
+
+    Result<> start(const std::string& program, const std::vector<std::string>& arguments) override {
+        const auto path = find_program(program);
+        if (!path) return fail("Could not start '{}': no such program", program);
+        const auto child = launch(*path, widened(arguments), nullptr, nullptr);
+        if (!child) return fail("Could not start '{}': {}", program, child.error());
+        ::ResumeThread(child->thread.get());
+        return {};
+    }
+
+    Result<> open_url(const std::string& url) override {
+        if (!is_address(url)) return fail("not an address: {}", url.substr(0, 100));
+        return shell_open(widen(url), url);
+    }
+
+    Result<> open_path(const Path& path) override {
+        return shell_open(std::filesystem::absolute(path).native(), to_text(path));
+    }
+
+    Result<> reveal_file(const Path& file) override {
+        const std::wstring explorer = windows_program(L"explorer.exe");
+        // Explorer reads its own command line: the path follows the comma, in quotes.
+        std::wstring line =
+            command_line(explorer, {}) + L" /select,\"" + std::filesystem::absolute(file).native() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        if (!::CreateProcessW(explorer.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &started))
+            return fail("Could not show '{}': {}", to_text(file), last_error_text());
+        ::CloseHandle(started.hThread);
+        ::CloseHandle(started.hProcess);
+        return {};
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<Processes> make_processes() {
+    return std::make_shared<WindowsProcesses>();
+}
+
+}  // namespace bw::native
