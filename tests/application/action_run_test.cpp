@@ -9,6 +9,7 @@
 #include "fakes/fake_foreground.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/clipboard/pending_paste.h"
+#include "support/app/custom_api_service.h"
 #include "support/app/run_desk.h"
 #include "support/checks.h"
 
@@ -58,6 +59,25 @@ TEST(HotkeyRun, EachModeDeliversWhereItSaysWithAndWithoutAutoCopy) {
             EXPECT_EQ(desk.app.shell->emitted("action-executing"), (std::vector<Json>{true, false}));
             EXPECT_FALSE(desk.app.state().action_running);
         }
+}
+
+TEST(HotkeyRun, ACustomServiceConnectionRunsEveryStepAndPastesItsAnswer) {
+    RunDesk desk;
+    CustomApiService jobs;
+    desk.selection = "copied text";
+    auto action = ai_action("jobs", ExecutionMode::paste, true);
+    action.llm_connection_id = jobs.connect(desk.app);
+    desk.add(action);
+    desk.press("jobs");
+
+    EXPECT_EQ(desk.pasted.copy(), std::vector<std::string>{"Hello"});
+    EXPECT_THAT(*jobs.prompt.lock(), testing::HasSubstr("copied text"));
+    EXPECT_EQ(jobs.polls, 3);
+    EXPECT_EQ(desk.calls, 0) << "the action's own connection serves it, not the default one";
+    const auto history = desk.history();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.front().status, HistoryStatus::success);
+    EXPECT_EQ(history.front().output_full, "Hello");
 }
 
 TEST(HotkeyRun, AChainFeedsEachStepThePreviousResultAndPastesTheLast) {
