@@ -28,6 +28,14 @@ ProviderResult<> require_key(const ServiceCall& call, const ProviderConfig& conf
     return check_header_value(call, config.api_key);
 }
 
+ProviderResult<std::string> request_base(const ServiceCall& call, const ProviderConfig& config,
+                                         bool requires_auth) {
+    TRY(require_key(call, config, requires_auth));
+    auto base = endpoint_base(config.endpoint_url);
+    if (!base) return call.failure(ErrorCategory::missing_config, base.error());
+    return *std::move(base);
+}
+
 ordered_json chat_completions_body(const std::vector<ProviderMessage>& messages, const ProviderConfig& config,
                                    ChatBodyStyle style) {
     ordered_json list = ordered_json::array();
@@ -127,9 +135,8 @@ public:
     ProviderResult<ChatResponse> chat(const std::vector<ProviderMessage>& messages,
                                       const ProviderConfig& config) override {
         const auto call = service_call(config, identity_.display_name);
-        TRY(require_key(call, config, identity_.requires_auth));
-        auto base = endpoint_base(config.endpoint_url);
-        if (!base) return call.failure(ErrorCategory::missing_config, base.error());
+        auto base = request_base(call, config, identity_.requires_auth);
+        if (!base) return std::unexpected(std::move(base).error());
 
         const bool openai = config.provider_id == "openai";
         auto body = chat_completions_body(messages, config,
@@ -149,9 +156,8 @@ public:
     ProviderResult<ChatResponse> transcribe(const TranscriptionRequest& transcription,
                                             const ProviderConfig& config) override {
         const auto call = service_call(config, identity_.display_name);
-        TRY(require_key(call, config, identity_.requires_auth));
-        auto base = endpoint_base(config.endpoint_url);
-        if (!base) return call.failure(ErrorCategory::missing_config, base.error());
+        auto base = request_base(call, config, identity_.requires_auth);
+        if (!base) return std::unexpected(std::move(base).error());
 
         // A local speech server's own route is used as it stands.
         const bool inference = base->ends_with("/inference");

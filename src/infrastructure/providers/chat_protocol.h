@@ -28,4 +28,8 @@ ServiceCall service_call(const ProviderConfig& config, std::string_view display_
 /// Fails before sending when a key is needed and there is none.
 ProviderResult<> require_key(const ServiceCall& call, const ProviderConfig& config, bool requires_auth);
 
+/// The endpoint's base address, once the key has passed `require_key`: what every request starts from.
+ProviderResult<std::string> request_base(const ServiceCall& call, const ProviderConfig& config,
+                                         bool requires_auth);
+
 }  // namespace bw

@@ -40,9 +40,8 @@ public:
     ProviderResult<ChatResponse> chat(const std::vector<ProviderMessage>& messages,
                                       const ProviderConfig& config) override {
         const auto call = service_call(config, identity_.display_name);
-        TRY(require_key(call, config, identity_.requires_auth));
-        auto base = endpoint_base(config.endpoint_url);
-        if (!base) return call.failure(ErrorCategory::missing_config, base.error());
+        auto base = request_base(call, config, identity_.requires_auth);
+        if (!base) return std::unexpected(std::move(base).error());
 
         auto body = messages_body(messages, config);
         HttpRequest request{

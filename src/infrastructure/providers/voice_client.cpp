@@ -42,9 +42,8 @@ public:
                                               const ProviderConfig& config) override {
         const auto call = service_call(config, identity_.display_name);
         TRY(refuse_early(generation, call));
-        TRY(require_key(call, config, identity_.requires_auth));
-        auto base = endpoint_base(config.endpoint_url);
-        if (!base) return call.failure(ErrorCategory::missing_config, base.error());
+        auto base = request_base(call, config, identity_.requires_auth);
+        if (!base) return std::unexpected(std::move(base).error());
 
         HttpRequest request{.url = *base + path_of(generation), .max_reply_bytes = max_audio_bytes};
         request.headers.emplace_back("xi-api-key", config.api_key);
