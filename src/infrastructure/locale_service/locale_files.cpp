@@ -2,6 +2,7 @@
 
 #include "base/embedded.h"
 #include "base/log.h"
+#include "base/product.h"
 #include "platform/files.h"
 
 #include <nlohmann/json.hpp>
@@ -116,8 +117,11 @@ std::optional<Json> translation_file(const Path& data_dir, std::string_view lang
     return *std::move(content);
 }
 
-std::string with_years(std::string_view text) {
-    return replace_all(replace_all(text, "{{APP_YEAR_START}}", "2025"), "{{APP_YEAR}}", "2026");
+/// A translation names the maker's site as the English table does, before the build fills it in.
+std::string filled(std::string_view text) {
+    const auto with_years =
+        replace_all(replace_all(text, "{{APP_YEAR_START}}", "2025"), "{{APP_YEAR}}", "2026");
+    return fill_placeholders(with_years, {{"site", maker_site()}});
 }
 
 }  // namespace
@@ -168,7 +172,7 @@ TextTable ui_texts(const Path& data_dir, std::string_view language) {
     for (const auto& [key, value] : translation->items()) {
         const auto row = texts.find(key);
         if (row != texts.end() && value.is_string())
-            row->second = with_years(value.get_ref<const std::string&>());
+            row->second = filled(value.get_ref<const std::string&>());
     }
     return texts;
 }
