@@ -40,31 +40,6 @@ constexpr std::array action_mode_names{"AiTransform", "LocalTransform", "StaticT
                                        "AudioGeneration"};
 constexpr std::array execution_mode_names{"Paste", "PasteClipboard", "Clipboard", "Overlay"};
 
-/// The feedback while an AI service answers: the overlay with Escape to cancel, or only the Escape.
-class ProcessingFeedback {
-public:
-    ProcessingFeedback(AppState& state, bool show_overlay) : state_(state), overlay_(show_overlay) {
-        set_cancel_key(true);
-        if (overlay_ && state_.overlays) state_.overlays->show_processing();
-    }
-    ProcessingFeedback(const ProcessingFeedback&) = delete;
-    ProcessingFeedback& operator=(const ProcessingFeedback&) = delete;
-    ~ProcessingFeedback() {
-        if (overlay_ && state_.overlays) state_.overlays->hide_processing();
-        set_cancel_key(false);
-    }
-
-private:
-    void set_cancel_key(bool active) {
-        if (state_.hotkey_service)
-            state_.hotkey_service->if_sound(
-                [&](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
-    }
-
-    AppState& state_;
-    bool overlay_;
-};
-
 struct StartRecording {
     std::string action_id;
     double cursor_x = 0;
@@ -111,6 +86,23 @@ FileOutput file_output_from_state(AppState& state) {
 }
 
 }  // namespace
+
+ProcessingFeedback::ProcessingFeedback(AppState& state, bool show_overlay)
+    : state_(state), overlay_(show_overlay) {
+    set_processing_cancel_key(state_, true);
+    if (overlay_ && state_.overlays) state_.overlays->show_processing();
+}
+
+ProcessingFeedback::~ProcessingFeedback() {
+    if (overlay_ && state_.overlays) state_.overlays->hide_processing();
+    set_processing_cancel_key(state_, false);
+}
+
+void set_processing_cancel_key(AppState& state, bool active) {
+    if (state.hotkey_service)
+        state.hotkey_service->if_sound(
+            [&](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
+}
 
 void emit_action_executing(AppState& state, bool executing) {
     state.platform.shell->emit_json("action-executing", executing ? "true" : "false");
