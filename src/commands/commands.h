@@ -35,5 +35,7 @@ void add_settings_commands(Dispatcher& commands);
 void add_speech_commands(Dispatcher& commands);
 /// Dictation, its reruns from the history, chat voice input and audio quick prompts.
 void add_transcription_commands(Dispatcher& commands);
+/// Generated audio: voice changes of a recording, and the preview of takes.
+void add_audio_commands(Dispatcher& commands);
 
 }  // namespace bw

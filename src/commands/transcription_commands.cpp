@@ -4,6 +4,7 @@
 #include "application/pipeline/pipeline_context.h"
 #include "application/pipeline/run_history.h"
 #include "application/post_pipeline.h"
+#include "application/speech/audio_generation.h"
 #include "application/speech/audio_run.h"
 #include "base/clock.h"
 #include "base/crypto.h"
@@ -448,10 +449,9 @@ Result<RunReply> execute_audio_quick_prompt(AppState& state, const std::string& 
 
 /// Answers the chosen file, or nothing when the user cancelled.
 std::optional<std::string> pick_audio_file(const Platform& platform) {
-    if (!platform.dialogs) return std::nullopt;
-    const auto chosen = platform.dialogs->choose_open_files("Audio", {"wav", "mp3", "ogg", "flac"});
-    if (!chosen || chosen->empty()) return std::nullopt;
-    return to_text(chosen->front());
+    const auto chosen = choose_audio_file(platform.dialogs.get());
+    if (!chosen || !*chosen) return std::nullopt;
+    return to_text(**chosen);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "application/pipeline/pipeline_context.h"
 #include "application/pipeline/run_history.h"
 #include "application/post_pipeline.h"
+#include "application/speech/audio_generation.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/scope_exit.h"
@@ -298,7 +299,29 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
         return;
     }
     if (action.mode == ActionMode::audio_generation && action.audio_gen_config) {
-        log::warn("Audio generation is not available to run action {}", action.id);
+        const auto type = action.audio_gen_config->generation_type;
+        // A voice change needs a recording, which a hotkey does not make.
+        if (type == AudioGenerationType::voice_changer || type == AudioGenerationType::audio_isolation) {
+            report(translate("error.audio_gen.not_supported"), "audio_gen", Severity::error, true);
+            emit_action_executing(state, false);
+            return;
+        }
+        auto input = gather_audio_gen_input(state, action, std::nullopt, std::nullopt);
+        if (!input) {
+            report(input.error(), "audio_gen", Severity::error, true);
+            emit_action_executing(state, false);
+            return;
+        }
+        state.processing_cancelled = false;
+        emit_action_executing(state, true);
+        std::optional<ProcessingFeedback> feedback(std::in_place, state, true);
+        const auto made = run_audio_action_generation(state, action, *std::move(input), std::nullopt);
+        feedback.reset();
+        if (state.processing_cancelled.exchange(false))
+            log::info("Audio gen {} cancelled by user during processing", action.id);
+        else if (!made)
+            report(made.error(), "audio_gen", Severity::error, true);
+        emit_action_executing(state, false);
         return;
     }
     auto copy_failed = [&](const std::string& message) {
