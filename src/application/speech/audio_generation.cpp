@@ -104,10 +104,15 @@ std::string take_stem(AppState& state, std::uint32_t take, const AudioGenInput& 
                                      state.data_dir, state.platform.clock->wall_time());
 }
 
-/// The name a take would get in `folder` now; the file is made only when the take is kept.
-Path free_path(const Path& folder, const std::string& stem, std::string_view extension) {
+/// The name a take would get in `folder` now, apart from the other takes of its preview; the file is made
+/// only when the take is kept.
+Path free_path(const Path& folder, const std::string& stem, std::string_view extension,
+               const std::vector<AudioTake>& others) {
+    const auto taken = [&](const Path& path) {
+        return path_exists(path) || std::ranges::find(others, path, &AudioTake::path) != others.end();
+    };
     Path path = folder / to_path(fmt::format("{}.{}", stem, extension));
-    for (int n = 1; path_exists(path); ++n) path = folder / to_path(fmt::format("{}_{}.{}", stem, n, extension));
+    for (int n = 1; taken(path); ++n) path = folder / to_path(fmt::format("{}_{}.{}", stem, n, extension));
     return path;
 }
 
@@ -286,7 +291,7 @@ Result<std::vector<std::string>> run_audio_generation(AppState& state, AudioGenI
         TRY_ASSIGN(auto audio, generator.take());
         const auto stem = take_stem(state, index, session.input, action_name, config);
         if (config.show_preview) {
-            session.takes.push_back(take_at(free_path(folder, stem, generator.format.extension), std::move(audio), index));
+            session.takes.push_back(take_at(free_path(folder, stem, generator.format.extension, session.takes), std::move(audio), index));
             continue;
         }
         // Never over a file that is there already, the user's own or an earlier take.
@@ -323,7 +328,6 @@ Result<> regenerate_preview_take(AppState& state) {
     {
         const auto slot = state.audio_preview->lock();
         if (!*slot) return fail(translate("error.audio_gen.failed"));
-        // The takes are not needed, and may be large.
         copy.emplace(AudioPreviewSession{.input = (*slot)->input,
                                          .config = (*slot)->config,
                                          .session_id = (*slot)->session_id,
@@ -332,6 +336,8 @@ Result<> regenerate_preview_take(AppState& state) {
                                          .output_folder = (*slot)->output_folder,
                                          .takes = {},
                                          .next_take_index = (*slot)->next_take_index});
+        // Their names only: their audio may be large.
+        for (const auto& take : (*slot)->takes) copy->takes.push_back({.path = take.path, .file_name = {}, .audio = {}, .index = take.index});
     }
     const auto& session = *copy;
     TRY_ASSIGN(const auto generator, generator_for(state, session.input, session.connection_id, session.config));
@@ -342,7 +348,8 @@ Result<> regenerate_preview_take(AppState& state) {
     }
     const auto index = session.next_take_index;
     const auto stem = take_stem(state, index, session.input, session.action_name, session.config);
-    auto take = take_at(free_path(session.output_folder, stem, generator.format.extension), *std::move(audio), index);
+    auto take = take_at(free_path(session.output_folder, stem, generator.format.extension, session.takes),
+                        *std::move(audio), index);
     const TakeReadyEvent ready{session.session_id, {index, take.file_name}};
     {
         auto slot = state.audio_preview->lock();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/speech/audio_takes.h"
+#include "infrastructure/audio/audio_takes.h"
 #include "base/dates.h"
 #include "base/file_io.h"
 #include "base/result.h"
