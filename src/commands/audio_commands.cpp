@@ -33,7 +33,8 @@ Result<RunReply> execute_sts_with_audio(AppState& state, const std::string& acti
     const auto action = find_action(state, action_id);
     if (!action) return fail(translate("error.action_not_found"));
     if (!changes_a_voice(*action)) return fail(translate("error.audio_gen.not_supported"));
-    TRY_ASSIGN(auto saved, run_audio_action_generation(state, *action, {.text = {}, .audio = audio.data}, std::nullopt));
+    TRY_ASSIGN(auto saved,
+               run_audio_action_generation(state, *action, {.text = {}, .audio = audio.data}, std::nullopt));
     return RunReply{std::move(saved)};
 }
 

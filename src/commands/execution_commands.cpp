@@ -102,8 +102,7 @@ Result<RunReply> execute_action(AppState& state, const std::string& action_id,
     }
     if (action->mode == ActionMode::audio_generation && action->audio_gen_config) {
         std::optional<AudioSource> source;
-        if (request.audio_input_source)
-            switch (*request.audio_input_source) {
+        if (request.audio_input_source) switch (*request.audio_input_source) {
                 case AudioInputSource::file_picker: source = AudioSource::file_picker; break;
                 case AudioInputSource::clipboard: source = AudioSource::clipboard; break;
                 case AudioInputSource::record: source = AudioSource::record; break;

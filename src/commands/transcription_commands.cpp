@@ -86,7 +86,8 @@ AudioRunOptions run_options(const std::optional<std::string>& connection, const 
 
 TranscriptionRerunInfo rerun_info(const std::optional<std::string>& connection,
                                   const std::optional<std::vector<SttLanguage>>& languages,
-                                  const std::optional<SttOptions>& options, const ConnectionDisplayInfo& shown) {
+                                  const std::optional<SttOptions>& options,
+                                  const ConnectionDisplayInfo& shown) {
     TranscriptionRerunInfo info{.rerun_stt_connection_id = connection,
                                 .rerun_stt_languages = languages,
                                 .connection_name = shown.connection_name,
@@ -166,8 +167,8 @@ Result<RunReply> transcribe_audio(AppState& state, const Bytes& audio, const std
             return RunReply{};
         }
         record_transcription_history(
-            state, action.id, action.name, run.error().message, run.error().elapsed_seconds, HistoryStatus::error,
-            std::nullopt,
+            state, action.id, action.name, run.error().message, run.error().elapsed_seconds,
+            HistoryStatus::error, std::nullopt,
             rerun_info(override_id, languages, stt_options_from_state(state, mode, &action),
                        resolve_connection_info(state, speech_connection)));
         return fail(run.error().message);
@@ -186,9 +187,8 @@ Result<RunReply> transcribe_audio(AppState& state, const Bytes& audio, const std
     ActionDefinition last = action;
     if (own_action && action.chained_action_id) {
         auto ports = pipeline_ports_from_state(state);
-        const ActionRunOutput root{.result = result.transcript,
-                                   .usage = result.usage,
-                                   .connection_id = result.connection_id};
+        const ActionRunOutput root{
+            .result = result.transcript, .usage = result.usage, .connection_id = result.connection_id};
         TRY_ASSIGN(auto chain, execute_chain(state, action, root, result.elapsed_seconds, ports));
         chain_ran = chain.depth > 0;
         last = std::move(chain.action);
@@ -242,8 +242,10 @@ Result<RunReply> rerun_audio_from_history(AppState& state, const std::string& en
         return candidate.id == entry_id && candidate.audio_base64;
     });
     if (entry == entries.end()) {
-        log::warn("[rerun] entry_not_found — looking for id={}, history has {} entries ({} with audio)", entry_id,
-                  entries.size(), std::ranges::count_if(entries, [](const HistoryEntry& e) { return e.audio_base64.has_value(); }));
+        log::warn("[rerun] entry_not_found — looking for id={}, history has {} entries ({} with audio)",
+                  entry_id, entries.size(), std::ranges::count_if(entries, [](const HistoryEntry& e) {
+                      return e.audio_base64.has_value();
+                  }));
         return fail(translate("error.rerun.entry_not_found"));
     }
     const SttOptions options{
@@ -255,7 +257,8 @@ Result<RunReply> rerun_audio_from_history(AppState& state, const std::string& en
         .filter_cjk_hallucinations = general ? general->filter_cjk_hallucinations : true};
 
     const auto recording = from_base64(*entry->audio_base64);
-    if (!recording) return fail("{}: {}", translate("error.base64_decode"), "the stored recording is not Base64");
+    if (!recording)
+        return fail("{}: {}", translate("error.base64_decode"), "the stored recording is not Base64");
     // Each rerun of an entry sends another form of the recording, so that one that failed may not fail again.
     const auto transform = static_cast<std::uint8_t>(entry->rerun_count + 1);
     auto audio = apply_audio_transform(*recording, transform);
@@ -267,7 +270,8 @@ Result<RunReply> rerun_audio_from_history(AppState& state, const std::string& en
     const ScopeExit executing_ends([&] { emit_action_executing(state, false); });
     state.processing_cancelled = false;
     std::optional<AudioMode> audio_mode;
-    if (audio_mode_name) audio_mode = *audio_mode_name == "instruct" ? AudioMode::instruct : AudioMode::transcribe;
+    if (audio_mode_name)
+        audio_mode = *audio_mode_name == "instruct" ? AudioMode::instruct : AudioMode::transcribe;
 
     auto ports = pipeline_ports_from_state(state);
     auto& clock = *state.platform.clock;
@@ -286,8 +290,8 @@ Result<RunReply> rerun_audio_from_history(AppState& state, const std::string& en
     const double elapsed = std::chrono::duration<double>(clock.now() - start).count();
     if (state.processing_cancelled.exchange(false)) return fail(translate("error.rerun.cancelled"));
     if (!outcome) {
-        log::error("[rerun] failed after {:.1f}s: category={}, error={}", elapsed, name_of(outcome.error().category),
-                   outcome.error().message);
+        log::error("[rerun] failed after {:.1f}s: category={}, error={}", elapsed,
+                   name_of(outcome.error().category), outcome.error().message);
         return fail(outcome.error().message);
     }
     auto& output = *outcome;
@@ -300,20 +304,22 @@ Result<RunReply> rerun_audio_from_history(AppState& state, const std::string& en
     state.history->lock()->increment_rerun_count(entry_id);
     const auto connection = stt_connection_or_default(state, entry->rerun_stt_connection_id);
     ActionDefinition action{.id = entry->action_id, .name = entry->action_name};
-    PipelineContext context{.action = action,
-                            .result = output.text,
-                            .execution_mode = ExecutionMode::clipboard,
-                            .elapsed_seconds = elapsed,
-                            .usage = output.usage,
-                            .stt_notice = stt_retry_notice(output.retry_count, output.fallback_attempts, output.text),
-                            .connection_id = output.connection_id,
-                            .audio_base64 = output.audio_base64,
-                            .audio_mode = output.audio_mode,
-                            .stt_connection_id = entry->rerun_stt_connection_id,
-                            .deliver_at_once = true,
-                            .no_overlay = true};
+    PipelineContext context{
+        .action = action,
+        .result = output.text,
+        .execution_mode = ExecutionMode::clipboard,
+        .elapsed_seconds = elapsed,
+        .usage = output.usage,
+        .stt_notice = stt_retry_notice(output.retry_count, output.fallback_attempts, output.text),
+        .connection_id = output.connection_id,
+        .audio_base64 = output.audio_base64,
+        .audio_mode = output.audio_mode,
+        .stt_connection_id = entry->rerun_stt_connection_id,
+        .deliver_at_once = true,
+        .no_overlay = true};
     context = set_audio_run_options(std::move(context), run_options(entry->rerun_stt_connection_id, options));
-    context = set_run_source_info(std::move(context), entry->action_name, resolve_connection_info(state, connection));
+    context = set_run_source_info(std::move(context), entry->action_name,
+                                  resolve_connection_info(state, connection));
     TRY(post_pipeline(state, context, std::nullopt));
     return RunReply{std::move(output.text)};
 }
@@ -342,13 +348,14 @@ Result<std::string> transcribe_chat_audio(AppState& state, const std::string& au
             state.processing_cancelled = false;
             return std::string();
         }
-        record_transcription_history(state, std::string(chat_voice_action_id), action_name, run.error().message,
-                                     run.error().elapsed_seconds, HistoryStatus::error, std::nullopt,
+        record_transcription_history(state, std::string(chat_voice_action_id), action_name,
+                                     run.error().message, run.error().elapsed_seconds, HistoryStatus::error,
+                                     std::nullopt,
                                      rerun_info(stt_connection_id, std::nullopt, std::nullopt, shown));
         return fail(run.error().message);
     }
-    auto info = rerun_info(stt_connection_id, std::nullopt, stt_options_from_state(state, SttOptionsMode::chat),
-                           shown);
+    auto info = rerun_info(stt_connection_id, std::nullopt,
+                           stt_options_from_state(state, SttOptionsMode::chat), shown);
     info.audio_base64 = run->audio_base64;
     info.audio_mode = run->audio_mode;
     info.stt_note = run->retry_notice;
@@ -367,7 +374,8 @@ ExecutionMode execution_mode_named(std::string_view name) {
 }
 
 Result<RunReply> execute_audio_quick_prompt(AppState& state, const std::string& audio_mode_name,
-                                            const std::string& label, const std::string& execution_mode_name) {
+                                            const std::string& label,
+                                            const std::string& execution_mode_name) {
     const auto path = first_clipboard_file_with_extension(*state.clipboard, clipboard_files::audio);
     if (!path) return fail(translate("error.clipboard.no_audio_file"));
     std::error_code error;
@@ -391,13 +399,13 @@ Result<RunReply> execute_audio_quick_prompt(AppState& state, const std::string& 
     {
         ProcessingFeedback feedback(state,
                                     mode == ExecutionMode::paste || mode == ExecutionMode::paste_clipboard);
-        run = run_audio_action(state,
-                               {.audio = *std::move(bytes),
-                                .action_id = "__quick_prompt__",
-                                .connection_override = override_id,
-                                .options = options,
-                                .label = "audio_qp",
-                                .audio_mode = audio_mode_name == "instruct" ? AudioMode::instruct : AudioMode::transcribe});
+        run = run_audio_action(state, {.audio = *std::move(bytes),
+                                       .action_id = "__quick_prompt__",
+                                       .connection_override = override_id,
+                                       .options = options,
+                                       .label = "audio_qp",
+                                       .audio_mode = audio_mode_name == "instruct" ? AudioMode::instruct
+                                                                                   : AudioMode::transcribe});
     }
     const auto now = state.platform.clock->wall_time();
     const ActionDefinition action{.id = "__quick_prompt__",
@@ -460,7 +468,8 @@ void add_transcription_commands(Dispatcher& commands) {
     commands.task("transcribe_audio", transcribe_audio, "audioData", "target", "language", "outputLanguage",
                   "actionId", "fromHotkey", "sttConnectionId", "isPromptbar");
     commands.task("rerun_audio_from_history", rerun_audio_from_history, "entryId", "audioMode");
-    commands.task("transcribe_chat_audio", transcribe_chat_audio, "audioBase64", "language", "sttConnectionId");
+    commands.task("transcribe_chat_audio", transcribe_chat_audio, "audioBase64", "language",
+                  "sttConnectionId");
     commands.task("execute_audio_quick_prompt", execute_audio_quick_prompt, "audioMode", "label",
                   "executionMode");
     commands.task("pick_audio_file", pick_audio_file);

@@ -46,7 +46,8 @@ protected:
     }
 
     void add_action(bool preview, std::string tag = "unused") {
-        ActionDefinition action{.id = "speak", .mode = ActionMode::audio_generation, .name = "Speak", .enabled = true};
+        ActionDefinition action{
+            .id = "speak", .mode = ActionMode::audio_generation, .name = "Speak", .enabled = true};
         AudioGenConfig config;
         config.voice_id = "ann";
         config.num_takes = 2;
@@ -55,7 +56,8 @@ protected:
         config.unused_tag = std::move(tag);
         config.auto_play = true;
         config.filename_template = "greeting";
-        config.save_config = SaveFileConfig{.save_mode = SaveMode::auto_folder, .folder_path = to_text(folder.path())};
+        config.save_config =
+            SaveFileConfig{.save_mode = SaveMode::auto_folder, .folder_path = to_text(folder.path())};
         action.audio_gen_config = config;
         app.state().action_catalog->lock()->actions().push_back(std::move(action));
     }
@@ -85,7 +87,8 @@ TEST_F(AudioGeneration, PreviewTakesAreSavedOrDiscardedAsChosenAndNeverOverAFile
     EXPECT_EQ(speak()["result"], "");
     EXPECT_EQ(files(), std::vector<std::string>{"greeting.mp3"});
     EXPECT_EQ(overlays->shown(), std::vector<std::string>{"audio preview: 2 takes"});
-    EXPECT_EQ(from_base64(app.ok("read_audio_preview_file", {{"takeIndex", 2}}).get<std::string>()), "take 2");
+    EXPECT_EQ(from_base64(app.ok("read_audio_preview_file", {{"takeIndex", 2}}).get<std::string>()),
+              "take 2");
     EXPECT_EQ(app.call("read_audio_preview_file", {{"takeIndex", 7}}).error(), "Audio generation failed");
 
     EXPECT_EQ(app.ok("audio_preview_regenerate_take"), nullptr);

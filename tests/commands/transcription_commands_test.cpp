@@ -1,9 +1,9 @@
 #include "base/crypto.h"
 #include "config/settings.h"
-#include "infrastructure/connections/connection_catalog.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/audio/wav.h"
+#include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/history/history_store.h"
 #include "support/app/test_app.h"
 #include "support/loopback_server.h"
@@ -19,7 +19,8 @@ namespace {
 std::string recording(std::size_t silence = 0) {
     std::string pcm((silence + 16000) * 2, '\0');
     for (std::size_t i = 0; i < 16000; ++i) {
-        const auto value = static_cast<std::int16_t>(8000 * std::sin(static_cast<double>(i) * 2 * M_PI * 440 / 16000));
+        const auto value =
+            static_cast<std::int16_t>(8000 * std::sin(static_cast<double>(i) * 2 * M_PI * 440 / 16000));
         std::memcpy(pcm.data() + 2 * (silence + i), &value, 2);
     }
     return pcm_to_wav(pcm, 16000);
@@ -63,23 +64,22 @@ protected:
                                   response.set_content(Json{{"text", text}}.dump(), "application/json");
                               });
         service.start();
-        app.write_data("connections.json",
-                       Json{{"connections",
-                             {{{"connection_id", "s1"},
-                               {"display_name", "Speech"},
-                               {"provider_id", "localai"},
-                               {"capabilities", {"stt"}},
-                               {"model_id", "whisper-1"},
-                               {"default_for", {"stt"}},
-                               {"endpoint_url", service.url("/v1")}},
-                              {{"connection_id", "c1"},
-                               {"display_name", "Language"},
-                               {"provider_id", "llamacpp"},
-                               {"capabilities", {"llm"}},
-                               {"model_id", "m"},
-                               {"default_for", {"llm"}},
-                               {"endpoint_url", service.url("/v1")}}}}}
-                           .dump());
+        app.write_data("connections.json", Json{{"connections",
+                                                 {{{"connection_id", "s1"},
+                                                   {"display_name", "Speech"},
+                                                   {"provider_id", "localai"},
+                                                   {"capabilities", {"stt"}},
+                                                   {"model_id", "whisper-1"},
+                                                   {"default_for", {"stt"}},
+                                                   {"endpoint_url", service.url("/v1")}},
+                                                  {{"connection_id", "c1"},
+                                                   {"display_name", "Language"},
+                                                   {"provider_id", "llamacpp"},
+                                                   {"capabilities", {"llm"}},
+                                                   {"model_id", "m"},
+                                                   {"default_for", {"llm"}},
+                                                   {"endpoint_url", service.url("/v1")}}}}}
+                                               .dump());
         app.write_data("settings.json", R"({"routing_defaults": {"default_llm_connection_id": "c1",
             "default_stt_connection_id": "s1"}, "audio": {"stt_retry_count": 1,
             "stt_fallback_model": "whisper-large", "stt_fallback_retry_count": 0}})");
@@ -162,7 +162,8 @@ TEST_F(Dictation, RepliesThatAreNoTranscriptionAreRetriedOnAnotherFormThenWithTh
     const auto warnings = app.shell->emitted("action-error");
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings.back()["category"], "stt");
-    EXPECT_TRUE(warnings.back()["message"].get<std::string>().starts_with("Provider returned no text despite 3"));
+    EXPECT_TRUE(
+        warnings.back()["message"].get<std::string>().starts_with("Provider returned no text despite 3"));
 }
 
 TEST_F(Dictation, BadRequestsAreRefusedAndAFailedRunIsRecorded) {
@@ -187,8 +188,9 @@ TEST_F(Dictation, BadRequestsAreRefusedAndAFailedRunIsRecorded) {
 TEST_F(Dictation, ChatVoiceInputIsNotVoidedByAnEarlierCancellation) {
     // A recording that the user cancelled before leaves the flag set.
     app.state().processing_cancelled = true;
-    EXPECT_EQ(app.ok("transcribe_chat_audio",
-                     {{"audioBase64", to_base64(recording())}, {"language", nullptr}, {"sttConnectionId", nullptr}}),
+    EXPECT_EQ(app.ok("transcribe_chat_audio", {{"audioBase64", to_base64(recording())},
+                                               {"language", nullptr},
+                                               {"sttConnectionId", nullptr}}),
               "hello world");
     const auto entry = history().at(0);
     EXPECT_EQ(entry.action_id, "__chat_stt__");

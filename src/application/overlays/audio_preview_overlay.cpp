@@ -19,7 +19,8 @@ void Overlays::show_audio_preview(const AudioPreviewShow& show) {
     const double width = overlay_window(kind).width * look.scale;
     const double height = overlay_window(kind).height * look.scale;
     const Point cursor = shell_.cursor_position();
-    const OverlayPlacement placement = PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
+    const OverlayPlacement placement =
+        PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
     size_window(kind, width, height);
     place(kind, placement, width, height);
 

@@ -86,8 +86,8 @@ std::string chat_prompt(const AudioRun& run, AudioMode mode,
                            {{"language_name", language_name(*run.language, languages)}});
     const auto output_name = run.output_language ? language_name(*run.output_language, languages) : "";
     if (mode == AudioMode::instruct) {
-        prompt += filled(connection.system_prompt) ? *connection.system_prompt
-                                                   : translate("prompt.audio_instruct");
+        prompt +=
+            filled(connection.system_prompt) ? *connection.system_prompt : translate("prompt.audio_instruct");
         if (run.output_language)
             prompt += translate("prompt.output_language_suffix", {{"output_language_name", output_name}});
     } else if (run.output_language) {
@@ -119,7 +119,8 @@ std::string transcription_prompt(const AudioRun& run) {
 ModelPlan plan_for(const AudioRun& run, std::string model, std::optional<AudioMode> asked,
                    const std::optional<std::vector<SttLanguage>>& languages) {
     ModelPlan plan{.model = std::move(model)};
-    plan.chat_route = uses_chat_route(run.preset ? &*run.preset : nullptr, run.connection.provider_id, plan.model);
+    plan.chat_route =
+        uses_chat_route(run.preset ? &*run.preset : nullptr, run.connection.provider_id, plan.model);
     // A transcription service can only transcribe.
     plan.mode = plan.chat_route ? asked.value_or(run.connection.audio_mode.value_or(AudioMode::transcribe))
                                 : AudioMode::transcribe;
@@ -152,10 +153,10 @@ public:
         const bool transcribing = plan.mode == AudioMode::transcribe;
         for (std::uint32_t attempt = 0; attempt < count; ++attempt) {
             if (attempt > 0 && ports_.cancelled && ports_.cancelled()) break;
-            const auto audio = attempt == 0 || !run_.plain_wav
-                                   ? request_.recording
-                                   : apply_audio_transform(request_.recording,
-                                                           static_cast<std::uint8_t>(attempt % 4));
+            const auto audio =
+                attempt == 0 || !run_.plain_wav
+                    ? request_.recording
+                    : apply_audio_transform(request_.recording, static_cast<std::uint8_t>(attempt % 4));
             ++attempts.made;
             TRY_ASSIGN(auto reply, call(plan, audio));
             add_usage(usage_, reply.usage);
@@ -183,8 +184,9 @@ private:
         }
         if (auto counted = check_and_count_api_call(*ports_.usage, limit); !counted) {
             auto [message, limit_reached] = std::move(counted).error();
-            return provider_failure(limit_reached ? ErrorCategory::api_limit_error : ErrorCategory::provider_error,
-                                    std::move(message), config.provider_id);
+            return provider_failure(
+                limit_reached ? ErrorCategory::api_limit_error : ErrorCategory::provider_error,
+                std::move(message), config.provider_id);
         }
         log::info("[http-safety] API call recorded (transcription)");
         auto reply = run_.provider->transcribe(
@@ -199,7 +201,8 @@ private:
 
     std::string clean(std::string text, AudioMode mode) const {
         if (request_.unwrap_json) text = unwrap_json_transcript(text);
-        text = normalize_reply(text, ports_.strip_phrases ? ports_.strip_phrases() : std::vector<std::string>{});
+        text =
+            normalize_reply(text, ports_.strip_phrases ? ports_.strip_phrases() : std::vector<std::string>{});
         const bool cjk_spoken = (run_.language && is_cjk_language(*run_.language)) ||
                                 (run_.output_language && is_cjk_language(*run_.output_language));
         if (request_.filter_cjk && mode == AudioMode::transcribe && run_.language && !cjk_spoken)
@@ -218,20 +221,20 @@ ProviderResult<AudioRun> open_run(const AudioPipelineRequest& request, PipelineP
     const auto missing = [](std::string message) {
         return provider_failure(ErrorCategory::missing_config, std::move(message));
     };
-    auto connection_id =
-        request.connection_id && !request.connection_id->empty()
-            ? request.connection_id
-            : resolver.default_connection(Capability::stt);
+    auto connection_id = request.connection_id && !request.connection_id->empty()
+                             ? request.connection_id
+                             : resolver.default_connection(Capability::stt);
     if (!connection_id || connection_id->empty()) return missing(translate("error.no_stt_connection"));
     auto connection = resolver.find_connection(*connection_id);
     if (!connection) return missing(translate("error.stt_connection_not_found"));
     auto provider = resolver.provider(connection->provider_id);
     if (!provider) return missing(provider.error());
     if (!connection->has(Capability::stt))
-        return provider_failure(ErrorCategory::capability_mismatch,
-                                translate("error.capability_mismatch_detail",
-                                          {{"connection_id", connection->connection_id}, {"capability", "stt"}}),
-                                connection->provider_id);
+        return provider_failure(
+            ErrorCategory::capability_mismatch,
+            translate("error.capability_mismatch_detail",
+                      {{"connection_id", connection->connection_id}, {"capability", "stt"}}),
+            connection->provider_id);
     auto preset = resolver.find_preset(connection->provider_id);
     const auto api_key = resolver.api_key(*connection);
     if (preset && preset->requires_auth && connection->auth_method != AuthMethod::none &&
@@ -239,8 +242,9 @@ ProviderResult<AudioRun> open_run(const AudioPipelineRequest& request, PipelineP
         return provider_failure(ErrorCategory::auth_missing, translate("error.api_key_missing"),
                                 connection->provider_id);
 
-    auto config = build_provider_config(*connection, api_key, preset ? preset->default_endpoint_url : std::nullopt,
-                                        resolver.custom_fields(*connection), std::nullopt);
+    auto config =
+        build_provider_config(*connection, api_key, preset ? preset->default_endpoint_url : std::nullopt,
+                              resolver.custom_fields(*connection), std::nullopt);
     AudioRun run{.connection = *std::move(connection),
                  .preset = std::move(preset),
                  .provider = *std::move(provider),
@@ -270,15 +274,15 @@ ProviderResult<std::string> translate_transcript(const std::string& text, const 
     const auto preset = resolver.find_preset(connection->provider_id);
     const auto system_prompt =
         translate("prompt.translation_system", {{"target_lang_name", language_name(language, languages)}});
-    const auto config =
-        build_provider_config(*connection, resolver.api_key(*connection),
-                              preset ? preset->default_endpoint_url : std::nullopt,
-                              resolver.custom_fields(*connection), system_prompt);
+    const auto config = build_provider_config(*connection, resolver.api_key(*connection),
+                                              preset ? preset->default_endpoint_url : std::nullopt,
+                                              resolver.custom_fields(*connection), system_prompt);
     TRY_ASSIGN(auto reply, provider_chat({{.role = "system", .content = system_prompt},
                                           {.role = "user", .content = text}},
                                          **provider, config, *ports.usage, ports.daily_api_call_limit()));
     add_usage(usage, reply.usage);
-    return normalize_reply(reply.text, ports.strip_phrases ? ports.strip_phrases() : std::vector<std::string>{});
+    return normalize_reply(reply.text,
+                           ports.strip_phrases ? ports.strip_phrases() : std::vector<std::string>{});
 }
 
 }  // namespace
@@ -313,7 +317,8 @@ AudioResult execute_audio_pipeline(AudioPipelineRequest request, PipelinePorts& 
     std::string source = text.value_or("");
     std::string final_text = source;
     if (!primary.chat_route && run.output_language && !is_blank(source)) {
-        TRY_ASSIGN(final_text, translate_transcript(source, *run.output_language, request.languages, ports, usage));
+        TRY_ASSIGN(final_text,
+                   translate_transcript(source, *run.output_language, request.languages, ports, usage));
     }
     return AudioPipelineOutput{.text = std::move(final_text),
                                .source_text = std::move(source),

@@ -49,6 +49,7 @@ struct AudioPipelineOutput {
 
 /// Transcribes the recording, or answers it when the mode is instruct. A run where no attempt gave a usable
 /// text succeeds with the empty text. Blocks until done; run it on a task. Emits nothing.
-ProviderResult<AudioPipelineOutput> execute_audio_pipeline(AudioPipelineRequest request, PipelinePorts& ports);
+ProviderResult<AudioPipelineOutput> execute_audio_pipeline(AudioPipelineRequest request,
+                                                           PipelinePorts& ports);
 
 }  // namespace bw

@@ -135,7 +135,8 @@ PipelinePorts pipeline_ports_from_state(AppState& state) {
                 RetryPhrases retry;
                 if (state.user_retry_phrases)
                     state.user_retry_phrases->if_sound([&](UserRetryPhrasesService& service) {
-                        for (const auto& phrase : service.content.phrases) retry.phrases.push_back(phrase.phrase);
+                        for (const auto& phrase : service.content.phrases)
+                            retry.phrases.push_back(phrase.phrase);
                         if (service.content.max_response_length)
                             retry.max_length = static_cast<std::size_t>(*service.content.max_response_length);
                     });

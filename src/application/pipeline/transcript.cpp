@@ -1,9 +1,9 @@
 #include "application/pipeline/transcript.h"
 
 #include "base/json.h"
+#include "base/text.h"
 
 #include <nlohmann/json.hpp>
-#include "base/text.h"
 
 #include <array>
 #include <utility>
@@ -89,8 +89,8 @@ bool is_unusable_transcript(std::string_view text, bool transcribing, const Usab
     if (char_count(lower) < rules.retry_phrase_max_length)
         for (const auto& phrase : rules.retry_phrases)
             if (!phrase.empty() && lower.contains(phrase)) return true;
-    if (const auto echo = to_lower(trim(first_chars(rules.sent_prompt, 40))); !echo.empty() &&
-                                                                           lower.contains(echo))
+    if (const auto echo = to_lower(trim(first_chars(rules.sent_prompt, 40)));
+        !echo.empty() && lower.contains(echo))
         return true;
     const auto bare = without_final_punctuation(trim(lower));
     for (const auto reply : no_speech_replies)

@@ -8,9 +8,9 @@
 #include "base/record.h"
 #include "base/text.h"
 #include "config/settings.h"
+#include "domain/provider.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/clipboard/clipboard_snapshot.h"
-#include "domain/provider.h"
 #include "infrastructure/file_output/save_to_file.h"
 #include "locale/translate.h"
 #include "platform/dialogs.h"
@@ -59,8 +59,8 @@ AudioGenRequest build_request(const AudioGenInput& input, const AudioGenConfig& 
             .audio = input.audio.value_or(""),
             .model = model_for(config.generation_type, configured_model),
             .voice_id = config.voice_id.value_or(""),
-            .voice_settings = config.voice_settings ? std::optional(to_json_text(*config.voice_settings))
-                                                    : std::nullopt,
+            .voice_settings =
+                config.voice_settings ? std::optional(to_json_text(*config.voice_settings)) : std::nullopt,
             .language_code = config.language_code,
             .seed = config.seed,
             .output_format = isolation ? std::string() : config.output_format,
@@ -118,7 +118,10 @@ Path free_path(const Path& folder, const std::string& stem, std::string_view ext
 
 AudioTake take_at(Path path, std::string audio, std::uint32_t index) {
     auto file_name = to_text(path.filename());
-    return {.path = std::move(path), .file_name = std::move(file_name), .audio = std::move(audio), .index = index};
+    return {.path = std::move(path),
+            .file_name = std::move(file_name),
+            .audio = std::move(audio),
+            .index = index};
 }
 
 AudioPreviewShow preview_show(const AudioPreviewSession& session) {
@@ -173,7 +176,8 @@ Result<Path> resolve_audio_output_folder(AppState& state, const AudioGenConfig& 
     if (config.save_config && is_directory(config.save_config->folder_path))
         return to_path(*config.save_config->folder_path);
     const auto default_folder = state.settings->read_or(
-        std::optional<std::string>(), [](const SettingsSchema& settings) { return settings.app.default_save_folder; });
+        std::optional<std::string>(),
+        [](const SettingsSchema& settings) { return settings.app.default_save_folder; });
     if (is_directory(default_folder)) return to_path(*default_folder);
     if (state.platform.folders)
         if (auto desktop = state.platform.folders->find(KnownFolder::desktop)) return *desktop;
@@ -234,7 +238,8 @@ std::string audio_gen_connection(AppState& state, const ActionDefinition& action
         return *action.audio_gen_connection_id;
     const auto type = action.audio_gen_config ? action.audio_gen_config->generation_type
                                               : AudioGenerationType::text_to_speech;
-    const bool speech = type == AudioGenerationType::text_to_speech || type == AudioGenerationType::sound_effects;
+    const bool speech =
+        type == AudioGenerationType::text_to_speech || type == AudioGenerationType::sound_effects;
     return state.settings
         ->read_or(std::optional<std::string>(),
                   [&](const SettingsSchema& settings) {
@@ -245,7 +250,8 @@ std::string audio_gen_connection(AppState& state, const ActionDefinition& action
 }
 
 Result<std::string> run_audio_action_generation(AppState& state, const ActionDefinition& action,
-                                                AudioGenInput input, std::optional<SaveMode> save_mode_override) {
+                                                AudioGenInput input,
+                                                std::optional<SaveMode> save_mode_override) {
     if (!action.audio_gen_config) return fail(translate("error.audio_gen.not_supported"));
     auto config = *action.audio_gen_config;
     if (save_mode_override) {
@@ -253,7 +259,8 @@ Result<std::string> run_audio_action_generation(AppState& state, const ActionDef
         config.save_config->save_mode = *save_mode_override;
     }
     const auto connection = audio_gen_connection(state, action);
-    TRY_ASSIGN(const auto saved, run_audio_generation(state, std::move(input), action.name, connection, config));
+    TRY_ASSIGN(const auto saved,
+               run_audio_generation(state, std::move(input), action.name, connection, config));
     auto joined = join(saved, ", ");
     if (!joined.empty())
         record_action_history(state, apply_connection_info({.action = action, .input = {}, .output = joined},
@@ -291,7 +298,8 @@ Result<std::vector<std::string>> run_audio_generation(AppState& state, AudioGenI
         TRY_ASSIGN(auto audio, generator.take());
         const auto stem = take_stem(state, index, session.input, action_name, config);
         if (config.show_preview) {
-            session.takes.push_back(take_at(free_path(folder, stem, generator.format.extension, session.takes), std::move(audio), index));
+            session.takes.push_back(take_at(
+                free_path(folder, stem, generator.format.extension, session.takes), std::move(audio), index));
             continue;
         }
         // Never over a file that is there already, the user's own or an earlier take.
@@ -302,7 +310,8 @@ Result<std::vector<std::string>> run_audio_generation(AppState& state, AudioGenI
     }
     session.next_take_index = count + 1;
     const auto show = preview_show(session);
-    state.audio_preview->if_sound([&](std::optional<AudioPreviewSession>& slot) { slot = std::move(session); });
+    state.audio_preview->if_sound(
+        [&](std::optional<AudioPreviewSession>& slot) { slot = std::move(session); });
 
     if (config.show_preview) {
         if (state.overlays) state.overlays->show_audio_preview(show);
@@ -337,10 +346,12 @@ Result<> regenerate_preview_take(AppState& state) {
                                          .takes = {},
                                          .next_take_index = (*slot)->next_take_index});
         // Their names only: their audio may be large.
-        for (const auto& take : (*slot)->takes) copy->takes.push_back({.path = take.path, .file_name = {}, .audio = {}, .index = take.index});
+        for (const auto& take : (*slot)->takes)
+            copy->takes.push_back({.path = take.path, .file_name = {}, .audio = {}, .index = take.index});
     }
     const auto& session = *copy;
-    TRY_ASSIGN(const auto generator, generator_for(state, session.input, session.connection_id, session.config));
+    TRY_ASSIGN(const auto generator,
+               generator_for(state, session.input, session.connection_id, session.config));
     auto audio = generator.take();
     if (!audio) {
         state.platform.shell->emit_event("audio-preview-error", PreviewError{audio.error()});

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "infrastructure/audio/audio_takes.h"
 #include "base/dates.h"
 #include "base/file_io.h"
 #include "base/result.h"
 #include "domain/action.h"
 #include "domain/action_audio.h"
+#include "infrastructure/audio/audio_takes.h"
 
 #include <cstdint>
 #include <optional>
@@ -47,7 +47,8 @@ std::string audio_gen_connection(AppState& state, const ActionDefinition& action
 /// Runs an audio-generation action on `input`, with the save mode replaced when asked, and records what it
 /// saved in the history. Answers the saved paths joined by ", ", empty for a preview.
 Result<std::string> run_audio_action_generation(AppState& state, const ActionDefinition& action,
-                                                AudioGenInput input, std::optional<SaveMode> save_mode_override);
+                                                AudioGenInput input,
+                                                std::optional<SaveMode> save_mode_override);
 
 /// The configuration's folder, else the default save folder, else the Desktop; each must exist.
 Result<Path> resolve_audio_output_folder(AppState& state, const AudioGenConfig& config);

@@ -23,8 +23,8 @@ struct Overrides {
 Overrides overrides_of(const SettingsSchema& settings, SttOptionsMode mode, const ActionDefinition* action) {
     switch (mode) {
         case SttOptionsMode::chat:
-            return {settings.chat_stt_retry_count, settings.chat_stt_unwrap_json, settings.chat_stt_fallback_model,
-                    settings.chat_stt_fallback_retry_count};
+            return {settings.chat_stt_retry_count, settings.chat_stt_unwrap_json,
+                    settings.chat_stt_fallback_model, settings.chat_stt_fallback_retry_count};
         case SttOptionsMode::promptbar:
             return {settings.promptbar_stt_retry_count, settings.promptbar_stt_unwrap_json,
                     settings.promptbar_stt_fallback_model, settings.promptbar_stt_fallback_retry_count};
@@ -72,17 +72,19 @@ std::string recording_too_large_message(std::uintmax_t bytes) {
 void warn_empty_transcription(AppState& state, const std::string& action_id, std::uint32_t retries,
                               std::uint32_t fallback_attempts, const std::optional<TokenUsage>& usage) {
     const auto attempts = retries + fallback_attempts + 1;
-    const auto tokens = usage ? fmt::format("{}+{}={}", usage->prompt_tokens, usage->completion_tokens,
-                                            usage->total_tokens)
-                              : std::string("0+0=0");
-    log::warn("[stt] empty transcription result — {} attempt(s) ({} primary retries + {} fallback), tokens={}",
-              attempts, retries, fallback_attempts, tokens);
-    emit_action_error(state, {.message = translate("warning.stt.empty_response",
-                                                   {{"attempts", std::to_string(attempts)}, {"tokens", tokens}}),
-                              .action_id = action_id,
-                              .category = "stt",
-                              .level = Severity::warning,
-                              .bring_to_front = false});
+    const auto tokens =
+        usage ? fmt::format("{}+{}={}", usage->prompt_tokens, usage->completion_tokens, usage->total_tokens)
+              : std::string("0+0=0");
+    log::warn(
+        "[stt] empty transcription result — {} attempt(s) ({} primary retries + {} fallback), tokens={}",
+        attempts, retries, fallback_attempts, tokens);
+    emit_action_error(state,
+                      {.message = translate("warning.stt.empty_response",
+                                            {{"attempts", std::to_string(attempts)}, {"tokens", tokens}}),
+                       .action_id = action_id,
+                       .category = "stt",
+                       .level = Severity::warning,
+                       .bring_to_front = false});
 }
 
 Result<AudioRunResult, AudioRunFailure> run_audio_action(AppState& state, AudioRunRequest request) {
@@ -123,8 +125,8 @@ Result<AudioRunResult, AudioRunFailure> run_audio_action(AppState& state, AudioR
     }
     if (!outcome) {
         const auto& error = outcome.error();
-        log::error("[{}] failed after {:.1f}s: category={}, error={}", label, elapsed, name_of(error.category),
-                   error.message);
+        log::error("[{}] failed after {:.1f}s: category={}, error={}", label, elapsed,
+                   name_of(error.category), error.message);
         return std::unexpected(AudioRunFailure{.message = error.message, .elapsed_seconds = elapsed});
     }
     auto& output = *outcome;
