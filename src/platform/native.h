@@ -6,6 +6,7 @@ namespace bw {
 
 class Autostart;
 class ChildProcesses;
+class Clipboard;
 class Credentials;
 class Files;
 class Folders;
@@ -30,6 +31,12 @@ std::shared_ptr<InputHooks> make_input_hooks();
 std::shared_ptr<Keystrokes> make_keystrokes();
 std::shared_ptr<Processes> make_processes();
 std::shared_ptr<UserLocale> make_user_locale();
+
+#ifdef _WIN32
+/// Callable from any thread. Elsewhere the clipboard is the toolkit's, whose GUI thread also serves our
+/// copies to other programs.
+std::shared_ptr<Clipboard> make_clipboard();
+#endif
 
 }  // namespace native
 }  // namespace bw

@@ -62,7 +62,11 @@ const WindowSpec initial_windows[] = {
 Platform native_platform(Desktop& desktop) {
     Platform platform;
     platform.autostart = native::make_autostart();
+#ifdef _WIN32
+    platform.clipboard = native::make_clipboard();
+#else
     platform.clipboard = desktop.clipboard();
+#endif
     platform.files = native::make_files();
     platform.folders = native::make_folders();
     platform.clock = std::make_shared<SystemClock>();
