@@ -11,6 +11,7 @@ class Credentials;
 class Files;
 class Folders;
 class Foreground;
+class GraphicsAdapters;
 class InputHooks;
 class Keystrokes;
 class Processes;
@@ -26,6 +27,7 @@ std::shared_ptr<Credentials> make_credentials();
 std::shared_ptr<Files> make_files();
 std::shared_ptr<Folders> make_folders();
 std::shared_ptr<Foreground> make_foreground();
+std::shared_ptr<GraphicsAdapters> make_graphics_adapters();
 /// The hooks and the keystrokes share one device, which tells our own keys from the user's.
 std::shared_ptr<InputHooks> make_input_hooks();
 std::shared_ptr<Keystrokes> make_keystrokes();

@@ -73,6 +73,7 @@ Platform native_platform(Desktop& desktop) {
     platform.credentials = native::make_credentials();
     platform.dialogs = qt::make_dialogs();
     platform.foreground = native::make_foreground();
+    platform.graphics_adapters = native::make_graphics_adapters();
     platform.input_hooks = native::make_input_hooks();
     platform.keystrokes = native::make_keystrokes();
     platform.images = qt::make_images();
