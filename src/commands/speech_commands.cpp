@@ -10,9 +10,9 @@
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/routing.h"
 #include "infrastructure/whisper/graphics_adapters.h"
-#include "platform/graphics_adapters.h"
 #include "infrastructure/whisper/whisper_manager.h"
 #include "locale/translate.h"
+#include "platform/graphics_adapters.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
 

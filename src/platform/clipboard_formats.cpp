@@ -61,8 +61,8 @@ Number number_at(std::string_view bytes, std::size_t offset) {
     return static_cast<Number>(bits);
 }
 
-constexpr std::uint32_t plain_rows = 0;  // BI_RGB
-constexpr std::uint32_t masked_rows = 3;  // BI_BITFIELDS
+constexpr std::uint32_t plain_rows = 0;              // BI_RGB
+constexpr std::uint32_t masked_rows = 3;             // BI_BITFIELDS
 constexpr std::uint32_t masked_rows_with_alpha = 6;  // BI_ALPHABITFIELDS
 constexpr std::uint32_t info_header_size = 40;
 constexpr std::uint32_t v5_header_size = 124;
@@ -83,14 +83,16 @@ std::string html_format_of(std::string_view fragment) {
     constexpr std::string_view before = "<html><body>\r\n<!--StartFragment-->";
     constexpr std::string_view after = "<!--EndFragment-->\r\n</body>\r\n</html>";
     const auto header = [](std::size_t start_html, std::size_t end_html, std::size_t start, std::size_t end) {
-        return fmt::format("Version:0.9\r\nStartHTML:{:010}\r\nEndHTML:{:010}\r\nStartFragment:{:010}\r\n"
-                           "EndFragment:{:010}\r\n",
-                           start_html, end_html, start, end);
+        return fmt::format(
+            "Version:0.9\r\nStartHTML:{:010}\r\nEndHTML:{:010}\r\nStartFragment:{:010}\r\n"
+            "EndFragment:{:010}\r\n",
+            start_html, end_html, start, end);
     };
     const std::size_t start_html = header(0, 0, 0, 0).size();
     const std::size_t start = start_html + before.size();
     const std::size_t end = start + fragment.size();
-    return fmt::format("{}{}{}{}", header(start_html, end + after.size(), start, end), before, fragment, after);
+    return fmt::format("{}{}{}{}", header(start_html, end + after.size(), start, end), before, fragment,
+                       after);
 }
 
 std::optional<ClipboardImage> image_of_bitmap(std::string_view bitmap) {
@@ -117,7 +119,8 @@ std::optional<ClipboardImage> image_of_bitmap(std::string_view bitmap) {
         if (bitmap.size() < at + count * 4) return std::nullopt;
         for (std::size_t index = 0; index < count; ++index)
             masks[index] = number_at<std::uint32_t>(bitmap, at + index * 4);
-        if (header_size > info_header_size && header_size >= 56) masks[3] = number_at<std::uint32_t>(bitmap, 52);
+        if (header_size > info_header_size && header_size >= 56)
+            masks[3] = number_at<std::uint32_t>(bitmap, 52);
     } else if (compression != plain_rows) {
         return std::nullopt;
     }
@@ -126,7 +129,8 @@ std::optional<ClipboardImage> image_of_bitmap(std::string_view bitmap) {
     if (offset > bitmap.size() || (bitmap.size() - offset) / stride < static_cast<std::size_t>(rows))
         return std::nullopt;
 
-    ClipboardImage image{.width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(rows)};
+    ClipboardImage image{.width = static_cast<std::uint32_t>(width),
+                         .height = static_cast<std::uint32_t>(rows)};
     image.rgba.resize(std::size_t{image.width} * image.height * 4);
     bool any_alpha = false;
     for (std::size_t y = 0; y < image.height; ++y) {
@@ -153,7 +157,8 @@ std::optional<ClipboardImage> image_of_bitmap(std::string_view bitmap) {
     }
     // Most programs leave the fourth byte at zero when they mean no transparency at all.
     if (bits == 32 && (!any_alpha || (compression != plain_rows && masks[3] == 0)))
-        for (std::size_t index = 3; index < image.rgba.size(); index += 4) image.rgba[index] = static_cast<char>(0xFF);
+        for (std::size_t index = 3; index < image.rgba.size(); index += 4)
+            image.rgba[index] = static_cast<char>(0xFF);
     return image;
 }
 
@@ -167,12 +172,14 @@ std::string bitmap_of(const ClipboardImage& image) {
     append_number(bitmap, std::uint16_t{32});  // bits a pixel
     append_number(bitmap, masked_rows);
     append_number(bitmap, size);
-    for (int unused = 0; unused < 4; ++unused) append_number(bitmap, std::uint32_t{0});  // resolution, palette
-    for (const std::uint32_t mask : {0x00FF0000U, 0x0000FF00U, 0x000000FFU, 0xFF000000U}) append_number(bitmap, mask);
+    for (int unused = 0; unused < 4; ++unused)
+        append_number(bitmap, std::uint32_t{0});  // resolution, palette
+    for (const std::uint32_t mask : {0x00FF0000U, 0x0000FF00U, 0x000000FFU, 0xFF000000U})
+        append_number(bitmap, mask);
     append_number(bitmap, std::uint32_t{0x73524742});  // the colour space is sRGB
-    bitmap.append(36 + 12, '\0');                       // its end points and gamma, unused for sRGB
+    bitmap.append(36 + 12, '\0');                      // its end points and gamma, unused for sRGB
     append_number(bitmap, std::uint32_t{4});           // rendered as a picture
-    bitmap.append(12, '\0');                            // no profile
+    bitmap.append(12, '\0');                           // no profile
     for (std::size_t y = image.height; y-- > 0;)
         for (std::size_t x = 0; x < image.width; ++x) {
             const char* const pixel = image.rgba.data() + (y * image.width + x) * 4;

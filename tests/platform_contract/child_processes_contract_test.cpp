@@ -1,9 +1,9 @@
 // What the Linux and the Windows side both promise of child programs.
 #include "platform/child_processes.h"
-
 #include "platform/folders.h"
 #include "platform/native.h"
 #include "support/checks.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {
@@ -35,9 +35,13 @@ Command quick() {
 const Path missing = "/nonexistent/whisper-server";
 #endif
 
-TEST(ChildProcesses, RunsUntilStoppedAndNoticesAnEndOfItsOwn) {
+TEST(ChildProcesses, RunsFromAFolderWithSpacesAndNonLatinLettersUntilStoppedAndNoticesAnEndOfItsOwn) {
     const auto children = native::make_child_processes();
-    const auto [program, arguments] = long_running();
+    const auto [installed, arguments] = long_running();
+    const TempDir folder;
+    const Path program = folder / "Programme und Daten 日本 Ω" / installed.filename();
+    ASSERT_OK(create_folders(program.parent_path()));
+    std::filesystem::copy_file(installed, program);
     auto sleeper = children->start(program, arguments).value();
     EXPECT_TRUE(sleeper->running());
     sleeper->stop();

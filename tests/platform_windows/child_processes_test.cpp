@@ -15,7 +15,8 @@ namespace {
 std::optional<DWORD> child_of(DWORD parent) {
     const native::Handle snapshot = native::file_handle(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{.dwSize = sizeof(PROCESSENTRY32W)};
-    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry))
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry))
         if (entry.th32ParentProcessID == parent) return entry.th32ProcessID;
     return std::nullopt;
 }

@@ -38,11 +38,12 @@ int child_main(int count, wchar_t** arguments) {
         ::Sleep(INFINITE);
     } else if (mode == L"--hold-clipboard") {
         // Another program that keeps the clipboard open for its window.
-        const HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                                              nullptr);
+        const HWND window =
+            ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         if (::OpenClipboard(window)) ::Sleep(INFINITE);
     } else if (mode == L"--start-hanging-child") {
-        const auto hanging = bw::native::make_child_processes()->start(*bw::native::program_path(), {"--hang"});
+        const auto hanging =
+            bw::native::make_child_processes()->start(*bw::native::program_path(), {"--hang"});
         if (hanging) ::Sleep(INFINITE);
     }
     return 0;

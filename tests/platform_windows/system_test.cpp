@@ -1,8 +1,8 @@
 // Start at login, the user's locale and the access list of private files.
 #include "platform/autostart.h"
 #include "platform/files.h"
-#include "platform/graphics_adapters.h"
 #include "platform/folders.h"
+#include "platform/graphics_adapters.h"
 #include "platform/native.h"
 #include "platform/user_locale.h"
 #include "platform/windows/win32.h"

@@ -59,9 +59,9 @@ class WindowsChildProcesses final : public ChildProcesses {
 public:
     Result<std::unique_ptr<ChildProcess>> start(const Path& program,
                                                 const std::vector<std::string>& arguments) override {
-        const Handle nothing =
-            file_handle(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      &inheritable, OPEN_EXISTING, 0, nullptr));
+        const Handle nothing = file_handle(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                                         OPEN_EXISTING, 0, nullptr));
         if (!nothing) return fail("Could not start '{}': {}", to_text(program), last_error_text());
         auto child = launch(program.native(), widened(arguments), nothing.get(), nothing.get());
         if (!child) return fail("Could not start '{}': {}", to_text(program), child.error());

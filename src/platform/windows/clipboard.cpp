@@ -85,7 +85,8 @@ std::string with_lf(std::wstring_view wide) {
     std::wstring plain;
     plain.reserve(wide.size());
     for (std::size_t index = 0; index < wide.size(); ++index)
-        if (!(wide[index] == L'\r' && index + 1 < wide.size() && wide[index + 1] == L'\n')) plain += wide[index];
+        if (!(wide[index] == L'\r' && index + 1 < wide.size() && wide[index + 1] == L'\n'))
+            plain += wide[index];
     return narrow(plain);
 }
 

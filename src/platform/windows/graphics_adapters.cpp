@@ -25,10 +25,11 @@ class WindowsGraphicsAdapters final : public GraphicsAdapters {
 public:
     Result<std::vector<std::string>> names() override {
         Released<IDXGIFactory1> factory;
-        if (const HRESULT made = ::CreateDXGIFactory1(__uuidof(IDXGIFactory1),
-                                                      reinterpret_cast<void**>(&factory.pointer));
+        if (const HRESULT made =
+                ::CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory.pointer));
             FAILED(made))
-            return fail("the graphics infrastructure did not answer: {}", error_text(static_cast<DWORD>(made)));
+            return fail("the graphics infrastructure did not answer: {}",
+                        error_text(static_cast<DWORD>(made)));
         std::vector<std::string> names;
         for (UINT index = 0;; ++index) {
             Released<IDXGIAdapter1> adapter;

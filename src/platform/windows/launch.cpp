@@ -79,7 +79,6 @@ Result<Child> launch(const std::wstring& program, const std::vector<std::wstring
     return Child{Handle(started.hProcess), Handle(started.hThread)};
 }
 
-
 std::vector<std::wstring> widened(const std::vector<std::string>& arguments) {
     std::vector<std::wstring> wide;
     for (const auto& argument : arguments) wide.push_back(widen(argument));
