@@ -259,8 +259,7 @@ public:
     Result<> show_on_top(std::string_view label) override {
         return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            show_overlay_on_top(*window);
-            return {};
+            return show_overlay_on_top(*window);
         });
     }
 

@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#ifdef _WIN32
+#include "platform/windows/overlay_window.h"
+#endif
+
 namespace bw {
 
 namespace {
@@ -17,11 +21,20 @@ void make_overlay(QWidget& window, bool focusable) {
     window.setAttribute(Qt::WA_ShowWithoutActivating, !focusable);
     window.setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
     window.move(parking_place);
+#ifdef _WIN32
+    if (!focusable) native::refuse_activation(window.winId());
+#endif
 }
 
-void show_overlay_on_top(QWidget& window) {
+Result<> show_overlay_on_top(QWidget& window) {
     if (!window.isVisible()) window.show();
+#ifdef _WIN32
+    // Raising may activate the window; the system's own call promises not to.
+    return native::show_topmost_inactive(window.winId());
+#else
     window.raise();
+    return {};
+#endif
 }
 
 }  // namespace bw

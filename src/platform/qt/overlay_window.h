@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 class QWidget;
 
 namespace bw {
@@ -10,6 +12,6 @@ namespace bw {
 void make_overlay(QWidget& window, bool focusable);
 
 /// Shows an overlay where it stands and lifts it above the others, without activating it.
-void show_overlay_on_top(QWidget& window);
+Result<> show_overlay_on_top(QWidget& window);
 
 }  // namespace bw
