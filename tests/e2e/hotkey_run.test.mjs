@@ -10,6 +10,7 @@ import {
   clipboardAs,
   clipboardText,
   focusedWindow,
+  ourWindowsOnScreen,
   press,
   saved,
   savedWhen,
@@ -169,19 +170,30 @@ test("an image or a file list on the clipboard is there again after a static-tex
 test("the result overlay shows the answer in place, and the editor keeps the keyboard", async () => {
   await desk.changeAction("default_rewrite", { hotkey_execution_mode: "overlay", auto_copy_before: true });
   const editor = await desk.editorWith("overlay.txt", "show me");
-  xdotool("mousemove", 400, 300);
+  const cursor = { x: 400, y: 300 };
+  xdotool("mousemove", cursor.x, cursor.y);
+  const before = ourWindowsOnScreen().map((window) => window.id);
   press("ctrl+shift+alt+r");
-  const overlay = await waitFor("the result overlay's page", async () => {
+  const overlay = await waitFor("the result overlay on screen", () =>
+    ourWindowsOnScreen().find((window) => !before.includes(window.id)),
+  );
+  const page = await waitFor("the result overlay's page", async () => {
     for (const target of desk.program.browser.targets())
       if (target.type() === "page" && new URL(target.url()).hash === "#result-overlay") return target.page();
     return undefined;
   });
-  await waitFor("the answer in the result overlay", () =>
-    overlay.evaluate(
-      () => document.visibilityState === "visible" && document.body.textContent.includes("SHOW ME"),
-    ),
-  );
+  assert.ok(await page.evaluate(() => document.body.textContent.includes("SHOW ME")));
   if (shots) screenshot(`${shots}/result-overlay.png`);
+  // On the screen, clear of the editor, and near where the user was working.
+  const gap = (point, start, size) => Math.max(0, start - point, point - (start + size));
+  const { x, y, width, height } = overlay;
+  assert.ok(x >= 0 && y >= 0 && x + width <= 1600 && y + height <= 1000, JSON.stringify(overlay));
+  assert.ok(Math.hypot(gap(cursor.x, x, width), gap(cursor.y, y, height)) < 300, JSON.stringify(overlay));
+  const frame = execFileSync("xdotool", ["getwindowgeometry", "--shell", editor.window], {
+    encoding: "utf8",
+  });
+  const editorRight = Number(frame.match(/X=(-?\d+)/)[1]) + Number(frame.match(/WIDTH=(\d+)/)[1]);
+  assert.ok(x >= editorRight, `the overlay at ${x} covers the editor, which ends at ${editorRight}`);
   assert.equal(focusedWindow(), editor.window);
   // What the user types goes on reaching the editor.
   xdotool("key", "End");
