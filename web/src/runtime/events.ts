@@ -68,7 +68,7 @@ export interface EventPayloads {
   "prompt-library-open": unknown;
   "whisper-status": WhisperStatus;
   "whisper-download-progress": { downloaded_bytes: number; total_bytes: number; model_variant: string };
-  "overlay-ready": { label: string };
+  "overlay-ready": { label?: string };
   /** From the window service with the appearance; from the main window's recorder as a bare state. */
   "overlay-state":
     | (OverlayAppearance & { state: "recording" | "processing" | "paused" })
