@@ -40,7 +40,7 @@ describe("the command client", () => {
         () => ipc.transcribeAudio(new Uint8Array([82, 73])),
         "transcribe_audio",
         {
-          audioData: [82, 73],
+          audioData: "Ukk=",
           target: "clipboard",
           language: "",
           outputLanguage: "",

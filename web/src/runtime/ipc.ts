@@ -40,9 +40,16 @@ import type {
   WhisperVariant,
 } from "./records";
 
-/** Bytes for the core: a list of byte values, which the bridge always accepts. */
+/** Bytes for the core, which takes them packed as Base64 or as a list of byte values. */
 export type Bytes = number[] | Uint8Array;
-const bytes = (data: Bytes): number[] => Array.from(data);
+/** Standard Base64, in pieces small enough for the argument limit of `fromCharCode`. */
+export function toBase64(data: Bytes): string {
+  const view = data instanceof Uint8Array ? data : Uint8Array.from(data);
+  let text = "";
+  const piece = 0x8000;
+  for (let i = 0; i < view.length; i += piece) text += String.fromCharCode(...view.subarray(i, i + piece));
+  return btoa(text);
+}
 
 /** Bytes from the core, which sends them as a list of byte values or packed as Base64. */
 export function decodeBytes(answer: number[] | string): Uint8Array {
@@ -194,7 +201,7 @@ export const ipc = {
   executeAudioQuickPrompt: (audioMode: string, label: string, executionMode: "paste" | "clipboard") =>
     invoke<RunResult>("execute_audio_quick_prompt", { audioMode, label, executionMode }),
   executeStsWithAudio: (actionId: string, audioData: Bytes) =>
-    invoke<RunResult>("execute_sts_with_audio", { actionId, audioData: bytes(audioData) }),
+    invoke<RunResult>("execute_sts_with_audio", { actionId, audioData: toBase64(audioData) }),
   pasteText: (text: string) => invoke<null>("paste_text", { text }),
   repasteLastResult: () => invoke<boolean>("repaste_last_result"),
   previewRegexTransform: (pattern: string, replacement: string, testInput: string) =>
@@ -206,8 +213,9 @@ export const ipc = {
   writeClipboardFiles: (paths: string[]) => invoke<null>("write_clipboard_files", { paths }),
   writeClipboardImage: (imageBase64: string) => invoke<null>("write_clipboard_image", { imageBase64 }),
   transcribeAudio: (audioData: Bytes, options: TranscribeOptions = {}) =>
+    // A recording of minutes crosses the bridge several times faster packed than as a list of numbers.
     invoke<RunResult>("transcribe_audio", {
-      audioData: bytes(audioData),
+      audioData: toBase64(audioData),
       target: options.target ?? "clipboard",
       language: options.language ?? "",
       outputLanguage: options.outputLanguage ?? "",

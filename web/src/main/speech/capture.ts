@@ -95,11 +95,3 @@ export async function recordingToWav(recording: Blob, targetRate: number): Promi
     await context.close().catch(() => {});
   }
 }
-
-/** Standard Base64 of bytes, in pieces small enough for the argument limit of `fromCharCode`. */
-export function toBase64(bytes: Uint8Array): string {
-  let text = "";
-  const piece = 0x8000;
-  for (let i = 0; i < bytes.length; i += piece) text += String.fromCharCode(...bytes.subarray(i, i + piece));
-  return btoa(text);
-}

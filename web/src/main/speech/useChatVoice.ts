@@ -1,9 +1,9 @@
 import { useEffect, useRef } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { events } from "../../runtime/bridge";
-import { ipc } from "../../runtime/ipc";
+import { ipc, toBase64 } from "../../runtime/ipc";
 import { errorText, logError } from "../../runtime/log";
-import { effectiveRecordingOptions, listMicrophones, recordingToWav, scopeValues, toBase64 } from "./capture";
+import { effectiveRecordingOptions, listMicrophones, recordingToWav, scopeValues } from "./capture";
 
 const pieceMs = 250;
 const ignore = () => {};
