@@ -101,21 +101,29 @@ async function startWith(microphone) {
   main = await program.page("index.html");
   await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
+  // A first start offers the setup wizard; these tests set up their connection themselves.
+  await sleep(1000);
+  await main.evaluate((label) => {
+    for (const button of document.querySelectorAll(".setup-wizard button"))
+      if (button.textContent.trim() === label) button.click();
+  }, text("wizard.no_thanks"));
   return main;
 }
 
 async function connectSpeechService() {
-  await invoke("create_connection", {
-    connection: {
-      connection_id: "speech",
-      display_name: "Loopback speech",
-      provider_id: "localai",
-      capabilities: ["stt"],
-      model_id: "whisper-1",
-      endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
-      default_for: ["stt"],
-    },
-  });
+  const connections = await invoke("get_connections");
+  if (!connections.some((connection) => connection.connection_id === "speech"))
+    await invoke("create_connection", {
+      connection: {
+        connection_id: "speech",
+        display_name: "Loopback speech",
+        provider_id: "localai",
+        capabilities: ["stt"],
+        model_id: "whisper-1",
+        endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
+        default_for: ["stt"],
+      },
+    });
   await invoke("set_routing_default", { capability: "stt", connectionId: "speech" });
   const actions = await invoke("get_actions");
   const action = actions.find((candidate) => candidate.id === "stt_paste");
@@ -128,7 +136,8 @@ async function connectSpeechService() {
 async function overlayPage() {
   return waitFor("the recording overlay's page", async () => {
     for (const target of program.browser.targets())
-      if (target.type() === "page" && new URL(target.url()).hash === "#recording-overlay") return target.page();
+      if (target.type() === "page" && new URL(target.url()).hash === "#recording-overlay")
+        return target.page();
     return undefined;
   });
 }
@@ -226,18 +235,13 @@ test("a silent microphone delivers nothing and says the microphone may not hear"
   await connectSpeechService();
   const editor = await editorWith("silence.txt", "untouched");
   const before = uploads.length;
-  const warned = main.evaluate(
-    () =>
-      new Promise((resolve) => {
-        const seen = () => document.querySelector(".action-toast")?.textContent;
-        const timer = setInterval(() => seen() && (clearInterval(timer), resolve(seen())), 100);
-      }),
-  );
 
   xdotool("key", "ctrl+shift+alt+s");
   await sleep(2000);
   xdotool("key", "ctrl+shift+alt+s");
-  const toast = await Promise.race([warned, sleep(10_000).then(() => null)]);
+  const toast = await waitFor("the warning", () =>
+    main.evaluate(() => document.querySelector(".action-toast")?.textContent),
+  );
   await shoot("dictation-silent");
   assert.equal(toast, text("error.audio.silent"));
   assert.equal(uploads.length, before);
@@ -248,24 +252,41 @@ test("the prompt bar's microphone replaces the typed prompt with the transcript"
   await startWith(files.tone);
   await connectSpeechService();
   await main.evaluate(() => window.shell.window.show());
+  const press = (key) =>
+    main.evaluate((label) => {
+      const button = document.querySelector(`button[aria-label="${label}"]`);
+      button?.click();
+      return Boolean(button);
+    }, text(key));
+  const prompt = () => main.evaluate(() => document.querySelector("textarea.prompt-input").value);
   for (const scale of [1, 1.4, 2]) {
     await setScale(main, scale);
-    await main.type("textarea.prompt-input", "old words");
-    await main.click(`button[aria-label="${text("tooltip.mic_start")}"]`);
-    await waitFor("the recording indicator", () =>
-      main.evaluate((label) => document.body.textContent.includes(label), text("label.recording")),
-    );
-    await sleep(800);
-    await shoot(`dictation-promptbar-${scale}`);
-    await main.click(`button[aria-label="${text("tooltip.mic_stop")}"]`);
-    await waitFor("the transcript in the prompt", () =>
-      main.evaluate(() => document.querySelector("textarea.prompt-input").value),
-    ).then((value) => assert.equal(value, transcript));
     await main.evaluate(() => {
       const input = document.querySelector("textarea.prompt-input");
-      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(input, "");
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(input, "old words");
       input.dispatchEvent(new Event("input", { bubbles: true }));
     });
+    await waitFor("the microphone button", () => press("tooltip.mic_start"));
+    await waitFor("the recording indicator", () =>
+      press("tooltip.mic_pause").then((found) => found && press("tooltip.mic_resume")),
+    );
+    await sleep(1000);
+    await shoot(`dictation-promptbar-${scale}`);
+    assert.equal(await prompt(), "old words");
+    await press("tooltip.mic_stop");
+    assert.equal(
+      await waitFor(
+        "the transcript in the prompt",
+        async () => (await prompt()) === transcript && transcript,
+      ),
+      transcript,
+    );
+    await waitFor("the recorder to be idle", () =>
+      main.evaluate(
+        (label) => !!document.querySelector(`button[aria-label="${label}"]`),
+        text("tooltip.mic_start"),
+      ),
+    );
   }
 });
 
@@ -276,12 +297,24 @@ test("a recording of 24 MiB reaches the core in under two seconds", async () => 
   const sent = await main.evaluate(async () => {
     const wav = new Uint8Array(24 * 1024 * 1024);
     for (let i = 44; i < wav.length; i++) wav[i] = (i * 37) & 0xff;
+    wav.set(new TextEncoder().encode("RIFF"), 0);
     const started = Date.now();
-    // Packed as the recorder packs it.
-    let packed = "";
-    for (let i = 0; i < wav.length; i += 0x8000) packed += String.fromCharCode(...wav.subarray(i, i + 0x8000));
+    // Packed as the command client packs it: Base64 written straight into bytes.
+    const digits = new TextEncoder().encode(
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
+    );
+    // 24 MiB is a whole number of three-byte groups: no padding.
+    const out = new Uint8Array((wav.length / 3) * 4);
+    let o = 0;
+    for (let i = 0; i < wav.length; i += 3) {
+      const n = (wav[i] << 16) | (wav[i + 1] << 8) | wav[i + 2];
+      out[o++] = digits[n >> 18];
+      out[o++] = digits[(n >> 12) & 63];
+      out[o++] = digits[(n >> 6) & 63];
+      out[o++] = digits[n & 63];
+    }
     const answer = window.shell.invoke("transcribe_audio", {
-      audioData: btoa(packed),
+      audioData: new TextDecoder().decode(out),
       target: "text",
       language: "",
       outputLanguage: "",

@@ -42,13 +42,33 @@ import type {
 
 /** Bytes for the core, which takes them packed as Base64 or as a list of byte values. */
 export type Bytes = number[] | Uint8Array;
-/** Standard Base64, in pieces small enough for the argument limit of `fromCharCode`. */
+const base64Digits = new TextEncoder().encode(
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
+);
+const padding = 61;
+
+/** Standard Base64, written straight into bytes: for minutes of sound many times faster than `btoa`. */
 export function toBase64(data: Bytes): string {
-  const view = data instanceof Uint8Array ? data : Uint8Array.from(data);
-  let text = "";
-  const piece = 0x8000;
-  for (let i = 0; i < view.length; i += piece) text += String.fromCharCode(...view.subarray(i, i + piece));
-  return btoa(text);
+  const bytes = data instanceof Uint8Array ? data : Uint8Array.from(data);
+  const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+  let o = 0;
+  let i = 0;
+  for (; i + 2 < bytes.length; i += 3) {
+    const n = ((bytes[i] as number) << 16) | ((bytes[i + 1] as number) << 8) | (bytes[i + 2] as number);
+    out[o++] = base64Digits[n >> 18] as number;
+    out[o++] = base64Digits[(n >> 12) & 63] as number;
+    out[o++] = base64Digits[(n >> 6) & 63] as number;
+    out[o++] = base64Digits[n & 63] as number;
+  }
+  const rest = bytes.length - i;
+  if (rest > 0) {
+    const n = ((bytes[i] as number) << 16) | (rest > 1 ? (bytes[i + 1] as number) << 8 : 0);
+    out[o++] = base64Digits[n >> 18] as number;
+    out[o++] = base64Digits[(n >> 12) & 63] as number;
+    out[o++] = rest > 1 ? (base64Digits[(n >> 6) & 63] as number) : padding;
+    out[o++] = padding;
+  }
+  return new TextDecoder().decode(out);
 }
 
 /** Bytes from the core, which sends them as a list of byte values or packed as Base64. */

@@ -21,11 +21,15 @@ describe("the WAV of a recording", () => {
     const text = (at: number) => String.fromCharCode(...wav.subarray(at, at + 4));
     expect([text(0), text(8), text(12), text(36)]).toEqual(["RIFF", "WAVE", "fmt ", "data"]);
     expect(wav.length).toBe(44 + 14);
-    expect([view.getUint32(4, true), view.getUint32(16, true), view.getUint16(20, true)]).toEqual([50, 16, 1]);
+    expect([view.getUint32(4, true), view.getUint32(16, true), view.getUint16(20, true)]).toEqual([
+      50, 16, 1,
+    ]);
     expect([view.getUint16(22, true), view.getUint32(24, true), view.getUint32(28, true)]).toEqual([
       1, 16000, 32000,
     ]);
-    expect([view.getUint16(32, true), view.getUint16(34, true), view.getUint32(40, true)]).toEqual([2, 16, 14]);
+    expect([view.getUint16(32, true), view.getUint16(34, true), view.getUint32(40, true)]).toEqual([
+      2, 16, 14,
+    ]);
     // Clamped, scaled apart for each sign, and cut towards zero.
     const samples = Array.from({ length: 7 }, (_, i) => view.getInt16(44 + i * 2, true));
     expect(samples).toEqual([0, 32767, -32768, 16383, -16384, 32767, -32768]);
@@ -50,17 +54,17 @@ const settings = {
 describe("the options a recording opens the microphone with", () => {
   it("takes the scope's values over the audio section's, and a microphone only while it is plugged in", () => {
     const plugged = [{ deviceId: "usb", label: "USB" }];
-    expect(effectiveRecordingOptions({ sample_rate: 48000, auto_gain_control: true }, settings, plugged)).toEqual(
-      {
-        constraints: {
-          noiseSuppression: true,
-          echoCancellation: false,
-          autoGainControl: true,
-          deviceId: { exact: "usb" },
-        },
-        sampleRate: 48000,
+    expect(
+      effectiveRecordingOptions({ sample_rate: 48000, auto_gain_control: true }, settings, plugged),
+    ).toEqual({
+      constraints: {
+        noiseSuppression: true,
+        echoCancellation: false,
+        autoGainControl: true,
+        deviceId: { exact: "usb" },
       },
-    );
+      sampleRate: 48000,
+    });
     const unplugged = effectiveRecordingOptions({}, settings, []);
     expect(unplugged.constraints.deviceId).toBeUndefined();
     expect(unplugged.sampleRate).toBe(24000);
@@ -126,7 +130,10 @@ describe("a card's language chips", () => {
   it("make the spoken language the written one in one save, speaking the next one instead", () => {
     const change = toggleOutput(speechAction, "en", "en");
     expect(change.input).toBe("de");
-    expect(change.action.stt_config).toMatchObject({ selected_input_language: "de", stt_output_language: "en" });
+    expect(change.action.stt_config).toMatchObject({
+      selected_input_language: "de",
+      stt_output_language: "en",
+    });
     expect(toggleOutput(speechAction, "de", "en").action.stt_config?.stt_output_language).toBe("");
   });
 });
@@ -178,7 +185,13 @@ describe("the main window's recorder", () => {
     answerStart(shell, { ...settings, promptbar_clipboard_mode: "merge" });
     shell.answer("get_actions", [speechAction]);
     shell.answer("get_connections", [
-      { connection_id: "cloud", display_name: "Cloud", provider_id: "openai", capabilities: ["stt"], model_id: "m" },
+      {
+        connection_id: "cloud",
+        display_name: "Cloud",
+        provider_id: "openai",
+        capabilities: ["stt"],
+        model_id: "m",
+      },
     ]);
     for (const command of [
       "close_splash",
@@ -218,7 +231,9 @@ describe("the main window's recorder", () => {
   it("starts on the hotkey, stops on the next press, and hands the WAV over for pasting", async () => {
     const view = await mount();
     await hotkey();
-    expect(shell.callsOf("show_recording_overlay").map((call) => call.args)).toEqual([{ cursorX: 10, cursorY: 0 }]);
+    expect(shell.callsOf("show_recording_overlay").map((call) => call.args)).toEqual([
+      { cursorX: 10, cursorY: 0 },
+    ]);
     expect(armed()).toEqual([true]);
     await hotkey();
     await act(() => vi.advanceTimersByTimeAsync(800));

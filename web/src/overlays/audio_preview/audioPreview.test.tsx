@@ -25,7 +25,8 @@ describe("the audio preview", () => {
       if (takeIndex === 2) throw "gone";
       return "UklGRg==";
     });
-    for (const command of ["audio_preview_apply_selection", "dismiss_audio_preview"]) shell.answer(command, null);
+    for (const command of ["audio_preview_apply_selection", "dismiss_audio_preview"])
+      shell.answer(command, null);
     blobs.length = 0;
     URL.createObjectURL = vi.fn((blob: Blob) => {
       blobs.push(blob);
