@@ -14,7 +14,7 @@ import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.m
 const transcript = "hello from the microphone";
 const toneHz = 440;
 
-/** Mono 16-bit PCM: a tone that swells and fades three times a second, or silence. */
+/** Mono 16-bit PCM: a sound that swells and fades three times a second, or silence. */
 function wavFile(seconds, rate, tone) {
   const count = seconds * rate;
   const bytes = Buffer.alloc(44 + count * 2);
@@ -32,7 +32,12 @@ function wavFile(seconds, rate, tone) {
   bytes.writeUInt32LE(count * 2, 40);
   for (let i = 0; i < count; i++) {
     const swell = 0.55 + 0.45 * Math.sin((2 * Math.PI * 3 * i) / rate);
-    const value = tone ? 0.6 * swell * Math.sin((2 * Math.PI * toneHz * i) / rate) : 0;
+    // A voice-like sound: the tone with its overtones and a breath of noise, all swelling together.
+    let value = 0;
+    if (tone) {
+      for (let k = 1; k <= 6; k++) value += (0.5 / k) * Math.sin((2 * Math.PI * toneHz * k * i) / rate);
+      value = swell * (value + 0.04 * (Math.random() * 2 - 1));
+    }
     bytes.writeInt16LE(Math.round(value * 32767), 44 + i * 2);
   }
   return bytes;
