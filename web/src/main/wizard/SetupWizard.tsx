@@ -326,9 +326,9 @@ function SpeechStep({ onDownload, onSkip }: { onDownload: () => void; onSkip: ()
       </p>
       <div className="wizard-buttons">
         <Button onClick={onDownload}>{t("wizard.whisper_download")}</Button>
-        <button type="button" className="link-btn ty-small" onClick={onSkip}>
+        <Button variant="secondary" onClick={onSkip}>
           {t("wizard.whisper_skip")}
-        </button>
+        </Button>
       </div>
     </div>
   );
