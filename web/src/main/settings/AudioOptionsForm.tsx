@@ -2,6 +2,7 @@ import { type ReactNode, useEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { FormField } from "../../widgets/FormField";
 import { AppInput, CompactSelect } from "../../widgets/inputs";
+import { SuggestionList } from "../../widgets/SuggestionList";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
 import type { Microphone } from "../speech/capture";
@@ -197,32 +198,19 @@ function FallbackModelField({
           setOpen(true);
         }}
       />
-      {open && sections.length > 0 && (
-        <div className="model-suggestions glass-pane" role="listbox">
-          {sections.map((section) => (
-            <div key={section.title}>
-              {sections.length > 1 && (
-                <div className="model-suggestions__heading ty-micro">{section.title}</div>
-              )}
-              {section.models.map((model) => (
-                <div
-                  key={model}
-                  role="option"
-                  aria-selected={model === text}
-                  tabIndex={-1}
-                  className="model-suggestions__item ty-small"
-                  onMouseDown={(event) => {
-                    event.preventDefault();
-                    report(model);
-                    setOpen(false);
-                  }}
-                >
-                  {model}
-                </div>
-              ))}
-            </div>
-          ))}
-        </div>
+      {open && (
+        <SuggestionList
+          sections={sections.map((section) => ({
+            key: section.title,
+            title: section.title,
+            items: section.models,
+          }))}
+          current={text}
+          onPick={(model) => {
+            report(model);
+            setOpen(false);
+          }}
+        />
       )}
     </div>
   );

@@ -1,5 +1,4 @@
 import { useApp } from "../../runtime/AppProvider";
-import type { WhisperServerVariant, WhisperVariant } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
 import { CompactSelect } from "../../widgets/inputs";
@@ -74,36 +73,27 @@ function Choices({ server }: { server: Server }) {
   const recommended = server.gpu?.recommended_variant;
   return (
     <>
-      <FormField label={t("whisper.model_label")} layout="vertical" gap={4}>
-        <CompactSelect
-          aria-label={t("whisper.model_label")}
-          value={server.model}
-          onChange={(event) => server.setModel(event.target.value as WhisperVariant)}
-        >
-          {whisperModels.map((model) => (
-            <option key={model.value} value={model.value}>
-              {`${t(model.labelKey)} (${formatModelSize(model.bytes)})`}
-            </option>
-          ))}
-        </CompactSelect>
-      </FormField>
+      <Choice
+        label={t("whisper.model_label")}
+        value={server.model}
+        onChange={server.setModel}
+        options={whisperModels.map((model) => ({
+          value: model.value,
+          label: `${t(model.labelKey)} (${formatModelSize(model.bytes)})`,
+        }))}
+      />
       {server.model !== "large_v3" && (
         <p className="ty-small speech-server__warning">{t("whisper.quality_warning")}</p>
       )}
-      <FormField label={t("whisper.variant_label")} layout="vertical" gap={4}>
-        <CompactSelect
-          aria-label={t("whisper.variant_label")}
-          value={server.variant}
-          onChange={(event) => server.setVariant(event.target.value as WhisperServerVariant)}
-        >
-          {serverVariants.map((variant) => (
-            <option key={variant.value} value={variant.value}>
-              {t(variant.labelKey)}
-              {variant.value === recommended ? ` ${t("whisper.variant_recommended")}` : ""}
-            </option>
-          ))}
-        </CompactSelect>
-      </FormField>
+      <Choice
+        label={t("whisper.variant_label")}
+        value={server.variant}
+        onChange={server.setVariant}
+        options={serverVariants.map((variant) => ({
+          value: variant.value,
+          label: `${t(variant.labelKey)}${variant.value === recommended ? ` ${t("whisper.variant_recommended")}` : ""}`,
+        }))}
+      />
       {server.gpu && (
         <p className="ty-micro form-note">
           {server.gpu.gpu_name
@@ -112,6 +102,30 @@ function Choices({ server }: { server: Server }) {
         </p>
       )}
     </>
+  );
+}
+
+function Choice<V extends string>({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  label: string;
+  value: V;
+  options: { value: V; label: string }[];
+  onChange: (value: V) => void;
+}) {
+  return (
+    <FormField label={label} layout="vertical" gap={4}>
+      <CompactSelect aria-label={label} value={value} onChange={(event) => onChange(event.target.value as V)}>
+        {options.map((option) => (
+          <option key={option.value} value={option.value}>
+            {option.label}
+          </option>
+        ))}
+      </CompactSelect>
+    </FormField>
   );
 }
 
