@@ -56,14 +56,17 @@ export function runToEnd(args = [], env = process.env, timeoutMs = 20_000) {
 }
 
 export class Program {
-  static async start(args = []) {
+  /** `microphone` names a WAV file that the fake microphone plays in place of its beep. */
+  static async start(args = [], { microphone } = {}) {
     const port = await freePort();
+    const flags = ["--use-fake-device-for-media-stream"];
+    if (microphone) flags.push(`--use-file-for-fake-audio-capture=${microphone}`);
     const child = spawn(programPath, args, {
       env: {
         ...process.env,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
         // A microphone and a camera for the virtual desktop, which has neither.
-        QTWEBENGINE_CHROMIUM_FLAGS: "--use-fake-device-for-media-stream",
+        QTWEBENGINE_CHROMIUM_FLAGS: flags.join(" "),
       },
       stdio: ["ignore", "pipe", "pipe"],
     });

@@ -20,6 +20,8 @@ import {
   type TourKind,
   type WizardMode,
 } from "./shellContext";
+import { useChatVoice } from "./speech/useChatVoice";
+import { useRecorder } from "./speech/useRecorder";
 import { TitleBar } from "./TitleBar";
 import { toastFromActionError, useActionToast } from "./useActionToast";
 import { useSplashHandOver } from "./useSplashHandOver";
@@ -48,6 +50,13 @@ export function AppShell() {
   const [promptText, setPromptText] = useState("");
   const [chosenClipboardMode, setClipboardMode] = useState<ClipboardMode | null>(null);
   const clipboardMode = chosenClipboardMode ?? settings?.promptbar_clipboard_mode ?? "merge";
+  const [chosenLanguages, setChosenLanguages] = useState<Record<string, string>>({});
+  const chooseLanguage = useCallback(
+    (actionId: string, code: string) => setChosenLanguages((chosen) => ({ ...chosen, [actionId]: code })),
+    [],
+  );
+  const recorder = useRecorder({ showActionToast, setPromptText, setChainStep, windowMode, chosenLanguages });
+  useChatVoice();
 
   // The wizard and the tours open only once their views exist.
   const openWizard = useCallback((mode: WizardMode) => {
@@ -141,8 +150,23 @@ export function AppShell() {
       setPromptText,
       clipboardMode,
       setClipboardMode,
+      recorder,
+      chosenLanguages,
+      chooseLanguage,
     }),
-    [showActionToast, windowMode, isProcessing, chainStep, startTour, openWizard, promptText, clipboardMode],
+    [
+      showActionToast,
+      windowMode,
+      isProcessing,
+      chainStep,
+      startTour,
+      openWizard,
+      promptText,
+      clipboardMode,
+      recorder,
+      chosenLanguages,
+      chooseLanguage,
+    ],
   );
 
   if (!settings) return <BootPlaceholder />;

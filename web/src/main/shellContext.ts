@@ -1,5 +1,6 @@
 import { type ComponentType, createContext, useContext } from "react";
 import type { ClipboardMode, UpdateInfo } from "../runtime/records";
+import type { RecorderControls } from "./speech/useRecorder";
 
 export type ToastLevel = "error" | "warning" | "success";
 export type SettingsTab = "general" | "actions" | "quick_prompts" | "connections" | "history";
@@ -29,6 +30,11 @@ export interface ShellServices {
   /** How the clipboard joins a prompt bar run; stored in the settings when the user picks one. */
   clipboardMode: ClipboardMode;
   setClipboardMode: (mode: ClipboardMode) => void;
+  /** The window's one microphone recording, with its operations. */
+  recorder: RecorderControls;
+  /** The spoken language picked on each speech action's card, by action id; not stored. */
+  chosenLanguages: Record<string, string>;
+  chooseLanguage: (actionId: string, code: string) => void;
 }
 
 export const ShellContext = createContext<ShellServices | null>(null);

@@ -5,6 +5,7 @@ import type { Capability, StoredConnection } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { Tooltip } from "../../widgets/Tooltip";
 import type { DialogServices } from "../settings/MainTriggerControl";
+import { SpeechServerPanel } from "../speech/SpeechServerPanel";
 import { ConnectionFormView } from "./ConnectionForm";
 import { capabilityLabelKeys } from "./connectionRules";
 import { DefaultStar } from "./DefaultStar";
@@ -20,7 +21,7 @@ const interactive = "input, button, select, textarea, .trigger-control";
 
 /** The connections tab: the list of connections as cards, each editable in place, and the form for a new one. */
 export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }: ConnectionsTabProps) {
-  const { state, t } = useApp();
+  const { state, t, refreshData } = useApp();
   const editor = useConnectionEditor(dialogs);
   const addForm = useRef<HTMLDivElement>(null);
   const { connections } = state;
@@ -40,6 +41,7 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
 
   return (
     <div className="connections-tab">
+      <SpeechServerPanel onInstallComplete={() => void refreshData()} />
       <div className="connections-header" data-tour-id="settings-conn-list">
         <h3 className="ty-heading">{t("label.active_connections")}</h3>
         <div className="connections-header__buttons" data-tour-id="settings-conn-wizard">

@@ -2,15 +2,17 @@ import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import type { SttLanguage } from "../../runtime/records";
+import { AudioSwitcher } from "./AudioSwitcher";
 import { ChatSettingsPanel } from "./ChatSettingsPanel";
 import { GeneralSettingsPanel } from "./GeneralSettingsPanel";
 import type { DialogServices } from "./MainTriggerControl";
 import { PromptbarSettingsPanel } from "./PromptbarSettingsPanel";
+import { StripPhrasesSection } from "./StripPhrasesSection";
 import { type SubTab, SubTabBar } from "./SubTabBar";
 import { TriggerTable } from "./TriggerTable";
 
 // The appearance, audio, logging and data sub-tabs join with their own views.
-export const generalSubTabs = ["general", "hotkeys", "chat", "promptbar"] as const;
+export const generalSubTabs = ["general", "audio", "hotkeys", "chat", "promptbar"] as const;
 export type GeneralSubTab = (typeof generalSubTabs)[number];
 
 const tabs: SubTab<GeneralSubTab>[] = generalSubTabs.map((key) => ({
@@ -43,8 +45,12 @@ export function GeneralTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
       <div className="general-tab__content">
         <p className="ty-small general-tab__desc">{t(descKey)}</p>
         {active === "general" && (
-          <GeneralSettingsPanel settings={settings} languages={languages} dialogs={dialogs} />
+          <>
+            <GeneralSettingsPanel settings={settings} languages={languages} dialogs={dialogs} />
+            <StripPhrasesSection />
+          </>
         )}
+        {active === "audio" && <AudioSwitcher settings={settings} />}
         {active === "hotkeys" && <TriggerTable dialogs={dialogs} />}
         {active === "chat" && <ChatSettingsPanel settings={settings} />}
         {active === "promptbar" && <PromptbarSettingsPanel settings={settings} />}
