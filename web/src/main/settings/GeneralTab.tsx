@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import type { SttLanguage } from "../../runtime/records";
+import { AppearanceTab } from "./AppearanceTab";
 import { ChatSettingsPanel } from "./ChatSettingsPanel";
 import { GeneralSettingsPanel } from "./GeneralSettingsPanel";
 import type { DialogServices } from "./MainTriggerControl";
@@ -9,8 +10,8 @@ import { PromptbarSettingsPanel } from "./PromptbarSettingsPanel";
 import { type SubTab, SubTabBar } from "./SubTabBar";
 import { TriggerTable } from "./TriggerTable";
 
-// The appearance, audio, logging and data sub-tabs join with their own views.
-export const generalSubTabs = ["general", "hotkeys", "chat", "promptbar"] as const;
+// The audio, logging and data sub-tabs join with their own views.
+export const generalSubTabs = ["general", "appearance", "hotkeys", "chat", "promptbar"] as const;
 export type GeneralSubTab = (typeof generalSubTabs)[number];
 
 const tabs: SubTab<GeneralSubTab>[] = generalSubTabs.map((key) => ({
@@ -45,6 +46,7 @@ export function GeneralTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
         {active === "general" && (
           <GeneralSettingsPanel settings={settings} languages={languages} dialogs={dialogs} />
         )}
+        {active === "appearance" && <AppearanceTab settings={settings} />}
         {active === "hotkeys" && <TriggerTable dialogs={dialogs} />}
         {active === "chat" && <ChatSettingsPanel settings={settings} />}
         {active === "promptbar" && <PromptbarSettingsPanel settings={settings} />}
