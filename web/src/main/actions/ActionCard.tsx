@@ -79,28 +79,28 @@ export function ActionCard(props: ActionCardProps) {
   return (
     <li
       ref={card}
-      className={`action-card${isOpen ? " is-expanded" : ""}${action.enabled ? "" : " is-disabled"}`}
+      className={`editor-card${isOpen ? " is-expanded" : ""}${action.enabled ? "" : " is-disabled"}`}
       data-action-id={action.id}
-      data-tour-id={tourId("settings-action-card")}
+      data-tour-id={tourId("settings-editor-card")}
     >
       {/* biome-ignore lint/a11y/noStaticElementInteractions lint/a11y/useKeyWithClickEvents: the expand bar below is the keyboard's way in */}
       <div
-        className="action-card__header"
+        className="editor-card__header"
         onClick={(event) => {
           if (!(event.target as HTMLElement).closest(interactive)) toggle();
         }}
       >
-        <div className="action-card__titles" data-tour-id={tourId("settings-action-name")}>
+        <div className="editor-card__titles" data-tour-id={tourId("settings-action-name")}>
           {isOpen ? (
             <CardTitleFields action={action} onSave={(patch) => void save(patch)} />
           ) : (
             <>
-              <div className="ty-body action-card__name">{action.name}</div>
-              {action.description && <div className="ty-small action-card__desc">{action.description}</div>}
+              <div className="ty-body editor-card__name">{action.name}</div>
+              {action.description && <div className="ty-small editor-card__desc">{action.description}</div>}
             </>
           )}
         </div>
-        <div className="action-card__side">
+        <div className="editor-card__side">
           <div data-tour-id={tourId("settings-action-triggers")}>
             <TriggerControl
               hotkey={action.direct_hotkey}
@@ -110,7 +110,7 @@ export function ActionCard(props: ActionCardProps) {
               onEditMouse={() => props.onEditTrigger("mouse")}
             />
           </div>
-          <div className="action-card__moves">
+          <div className="editor-card__moves">
             <Tooltip content={t("tooltip.move_up")}>
               <Button
                 variant="move"
@@ -134,10 +134,10 @@ export function ActionCard(props: ActionCardProps) {
           </div>
         </div>
       </div>
-      <Tooltip content={t("tooltip.expand_action")} className="action-card__expand-wrap">
+      <Tooltip content={t("tooltip.expand_action")} className="editor-card__expand-wrap">
         <button
           type="button"
-          className="action-card__expand"
+          className="editor-card__expand"
           aria-expanded={isOpen}
           aria-label={t("tooltip.expand_action")}
           onClick={toggle}
@@ -146,8 +146,8 @@ export function ActionCard(props: ActionCardProps) {
         </button>
       </Tooltip>
       {isOpen && (
-        <div className="action-card__body">
-          <div className="action-card__tabs" role="tablist">
+        <div className="editor-card__body">
+          <div className="editor-card__tabs" role="tablist">
             {tabs.map((key) => (
               <button
                 key={key}
@@ -203,7 +203,7 @@ function CardTitleFields({
   const leaveOnEnter = (event: React.KeyboardEvent<HTMLInputElement>) =>
     event.key === "Enter" && event.currentTarget.blur();
   return (
-    <div className="action-card__fields">
+    <div className="editor-card__fields">
       <AppInput
         variant="body"
         aria-label={t("label.action_name")}

@@ -160,7 +160,7 @@ function ConnectionPrompt({
   const [text, setText] = useState(stored);
   useEffect(() => setText(stored), [stored]);
   return (
-    <Field label={label} className="prompt-block__label">
+    <Field label={label} className="prompt-field__label">
       {(id) => (
         <TextArea
           id={id}

@@ -29,8 +29,8 @@ export function PromptBlock({
     if (libraryOpen) library.current?.scrollIntoView?.({ behavior: "smooth", block: "nearest" });
   }, [libraryOpen]);
   return (
-    <div className="prompt-block" data-tour-id={tourId}>
-      <Field label={`${label}:`} className="prompt-block__label">
+    <div className="prompt-field" data-tour-id={tourId}>
+      <Field label={`${label}:`} className="prompt-field__label">
         {(id) => (
           <TextArea
             id={id}
@@ -42,11 +42,11 @@ export function PromptBlock({
           />
         )}
       </Field>
-      <div className="prompt-block__under">
+      <div className="prompt-field__under">
         <button type="button" className="link-btn ty-small" onClick={() => setLibraryOpen(!libraryOpen)}>
           {t("label.prompt_library")}
         </button>
-        <span className="ty-micro prompt-block__hint">{t("hint.shift_enter_newline")}</span>
+        <span className="ty-micro prompt-field__hint">{t("hint.shift_enter_newline")}</span>
       </div>
       <div ref={library}>
         <PromptLibraryPanel

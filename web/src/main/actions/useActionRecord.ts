@@ -10,8 +10,8 @@ import { mergeAction } from "./actionRules";
 export interface EditOptions {
   /** Reload the store once the edit is stored (the core's "refresh" event reloads it anyway). */
   refresh?: boolean;
-  /** How a refusal reaches the user: the usual toast, a message of our own, or the console only. */
-  onFailure?: ((error: unknown) => void) | "log";
+  /** How a refusal reaches the user, in place of the usual toast. */
+  onFailure?: (error: unknown) => void;
 }
 
 export type ActionEdit = (patch: Partial<ActionDefinition>, options?: EditOptions) => Promise<boolean>;
@@ -50,10 +50,11 @@ export function useActionRecord(action: ActionDefinition) {
       const outcome = await save(next);
       inFlight.current -= 1;
       if (!outcome.saved) {
-        logError("Failed to save action", outcome.error);
-        if (typeof onFailure === "function") onFailure(outcome.error);
-        else if (onFailure !== "log")
+        if (onFailure) onFailure(outcome.error);
+        else {
+          logError("Failed to save action", outcome.error);
           windowEvents.raise("action-error", { message: t("error.action_save_failed"), level: "error" });
+        }
       }
       if (refresh || !outcome.saved) await refreshData().catch(() => {});
       return outcome.saved;

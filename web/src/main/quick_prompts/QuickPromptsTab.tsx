@@ -197,17 +197,17 @@ function QuickPromptCard({
     </div>
   );
   return (
-    <li className={`action-card${open ? " is-expanded" : ""}`} data-prompt-id={prompt.id}>
+    <li className={`editor-card${open ? " is-expanded" : ""}`} data-prompt-id={prompt.id}>
       {/* biome-ignore lint/a11y/noStaticElementInteractions lint/a11y/useKeyWithClickEvents: the expand bar below is the keyboard's way in */}
       <div
-        className="action-card__header"
+        className="editor-card__header"
         onClick={(event) => {
           if (!(event.target as HTMLElement).closest(interactive)) onToggle();
         }}
       >
-        <div className="action-card__titles">
+        <div className="editor-card__titles">
           {open ? (
-            <div className="action-card__fields">
+            <div className="editor-card__fields">
               <AppInput
                 variant="body"
                 aria-label={t("placeholder.quick_prompt_label")}
@@ -234,14 +234,14 @@ function QuickPromptCard({
             </div>
           ) : (
             <>
-              <div className={`ty-body action-card__name${prompt.enabled ? "" : " is-off"}`}>
+              <div className={`ty-body editor-card__name${prompt.enabled ? "" : " is-off"}`}>
                 {prompt.label}
               </div>
-              {prompt.description && <div className="ty-small action-card__desc">{prompt.description}</div>}
+              {prompt.description && <div className="ty-small editor-card__desc">{prompt.description}</div>}
             </>
           )}
         </div>
-        <div className="action-card__moves">
+        <div className="editor-card__moves">
           <Tooltip content={t("tooltip.move_up")}>
             <Button
               variant="move"
@@ -264,10 +264,10 @@ function QuickPromptCard({
           </Tooltip>
         </div>
       </div>
-      <Tooltip content={t("tooltip.expand_action")} className="action-card__expand-wrap">
+      <Tooltip content={t("tooltip.expand_action")} className="editor-card__expand-wrap">
         <button
           type="button"
-          className="action-card__expand"
+          className="editor-card__expand"
           aria-expanded={open}
           aria-label={t("tooltip.expand_action")}
           onClick={onToggle}
@@ -276,8 +276,8 @@ function QuickPromptCard({
         </button>
       </Tooltip>
       {open && (
-        <div className="action-card__body">
-          <div className="action-card__tabs" role="tablist">
+        <div className="editor-card__body">
+          <div className="editor-card__tabs" role="tablist">
             {(["behavior", "content"] as const).map((key) => (
               <button
                 key={key}
