@@ -176,7 +176,10 @@ test("the wizard makes a regex action from a template, and its recorded hotkey m
     15_000,
   );
   await shoot("editors-masked-in-editor");
-  assert.equal(saved.trim().replaceAll("\r\n", "\n"), "Ask a***@example.com\nor b***@mail.example.org today.");
+  assert.equal(
+    saved.trim().replaceAll("\r\n", "\n"),
+    "Ask a***@example.com\nor b***@mail.example.org today.",
+  );
   editor.child.kill();
 });
 
