@@ -37,9 +37,9 @@ TEST(RegexTemplates, EachDoesWhatItsLabelSaysToSeveralLines) {
         const auto label = entry.at("label").get<std::string>();
         const auto sample = samples.find(label.substr(std::string_view("aw.regex_template_").size()));
         ASSERT_NE(sample, samples.end()) << label;
-        const auto result = preview_regex_transform(entry.at("pattern").get<std::string>(),
-                                                    entry.at("replacement").get<std::string>(),
-                                                    sample->second.first);
+        const auto result =
+            preview_regex_transform(entry.at("pattern").get<std::string>(),
+                                    entry.at("replacement").get<std::string>(), sample->second.first);
         ASSERT_OK(result) << label;
         EXPECT_EQ(*result, sample->second.second) << label;
     }
