@@ -19,8 +19,8 @@ export function AudioGenSettings({ action, edit }: { action: ActionDefinition; e
   return (
     <section className="editor-subsection">
       {(type === "text_to_speech" || type === "voice_changer") && (
-        <div className="editor-row">
-          <FormField label={t("label.voice_id")} labelVariant="small" align="start">
+        <div className="editor-row editor-row--wide">
+          <FormField label={t("label.voice_id")} labelVariant="small" layout="vertical" gap={4}>
             <VoiceSelector voiceId={config.voice_id} onChange={(voice_id) => save({ voice_id })} />
           </FormField>
         </div>

@@ -115,12 +115,11 @@ export function FileOutputSection({ action, edit }: { action: ActionDefinition; 
 
   return (
     <div className="editor-section">
-      <div className="editor-row">
-        <FormField label={t("label.filename_template")} labelVariant="small" align="start">
+      <div className="editor-row editor-row--wide">
+        <FormField label={t("label.filename_template")} labelVariant="small" layout="vertical" gap={4}>
           <div className="file-template">
             <AppInput
               monospace
-              width="lg"
               aria-label={t("label.filename_template")}
               placeholder={defaultFilenameTemplate}
               value={template}
@@ -169,10 +168,9 @@ export function FileOutputSection({ action, edit }: { action: ActionDefinition; 
         </div>
       )}
       {template.includes("{custom}") && (
-        <div className="editor-row">
-          <FormField label={t("label.filename_custom_text")} labelVariant="small">
+        <div className="editor-row editor-row--wide">
+          <FormField label={t("label.filename_custom_text")} labelVariant="small" layout="vertical" gap={4}>
             <AppInput
-              width="md"
               maxLength={60}
               aria-label={t("label.filename_custom_text")}
               value={custom}
@@ -232,13 +230,15 @@ export function FileOutputSection({ action, edit }: { action: ActionDefinition; 
         }}
       />
       {fields.save_mode === "auto_folder" && (
-        <div className="editor-row">
-          <FormField label={t("label.folder_path")} labelVariant="small">
+        <div className="editor-row editor-row--wide">
+          <FormField label={t("label.folder_path")} labelVariant="small" layout="vertical" gap={4}>
             <span className="editor-inline">
-              <Tooltip content={fields.folder_path ?? globalFolder ?? t("placeholder.global_default_folder")}>
+              <Tooltip
+                className="tooltip-anchor--grow"
+                content={fields.folder_path ?? globalFolder ?? t("placeholder.global_default_folder")}
+              >
                 <AppInput
                   readOnly
-                  width="lg"
                   aria-label={t("label.folder_path")}
                   value={fields.folder_path ?? ""}
                   placeholder={

@@ -103,7 +103,6 @@ export function VoiceSelector({
     <div className="voice-selector" ref={box}>
       <div className="editor-inline">
         <AppInput
-          width="md"
           aria-label={t("label.voice_id")}
           placeholder={t("placeholder.voice_id")}
           value={text}
