@@ -53,6 +53,12 @@ after(async () => {
 
 test("the main window takes its scale, transparency and colour as they are chosen", async () => {
   await shoot("appearance-main-1.0");
+  const rawKeys = await page.evaluate(() =>
+    [...document.body.textContent.matchAll(/\b(?:label|tooltip|hint)\.[a-z0-9_.]+/g)].map(
+      (match) => match[0],
+    ),
+  );
+  assert.deepEqual(rawKeys, []);
   await nudge("#appearance-scale", 1);
   await waitFor("the saved scale", async () => (await settings()).app.ui_scale === 1.1);
   await waitFor("the zoomed window", () =>

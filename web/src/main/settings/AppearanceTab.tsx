@@ -233,6 +233,8 @@ function ColorPicker({
   const [editing, setEditing] = useState(false);
   const [typed, setTyped] = useState("");
   const field = useRef<HTMLInputElement>(null);
+  // Escape closes the field; the blur that follows must not apply it.
+  const cancelled = useRef(false);
   const stored = colorOf(slot);
   const shown = (hover ?? stored ?? fallbackColor).toUpperCase();
   useEffect(() => {
@@ -244,7 +246,8 @@ function ColorPicker({
     if (color) onChoose(slot, color);
   };
   const closeField = (applyIt: boolean) => {
-    if (applyIt) apply(typed);
+    if (applyIt && !cancelled.current) apply(typed);
+    cancelled.current = !applyIt;
     setEditing(false);
   };
   return (
@@ -296,6 +299,7 @@ function ColorPicker({
             type="button"
             className="color-picker__hex-text ty-mono"
             onClick={() => {
+              cancelled.current = false;
               setTyped(shown);
               setEditing(true);
             }}

@@ -330,17 +330,9 @@ export function NewActionWizard({ open, onClose, onCreated }: NewActionWizardPro
                 <ul className="aw-provider__list ty-small">
                   {llmConnections.map((connection) => (
                     <li key={connection.connection_id}>
-                      <label>
-                        <input
-                          type="radio"
-                          name="aw-provider"
-                          checked={state.llmConnectionId === connection.connection_id}
-                          onChange={() => set({ llmConnectionId: connection.connection_id })}
-                        />{" "}
-                        {connection.display_name}
-                        {connection.connection_id === store.activeDefaults.llm &&
-                          ` ${t("aw.summary_provider_default")}`}
-                      </label>
+                      {connection.display_name}
+                      {connection.connection_id === store.activeDefaults.llm &&
+                        ` ${t("aw.summary_provider_default")}`}
                     </li>
                   ))}
                 </ul>
