@@ -1,4 +1,4 @@
-import { act, renderHook, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { AppProvider } from "../../runtime/AppProvider";
@@ -18,6 +18,7 @@ import {
 import { previewFileName } from "./fileName";
 import { useActionRecord } from "./useActionRecord";
 import { previewPauseMs, useRegexPreview } from "./useRegexPreview";
+import { NewActionWizard } from "./wizard/NewActionWizard";
 import {
   buildAction,
   initialWizardState,
@@ -238,5 +239,48 @@ describe("the live regex preview", () => {
     view.rerender({ pattern: "(", sample: "abc" });
     await act(() => vi.advanceTimersByTimeAsync(previewPauseMs));
     expect(view.result.current).toEqual({ result: "", error: "Regex apply failed: missing )" });
+  });
+});
+
+describe("the new-action wizard's dialog", () => {
+  it("drops the timing step for a clipboard result and creates the action once, however often it is clicked", async () => {
+    const shell = installFakeShell();
+    answerStart(shell);
+    shell.answer("get_ui_text", { "aw.step_of": "Step {current} of {total}" });
+    let created: (value: unknown) => void = () => {};
+    shell.answer(
+      "create_action",
+      ({ action: sent }: Record<string, unknown>) =>
+        new Promise((resolve) => {
+          created = () => resolve(sent);
+        }),
+    );
+    const onCreated = vi.fn();
+    render(
+      <AppProvider hash="">
+        <NewActionWizard open onClose={() => {}} onCreated={onCreated} />
+      </AppProvider>,
+    );
+    fireEvent.click(
+      await screen.findByText("Step 1 of 8").then(() => screen.getByText("aw.type_text_title")),
+    );
+    fireEvent.change(screen.getByLabelText("aw.text_label"), { target: { value: "Kind regards" } });
+    fireEvent.click(screen.getByText("aw.next"));
+    fireEvent.click(screen.getByText("aw.result_clipboard"));
+    expect(screen.getByText("Step 3 of 7")).toBeTruthy();
+    for (let step = 0; step < 4; step += 1) fireEvent.click(screen.getByText("aw.next"));
+    const create = screen.getByText("aw.create");
+    fireEvent.click(create);
+    fireEvent.click(create);
+    await waitFor(() => expect(shell.callsOf("create_action")).toHaveLength(1));
+    await act(async () => created(null));
+    await waitFor(() => expect(onCreated).toHaveBeenCalledTimes(1));
+    const sent = shell.callsOf("create_action")[0]?.args.action as ActionDefinition;
+    expect(sent).toMatchObject({
+      mode: "static_text_paste",
+      name: "Kind regards",
+      prompt_text: "Kind regards",
+      hotkey_execution_mode: "clipboard",
+    });
   });
 });

@@ -1,5 +1,9 @@
-import { describe, expect, it } from "vitest";
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it } from "vitest";
+import { AppProvider, useApp } from "../../runtime/AppProvider";
 import type { SettingsSchema } from "../../runtime/records";
+import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
+import { AppearanceTab } from "./AppearanceTab";
 import {
   applyToAllPatch,
   colorToPosition,
@@ -97,5 +101,51 @@ describe("appearance rules", () => {
       result_overlay_opacity: null,
     });
     expect(patch.app).toMatchObject({ ui_scale: 1.4, ui_color: "#0d1219", ui_opacity: 1, auto_resize: true });
+  });
+});
+
+describe("the appearance sub-tab", () => {
+  let shell: FakeShell;
+  beforeEach(() => {
+    shell = installFakeShell();
+    answerStart(shell, settings as unknown as Record<string, unknown>);
+    shell.answer("patch_settings", ({ patch }: Record<string, unknown>) => ({
+      ...settings,
+      ...(patch as object),
+    }));
+  });
+  function Tab() {
+    const { state } = useApp();
+    return state.settings ? <AppearanceTab settings={state.settings} /> : null;
+  }
+  const patches = () => shell.callsOf("patch_settings").map((call) => call.args.patch);
+
+  it("saves a dragged scale only when the pointer lets go", async () => {
+    render(
+      <AppProvider hash="">
+        <Tab />
+      </AppProvider>,
+    );
+    const scale = (await screen.findByLabelText("label.popup_scale")) as HTMLInputElement;
+    fireEvent.change(scale, { target: { value: "200" } });
+    fireEvent.change(scale, { target: { value: "250" } });
+    expect(screen.getByText("250%")).toBeTruthy();
+    expect(patches()).toEqual([]);
+    fireEvent.pointerUp(scale);
+    await waitFor(() => expect(patches()).toHaveLength(1));
+    expect(patches()[0]).toMatchObject({ app: { ui_scale: 2.5 } });
+  });
+
+  it("stops the transparency at 90 % in full mode, and saves each move into the mode's own field", async () => {
+    render(
+      <AppProvider hash="">
+        <Tab />
+      </AppProvider>,
+    );
+    fireEvent.click(await screen.findByText("label.popup_section_chat"));
+    const slider = screen.getByLabelText("label.popup_transparency") as HTMLInputElement;
+    expect([slider.max, slider.value]).toEqual(["90", "90"]);
+    fireEvent.change(slider, { target: { value: "50" } });
+    await waitFor(() => expect(patches()).toEqual([{ chat_overlay_opacity_full: 0.5 }]));
   });
 });
