@@ -1,6 +1,7 @@
 import { ChevronDown, ChevronUp } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
+import { logError } from "../../runtime/log";
 import type { ActionDefinition } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { AppInput } from "../../widgets/inputs";
@@ -26,7 +27,8 @@ export interface ActionCardProps {
   scrollTarget: "top" | "bottom" | null;
   onScrolled: () => void;
   onMove: (offset: -1 | 1) => void;
-  onEnabledChange: (on: boolean) => void;
+  /** `commit` writes the switch through the card, after the list has checked and asked. */
+  onEnabledChange: (on: boolean, commit: () => Promise<boolean>) => void;
   onDelete: () => void;
   onEditTrigger: (kind: "hotkey" | "mouse") => void;
   /** An edit that set the mode or the requirements, which may move the action to another category. */
@@ -166,7 +168,11 @@ export function ActionCard(props: ActionCardProps) {
               action={action}
               edit={edit}
               enabledSwitchOff={props.missingCapabilities}
-              onEnabledChange={props.onEnabledChange}
+              onEnabledChange={(on) =>
+                props.onEnabledChange(on, () =>
+                  save({ enabled: on }, { onFailure: (error) => logError("Failed to save action", error) }),
+                )
+              }
               onDelete={props.onDelete}
               tour={tour}
             />

@@ -99,22 +99,17 @@ export function ActionsTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
     await ipc.reorderActions(order).catch((error) => logError("Failed to reorder actions", error));
     await reload();
   };
-  const setEnabled = (action: ActionDefinition, on: boolean) => {
+  /** Switching on needs every required capability; switching off asks first. `commit` writes the change. */
+  const setEnabled = (action: ActionDefinition, on: boolean, commit: () => Promise<boolean>) => {
     const save = () =>
-      ipc
-        .updateAction({ ...action, enabled: on })
-        .then(reload)
-        .catch((error) => {
-          logError("Failed to save action", error);
-          dialogs.showAlert(t("error.action_save_failed"));
-        });
-    if (!on) return dialogs.showConfirm(t("confirm.disable_action"), () => void save());
+      void commit().then((saved) => saved || dialogs.showAlert(t("error.action_save_failed")));
+    if (!on) return dialogs.showConfirm(t("confirm.disable_action"), save);
     const missing = missingCapabilities(action, offered);
     if (missing.length)
       return dialogs.showAlert(
         t("warn.capability_not_configured").replaceAll("{capability}", missing.join(", ")),
       );
-    void save();
+    save();
   };
   const remove = (action: ActionDefinition) =>
     dialogs.showConfirm(t("confirm.delete_action"), () => {
@@ -195,7 +190,7 @@ export function ActionsTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
                 scrollTarget={scroll?.id === action.id ? scroll.mode : null}
                 onScrolled={onScrolled}
                 onMove={(offset) => void move(action.id, offset)}
-                onEnabledChange={(on) => setEnabled(action, on)}
+                onEnabledChange={(on, commit) => setEnabled(action, on, commit)}
                 onDelete={() => remove(action)}
                 onEditTrigger={(kind) => setEditing({ id: action.id, kind })}
                 onKindChange={(change) => onKindChange(action, change)}
