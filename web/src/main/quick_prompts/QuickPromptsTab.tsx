@@ -1,5 +1,5 @@
 import { ChevronDown, ChevronUp } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
@@ -19,6 +19,7 @@ import {
   movedQuickPrompts,
   newQuickPrompt,
 } from "./quickPromptRules";
+import { useQuickPromptList } from "./useQuickPromptList";
 
 const runs: QuickPromptAction[] = ["fill", "execute_copy", "execute_paste"];
 type CardTab = "behavior" | "content";
@@ -45,22 +46,10 @@ export function QuickPromptsTab({ dialogs }: { dialogs: DialogServices }) {
     return () => clearTimeout(timer);
   }, [scrollTo]);
 
-  const saveList = async (list: QuickPrompt[]) => {
-    try {
-      await ipc.updateQuickPrompts(list);
-      await refreshData();
-      return true;
-    } catch (error) {
-      logError("Failed to save quick prompts", error);
-      dialogs.showAlert(t("error.save_qp_failed"));
-      return false;
-    }
-  };
-  // Each edit lands on the newest list the store holds.
-  const latest = useRef(prompts);
-  latest.current = prompts;
+  const list = useQuickPromptList(() => dialogs.showAlert(t("error.save_qp_failed")));
+  const saveList = list.save;
   const change = (id: string, patch: Partial<QuickPrompt>) =>
-    saveList(latest.current.map((prompt) => (prompt.id === id ? { ...prompt, ...patch } : prompt)));
+    saveList(list.current().map((prompt) => (prompt.id === id ? { ...prompt, ...patch } : prompt)));
 
   const expand = (id: string | null) => {
     setExpanded(id);
@@ -68,7 +57,7 @@ export function QuickPromptsTab({ dialogs }: { dialogs: DialogServices }) {
   };
   const add = async () => {
     const prompt = newQuickPrompt(category, t);
-    if (await saveList([...latest.current, prompt])) {
+    if (await saveList([...list.current(), prompt])) {
       expand(prompt.id);
       setScrollTo(prompt.id);
     }
@@ -121,8 +110,8 @@ export function QuickPromptsTab({ dialogs }: { dialogs: DialogServices }) {
               onTab={setCardTab}
               onToggle={() => expand(expanded === prompt.id ? null : prompt.id)}
               onMove={(offset) => {
-                const list = movedQuickPrompts(latest.current, prompt.id, offset);
-                if (list) void saveList(list);
+                const moved = movedQuickPrompts(list.current(), prompt.id, offset);
+                if (moved) void saveList(moved);
               }}
               onChange={(patch) => void change(prompt.id, patch)}
               onTypeChange={async (type) => {
@@ -134,7 +123,7 @@ export function QuickPromptsTab({ dialogs }: { dialogs: DialogServices }) {
               onDelete={() =>
                 dialogs.showConfirm(t("confirm.delete_action"), () => {
                   if (expanded === prompt.id) expand(null);
-                  void saveList(latest.current.filter((entry) => entry.id !== prompt.id));
+                  void saveList(list.current().filter((entry) => entry.id !== prompt.id));
                 })
               }
             />
