@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import type { SttLanguage } from "../../runtime/records";
+import { AppearanceTab } from "./AppearanceTab";
 import { AudioSwitcher } from "./AudioSwitcher";
 import { ChatSettingsPanel } from "./ChatSettingsPanel";
 import { GeneralSettingsPanel } from "./GeneralSettingsPanel";
@@ -11,8 +12,8 @@ import { StripPhrasesSection } from "./StripPhrasesSection";
 import { type SubTab, SubTabBar } from "./SubTabBar";
 import { TriggerTable } from "./TriggerTable";
 
-// The appearance, audio, logging and data sub-tabs join with their own views.
-export const generalSubTabs = ["general", "audio", "hotkeys", "chat", "promptbar"] as const;
+// The logging and data sub-tabs join with their own views.
+export const generalSubTabs = ["general", "appearance", "audio", "hotkeys", "chat", "promptbar"] as const;
 export type GeneralSubTab = (typeof generalSubTabs)[number];
 
 const tabs: SubTab<GeneralSubTab>[] = generalSubTabs.map((key) => ({
@@ -50,6 +51,7 @@ export function GeneralTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
             <StripPhrasesSection />
           </>
         )}
+        {active === "appearance" && <AppearanceTab settings={settings} />}
         {active === "audio" && <AudioSwitcher settings={settings} />}
         {active === "hotkeys" && <TriggerTable dialogs={dialogs} />}
         {active === "chat" && <ChatSettingsPanel settings={settings} />}

@@ -4,17 +4,20 @@ import { logError } from "../../runtime/log";
 import { currentWindow } from "../../runtime/shell";
 import { Button } from "../../widgets/Button";
 import { ConfirmDialog } from "../../widgets/ConfirmDialog";
+import { ActionsTab } from "../actions/ActionsTab";
 import { ConnectionsTab } from "../connections/ConnectionsTab";
 import { HistoryView } from "../history/HistoryView";
+import { QuickPromptsTab } from "../quick_prompts/QuickPromptsTab";
 import type { SettingsScreenProps, SettingsTab } from "../shellContext";
 import { useShell } from "../shellContext";
 import { FeedbackMenu } from "./FeedbackMenu";
 import { GeneralTab } from "./GeneralTab";
 import type { DialogServices } from "./MainTriggerControl";
 
-// The action and quick-prompt tabs join with their own views.
 const topTabs: { key: SettingsTab; labelKey: string }[] = [
   { key: "general", labelKey: "label.general" },
+  { key: "actions", labelKey: "label.actions" },
+  { key: "quick_prompts", labelKey: "label.quick_prompts" },
   { key: "connections", labelKey: "label.connections" },
   { key: "history", labelKey: "label.history" },
 ];
@@ -93,6 +96,8 @@ export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenP
       </div>
       <div className="settings-content" ref={content}>
         {active === "general" && <GeneralTab dialogs={dialogs} />}
+        {active === "actions" && <ActionsTab dialogs={dialogs} />}
+        {active === "quick_prompts" && <QuickPromptsTab dialogs={dialogs} />}
         {active === "history" && <HistoryView />}
         {active === "connections" && (
           <ConnectionsTab
