@@ -1,6 +1,7 @@
 #include "platform/qt/overlay_window.h"
 
 #include <QWidget>
+#include <QWindow>
 
 namespace bw {
 
@@ -19,9 +20,15 @@ void make_overlay(QWidget& window, bool focusable) {
     window.move(parking_place);
 }
 
+// The flag is changed on the native window alone: changing the widget's flags would hide and remake it.
 void show_overlay_on_top(QWidget& window) {
+    if (QWindow* const native = window.windowHandle()) native->setFlag(Qt::WindowStaysOnTopHint, true);
     if (!window.isVisible()) window.show();
     window.raise();
+}
+
+void leave_top(QWidget& window) {
+    if (QWindow* const native = window.windowHandle()) native->setFlag(Qt::WindowStaysOnTopHint, false);
 }
 
 }  // namespace bw
