@@ -2,17 +2,20 @@ import { useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { windowEvents } from "../../runtime/bridge";
 import { ipc } from "../../runtime/ipc";
-import type { HistoryEntry } from "../../runtime/records";
+import type { AudioMode, HistoryEntry } from "../../runtime/records";
 import { currentWindow } from "../../runtime/shell";
+import { Button } from "../../widgets";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
-import { chainLinks, clampMaxEntries, metaLine } from "./historyFormat";
+import type { DialogServices } from "../settings/MainTriggerControl";
+import { RootTriggerControl } from "../settings/RootTriggerControl";
+import { canInstruct, chainLinks, clampMaxEntries, metaLine } from "./historyFormat";
 import "./history.css";
 
 const badgeFor = 1500;
 const ignore = () => {};
 
 /** Every run, chain step, dictation and clipboard capture of this session, to copy, save and run again. */
-export function HistoryView() {
+export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
   const { t, state, updateSetting, refreshData, refreshHistory } = useApp();
   const settings = state.settings;
   const history = settings?.history ?? {
@@ -30,6 +33,15 @@ export function HistoryView() {
   const [repasting, setRepasting] = useState(false);
   const [highlight, setHighlight] = useState(false);
   const [flag, setFlag] = useState<{ id: string; text: string; error: string } | null>(null);
+  const view = useRef<HTMLDivElement>(null);
+  const [modes, setModes] = useState<Record<string, AudioMode>>({});
+  const instructs = (entry: HistoryEntry) =>
+    canInstruct(
+      entry,
+      settings?.routing_defaults.default_stt_connection_id,
+      state.connections,
+      state.providers,
+    );
 
   const show = (key: string) => {
     setBadge(key);
@@ -73,12 +85,15 @@ export function HistoryView() {
   };
   const rerun = async (entry: HistoryEntry) => {
     setRerunning(entry.id);
-    console.log("[Rerun] calling rerunAudioFromHistory — id=%s, mode=%s", entry.id, "transcribe");
+    const mode = instructs(entry) ? (modes[entry.id] ?? "transcribe") : "transcribe";
+    console.log("[Rerun] calling rerunAudioFromHistory — id=%s, mode=%s", entry.id, mode);
     try {
-      await ipc.rerunAudioFromHistory(entry.id, "transcribe");
+      await ipc.rerunAudioFromHistory(entry.id, mode);
       await refreshHistory();
       setHighlight(true);
       setTimeout(() => setHighlight(false), badgeFor);
+      // The new run is the first card.
+      view.current?.closest(".settings-content")?.scrollTo({ top: 0, behavior: "smooth" });
     } catch {
       windowEvents.raise("action-error", { message: t("error.rerun_failed") });
     } finally {
@@ -109,7 +124,7 @@ export function HistoryView() {
 
   const copied = (key: string) => badge === key;
   return (
-    <div className="history-view">
+    <div className="history-view" ref={view}>
       <header className="history-header" data-tour-id="settings-history-controls">
         <h2>{t("label.session_history")}</h2>
         <label className="history-max">
@@ -144,6 +159,7 @@ export function HistoryView() {
         >
           {t("label.repaste_last_result")}
         </button>
+        {settings && <RootTriggerControl owner="repaste" settings={settings} dialogs={dialogs} />}
       </div>
       <div className="history-list" data-tour-id="settings-history-entries">
         {entries.length === 0 && <p className="history-empty">{t("label.no_history")}</p>}
@@ -212,6 +228,21 @@ export function HistoryView() {
                     <div className="history-audio">
                       {/* biome-ignore lint/a11y/useMediaCaption: a recording of the user's own voice */}
                       <audio controls src={`data:audio/wav;base64,${entry.audio_base64}`} />
+                      {instructs(entry) && (
+                        <div className="mode-toggle">
+                          {(["transcribe", "instruct"] as const).map((mode) => (
+                            <Button
+                              key={mode}
+                              variant="segment"
+                              active={(modes[entry.id] ?? "transcribe") === mode}
+                              disabled={rerunning === entry.id}
+                              onClick={() => setModes((current) => ({ ...current, [entry.id]: mode }))}
+                            >
+                              {t(`label.audio_mode_${mode}`)}
+                            </Button>
+                          ))}
+                        </div>
+                      )}
                       <button
                         type="button"
                         className="btn btn-secondary"

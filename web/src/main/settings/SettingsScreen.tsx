@@ -93,7 +93,7 @@ export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenP
       </div>
       <div className="settings-content" ref={content}>
         {active === "general" && <GeneralTab dialogs={dialogs} />}
-        {active === "history" && <HistoryView />}
+        {active === "history" && <HistoryView dialogs={dialogs} />}
         {active === "connections" && (
           <ConnectionsTab
             dialogs={dialogs}
