@@ -150,15 +150,14 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
         />
       </header>
       <div className="history-repaste">
-        <button
-          type="button"
-          className="btn btn-secondary"
+        <Button
+          variant="secondary"
           title={t("label.repaste_last_result")}
           disabled={repasting || !canRepaste}
           onClick={repaste}
         >
           {t("label.repaste_last_result")}
-        </button>
+        </Button>
         {settings && <RootTriggerControl owner="repaste" settings={settings} dialogs={dialogs} />}
       </div>
       <div className="history-list" data-tour-id="settings-history-entries">
@@ -243,18 +242,16 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
                           ))}
                         </div>
                       )}
-                      <button
-                        type="button"
-                        className="btn btn-secondary"
+                      <Button
+                        variant="secondary"
                         title={t("label.rerun")}
                         disabled={rerunning === entry.id}
                         onClick={() => rerun(entry)}
                       >
                         {t(rerunning === entry.id ? "label.rerunning" : "label.rerun")}
-                      </button>
-                      <button
-                        type="button"
-                        className="btn btn-secondary"
+                      </Button>
+                      <Button
+                        variant="secondary"
                         title={t("label.flag_stt_title")}
                         disabled={flag !== null}
                         onClick={() =>
@@ -262,7 +259,7 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
                         }
                       >
                         {t("label.flag_stt")}
-                      </button>
+                      </Button>
                       {copied(`${key}:flag`) && (
                         <span className="history-badge">{t("label.stt_retry_phrases_added")}</span>
                       )}
@@ -276,12 +273,12 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
                         onChange={(event) => setFlag({ ...flag, text: event.target.value, error: "" })}
                       />
                       {flag.error && <p className="history-error">{flag.error}</p>}
-                      <button type="button" className="btn btn-primary" onClick={saveFlag}>
+                      <Button variant="primary" onClick={saveFlag}>
                         {t("label.stt_retry_phrases_save")}
-                      </button>
-                      <button type="button" className="btn btn-secondary" onClick={() => setFlag(null)}>
+                      </Button>
+                      <Button variant="secondary" onClick={() => setFlag(null)}>
                         {t("label.cancel")}
-                      </button>
+                      </Button>
                     </div>
                   )}
                   {!entry.audio_base64 && entry.media_skipped_reason && (
@@ -298,21 +295,13 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
               )}
               {(entry.image_base64 || entry.audio_base64 || entry.output_preview || entry.input_preview) && (
                 <div className="history-save">
-                  <button
-                    type="button"
-                    className="btn btn-secondary"
-                    onClick={() => save(entry, `${key}:save-as`, true)}
-                  >
+                  <Button variant="secondary" onClick={() => save(entry, `${key}:save-as`, true)}>
                     {t(saving === `${key}:save-as` ? "label.saving" : "label.save_as")}
-                  </button>
+                  </Button>
                   {settings?.app.default_save_folder && (
-                    <button
-                      type="button"
-                      className="btn btn-secondary"
-                      onClick={() => save(entry, `${key}:quick-save`, false)}
-                    >
+                    <Button variant="secondary" onClick={() => save(entry, `${key}:quick-save`, false)}>
                       {t(saving === `${key}:quick-save` ? "label.saving" : "label.quick_save")}
-                    </button>
+                    </Button>
                   )}
                   {(copied(`${key}:save-as`) || copied(`${key}:quick-save`)) && (
                     <span className="history-badge">{t("label.file_saved")}</span>

@@ -5,6 +5,7 @@ import { events } from "../../runtime/bridge";
 import { ipc } from "../../runtime/ipc";
 import type { ChatAttachment, ChatConversation, ChatConversationSummary } from "../../runtime/records";
 import { currentWindow } from "../../runtime/shell";
+import { Button } from "../../widgets";
 import { AttachmentBar, AttachmentMenu } from "./Attachments";
 import { attachmentArguments, maxPendingAttachments, prepareFiles, readAsDataUrl } from "./attachments";
 import { ChatInput, type ChatInputHandle } from "./ChatInput";
@@ -343,9 +344,15 @@ export const ChatWindow = forwardRef<
       {dropping && <div className="chat-drop-zone">{t("chat.drop_files_here")}</div>}
       {sidebar && (
         <nav className={`chat-sidebar${resultChat ? " narrow" : ""}`}>
-          <button type="button" className="chat-new" title={t("chat.new_conversation")} onClick={create}>
+          <Button
+            variant="secondary"
+            className="chat-new"
+            title={t("chat.new_conversation")}
+            aria-label={t("chat.new_conversation")}
+            onClick={create}
+          >
             +
-          </button>
+          </Button>
           {summaries.map((summary, position) => {
             const label = summary.title || `${t("chat.title")} ${position + 1}`;
             return (
@@ -390,14 +397,13 @@ export const ChatWindow = forwardRef<
               <p>{t("chat.no_messages")}</p>
               <div className="chat-suggestions">
                 {suggestions.map((number) => (
-                  <button
+                  <Button
                     key={number}
-                    type="button"
-                    className="btn btn-secondary"
+                    variant="secondary"
                     onClick={() => input.current?.replace(t(`chat.suggestion_${number}_value`))}
                   >
                     {t(`chat.suggestion_${number}`)}
-                  </button>
+                  </Button>
                 ))}
               </div>
             </div>
