@@ -417,3 +417,51 @@ test("a conversation of 500 messages opens in under a second, and typing leaves 
   assert.equal(await chat.evaluate(() => window.listChanges), 0);
   if (shots) screenshot(`${shots}/chat-long-1.0.png`);
 });
+
+test("the full chat, its settings and a result chat fit their windows at scale 1.0 and 1.4", async () => {
+  const fits = () =>
+    chat.evaluate(() => {
+      const inside = (selector) => {
+        const box = document.querySelector(selector)?.getBoundingClientRect();
+        return !!box && box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight;
+      };
+      return {
+        send: inside(".chat-send"),
+        attach: inside(".chat-icon-button"),
+        close: inside(".btn-bar:last-child"),
+      };
+    });
+  const allFit = { send: true, attach: true, close: true };
+  for (const scale of [1.0, 1.4]) {
+    await invoke("patch_settings", { patch: { chat_overlay_scale: scale } });
+    await invoke("show_chat_overlay", { conversationId: "second" });
+    await chatShown();
+    await sleep(500);
+    assert.deepEqual(await fits(), allFit, `full chat at ${scale}`);
+    if (shots) screenshot(`${shots}/chat-full-${scale.toFixed(1)}.png`);
+    await chat.click(`[aria-label="${text("chat.settings")}"]`);
+    await waitFor("the settings panel", () =>
+      chat.evaluate(() => !!document.querySelector(".chat-settings")),
+    );
+    assert.deepEqual(await fits(), allFit, `settings at ${scale}`);
+    if (shots) screenshot(`${shots}/chat-settings-${scale.toFixed(1)}.png`);
+
+    await chat.click(`[aria-label="${text("chat.new_conversation")}"]`);
+    await waitFor("the suggestions", () =>
+      chat.evaluate(() => !!document.querySelector(".chat-suggestions")),
+    );
+    if (shots) screenshot(`${shots}/chat-new-${scale.toFixed(1)}.png`);
+
+    await invoke("convert_popup_to_chat", {
+      resultText: "Paris is the capital of France.",
+      inputText: "What is the capital of France?",
+      connectionId: "local",
+    });
+    await waitFor("the result chat", () =>
+      chat.evaluate(() => !!document.querySelector(".chat-result-header")),
+    );
+    await sleep(500);
+    if (shots) screenshot(`${shots}/chat-result-${scale.toFixed(1)}.png`);
+    assert.deepEqual(await fits(), allFit, `result chat at ${scale}`);
+  }
+});

@@ -337,10 +337,10 @@ export const ChatWindow = forwardRef<
     .map((message, index) => ({ message, index }))
     .filter(({ message, index }) => message.role !== "system" && index !== firstUser);
   const busy = sending || dictating;
-  const follow = useFollowBottom([messages, busy], settingsOpen);
+  const follow = useFollowBottom(active?.id, [messages, busy], settingsOpen);
 
   return (
-    <div className="chat-window">
+    <div className={`chat-window${resultChat ? " compact" : ""}`}>
       {dropping && <div className="chat-drop-zone">{t("chat.drop_files_here")}</div>}
       {sidebar && (
         <nav className={`chat-sidebar${resultChat ? " narrow" : ""}`}>
@@ -391,53 +391,55 @@ export const ChatWindow = forwardRef<
             onSave={saveSettings}
           />
         )}
-        <div className="chat-messages" role="log" ref={follow.list} onScroll={follow.onScroll}>
-          {visible.length === 0 && !busy && (
-            <div className="chat-empty">
-              <p>{t("chat.no_messages")}</p>
-              <div className="chat-suggestions">
-                {suggestions.map((number) => (
-                  <Button
-                    key={number}
-                    variant="secondary"
-                    onClick={() => input.current?.replace(t(`chat.suggestion_${number}_value`))}
-                  >
-                    {t(`chat.suggestion_${number}`)}
-                  </Button>
-                ))}
+        <div className="chat-list">
+          <div className="chat-messages" role="log" ref={follow.list} onScroll={follow.onScroll}>
+            {visible.length === 0 && !busy && (
+              <div className="chat-empty">
+                <p>{t("chat.no_messages")}</p>
+                <div className="chat-suggestions">
+                  {suggestions.map((number) => (
+                    <Button
+                      key={number}
+                      variant="secondary"
+                      onClick={() => input.current?.replace(t(`chat.suggestion_${number}_value`))}
+                    >
+                      {t(`chat.suggestion_${number}`)}
+                    </Button>
+                  ))}
+                </div>
               </div>
-            </div>
-          )}
-          {visible.map(({ message, index }) => (
-            <MessageBubble
-              key={index}
-              message={message}
-              label={resultChat && index === firstAssistant ? show.action_label : null}
-              attachments={sentAttachments[index]}
-              labels={labels}
-              suggestion={wizard && message.role === "assistant" ? regexSuggestion(message.content) : null}
-              onApply={apply}
-            />
-          ))}
-          {busy && (
-            <div className="chat-typing" aria-busy="true">
-              <span />
-              <span />
-              <span />
-            </div>
+            )}
+            {visible.map(({ message, index }) => (
+              <MessageBubble
+                key={index}
+                message={message}
+                label={resultChat && index === firstAssistant ? show.action_label : null}
+                attachments={sentAttachments[index]}
+                labels={labels}
+                suggestion={wizard && message.role === "assistant" ? regexSuggestion(message.content) : null}
+                onApply={apply}
+              />
+            ))}
+            {busy && (
+              <div className="chat-typing" aria-busy="true">
+                <span />
+                <span />
+                <span />
+              </div>
+            )}
+          </div>
+          {!follow.atBottom && (
+            <button
+              type="button"
+              className="chat-to-bottom"
+              title={t("chat.scroll_to_bottom")}
+              aria-label={t("chat.scroll_to_bottom")}
+              onClick={follow.toBottom}
+            >
+              <ArrowDown size={16} aria-hidden="true" />
+            </button>
           )}
         </div>
-        {!follow.atBottom && (
-          <button
-            type="button"
-            className="chat-to-bottom"
-            title={t("chat.scroll_to_bottom")}
-            aria-label={t("chat.scroll_to_bottom")}
-            onClick={follow.toBottom}
-          >
-            <ArrowDown size={16} aria-hidden="true" />
-          </button>
-        )}
         <AttachmentBar
           attachments={pending}
           t={t}

@@ -5,9 +5,10 @@ const bottomSlack = 60;
 
 /**
  * Keeps a scrolling list at its end while the user has left it there: `changed` are the values whose change
- * adds to the list, `layout` those that change its height without adding anything.
+ * adds to the list, `layout` those that change its height without adding anything. A new `start` (another
+ * conversation) begins at the end again.
  */
-export function useFollowBottom(changed: unknown[], layout: unknown) {
+export function useFollowBottom(start: unknown, changed: unknown[], layout: unknown) {
   const list = useRef<HTMLDivElement>(null);
   const following = useRef(true);
   const [atBottom, setAtBottom] = useState(true);
@@ -18,6 +19,9 @@ export function useFollowBottom(changed: unknown[], layout: unknown) {
     following.current = bottom;
     setAtBottom(bottom);
   }, []);
+  useLayoutEffect(() => {
+    following.current = true;
+  }, [start]);
   useLayoutEffect(() => {
     if (!following.current) return;
     const frame = requestAnimationFrame(() => {
