@@ -1,10 +1,10 @@
-import { useRef, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { windowEvents } from "../../runtime/bridge";
 import { ipc } from "../../runtime/ipc";
 import type { AudioMode, HistoryEntry } from "../../runtime/records";
 import { currentWindow } from "../../runtime/shell";
-import { Button } from "../../widgets";
+import { AppInput, Button, FormField } from "../../widgets";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import type { DialogServices } from "../settings/MainTriggerControl";
 import { RootTriggerControl } from "../settings/RootTriggerControl";
@@ -34,6 +34,7 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
   const [highlight, setHighlight] = useState(false);
   const [flag, setFlag] = useState<{ id: string; text: string; error: string } | null>(null);
   const view = useRef<HTMLDivElement>(null);
+  const ids = useId();
   const [modes, setModes] = useState<Record<string, AudioMode>>({});
   const instructs = (entry: HistoryEntry) =>
     canInstruct(
@@ -126,10 +127,11 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
   return (
     <div className="history-view" ref={view}>
       <header className="history-header" data-tour-id="settings-history-controls">
-        <h2>{t("label.session_history")}</h2>
-        <label className="history-max">
-          {t("label.history_max_entries")}
-          <input
+        <h2 className="ty-heading">{t("label.session_history")}</h2>
+        <FormField label={t("label.history_max_entries")} htmlFor={`${ids}-max`} labelVariant="body-sm">
+          <AppInput
+            id={`${ids}-max`}
+            width="xs"
             inputMode="numeric"
             maxLength={3}
             value={maxText}
@@ -137,17 +139,21 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
             onBlur={commitMax}
             onKeyDown={(event) => event.key === "Enter" && commitMax()}
           />
-        </label>
-        <ToggleSwitch
-          label={t("label.clipboard_history_enabled")}
-          checked={history.clipboard_history_enabled ?? true}
-          onChange={(on) => patchHistory({ clipboard_history_enabled: on }).catch(ignore)}
-        />
-        <ToggleSwitch
-          label={t("label.enable_history")}
-          checked={history.enabled ?? true}
-          onChange={(on) => patchHistory({ enabled: on }).catch(ignore)}
-        />
+        </FormField>
+        <FormField label={t("label.clipboard_history_enabled")} labelVariant="body-sm">
+          <ToggleSwitch
+            label={t("label.clipboard_history_enabled")}
+            checked={history.clipboard_history_enabled ?? true}
+            onChange={(on) => patchHistory({ clipboard_history_enabled: on }).catch(ignore)}
+          />
+        </FormField>
+        <FormField label={t("label.enable_history")} labelVariant="body-sm">
+          <ToggleSwitch
+            label={t("label.enable_history")}
+            checked={history.enabled ?? true}
+            onChange={(on) => patchHistory({ enabled: on }).catch(ignore)}
+          />
+        </FormField>
       </header>
       <div className="history-repaste">
         <Button
@@ -194,7 +200,7 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
           const textPart = (part: "input" | "output", full: string, preview: string, label?: string) => (
             <button
               type="button"
-              className={`history-text history-${part}`}
+              className={`history-text history-${part} ty-body-sm`}
               title={t("label.click_to_copy")}
               onClick={() => copyText(`${key}:${part}`, full, preview)}
             >
