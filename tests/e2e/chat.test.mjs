@@ -7,7 +7,7 @@ import { createServer } from "node:http";
 import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { writeDocx, writePdf, writePng } from "./chat_files.mjs";
+import { toneWav, writeDocx, writePdf, writePng } from "./chat_files.mjs";
 import { text } from "./main_window.mjs";
 import { dataDir, Program, pageByHash, readLog, screenshot, waitFor, xdotool } from "./program.mjs";
 
@@ -30,6 +30,11 @@ const server = createServer((request, response) => {
   let body = "";
   request.on("data", (chunk) => (body += chunk));
   request.on("end", () => {
+    if (request.url.endsWith("/audio/transcriptions")) {
+      response.setHeader("content-type", "application/json");
+      response.end(JSON.stringify({ text: "buy more pears" }));
+      return;
+    }
     if (!request.url.endsWith("/chat/completions")) {
       service.pixels += 1;
       response.end();
@@ -88,7 +93,19 @@ before(async () => {
       endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
     },
   });
-  await invoke("patch_settings", { patch: { chat_hotkey: "<ctrl>+<alt>+j", chat_overlay_scale: 1.0 } });
+  await invoke("create_connection", {
+    connection: {
+      connection_id: "speech",
+      display_name: "Speech",
+      provider_id: "localai",
+      capabilities: ["stt"],
+      model_id: "whisper-1",
+      endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
+    },
+  });
+  await invoke("patch_settings", {
+    patch: { chat_hotkey: "<ctrl>+<alt>+j", chat_overlay_scale: 1.0, chat_stt_connection_id: "speech" },
+  });
   await waitFor("the hotkey service to take the chat hotkey", () => readLog().includes("<ctrl>+<alt>+j"));
 });
 
@@ -217,13 +234,14 @@ test("a failed send leaves the conversation as it was and shows the error", asyn
   if (shots) screenshot(`${shots}/chat-error-1.0.png`);
 });
 
-test("a PDF, a Word document and a picture chosen in the open dialog reach the service", async () => {
+test("a PDF, a Word document, a picture and a recording chosen in the open dialog reach the service", async () => {
   const folder = join(process.env.HOME, "attachments");
   mkdirSync(folder, { recursive: true });
-  const files = [join(folder, "report.pdf"), join(folder, "letter.docx"), join(folder, "chart.png")];
+  const files = ["report.pdf", "letter.docx", "chart.png", "memo.wav"].map((name) => join(folder, name));
   writePdf(files[0], "Quarterly figures rose");
   writeDocx(files[1], "Dear team, the party is on Friday");
   writePng(files[2]);
+  writeFileSync(files[3], toneWav());
   // Chosen in the open dialog, typed in as the user may do.
   await chat.click(`[aria-label="${text("chat.attach")}"]`);
   await chat.evaluate((wanted) => {
@@ -258,12 +276,9 @@ test("a PDF, a Word document and a picture chosen in the open dialog reach the s
       return true;
     }
   });
-  await waitFor("three attachment cards", () =>
-    chat.evaluate(() => document.querySelectorAll(".chat-pending-card").length === 3),
-  ).catch((e) => {
-    console.log(readLog().slice(-4000));
-    throw e;
-  });
+  await waitFor("four attachment cards", () =>
+    chat.evaluate(() => document.querySelectorAll(".chat-pending-card").length === 4),
+  );
   if (shots) screenshot(`${shots}/chat-attachments-1.0.png`);
   await say("Summarise these");
 
@@ -276,6 +291,8 @@ test("a PDF, a Word document and a picture chosen in the open dialog reach the s
   assert.match(words, /^Summarise these/);
   assert.match(words, /report\.pdf\][\s\S]*Quarterly figures rose/);
   assert.match(words, /letter\.docx\][\s\S]*the party is on Friday/);
+  // The recording was heard by the speech connection on the way.
+  assert.match(words, /memo\.wav\][\s\S]*buy more pears/);
   const picture = parts.find((part) => part.type === "image_url")?.image_url.url ?? "";
   assert.equal(picture, `data:image/png;base64,${readFileSync(files[2]).toString("base64")}`);
   // The message shows what went with it: the picture small, the documents by name.
@@ -286,7 +303,7 @@ test("a PDF, a Word document and a picture chosen in the open dialog reach the s
       names: [...bubble.querySelectorAll(".chat-attachment-label")].map((label) => label.textContent),
     };
   });
-  assert.deepEqual(shown, { pictures: 1, names: ["📎 report.pdf", "📎 letter.docx"] });
+  assert.deepEqual(shown, { pictures: 1, names: ["📎 report.pdf", "📎 letter.docx", "📎 memo.wav"] });
 });
 
 test("a result pop-up turns into a chat that goes on from the result", async () => {

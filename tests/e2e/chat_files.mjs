@@ -1,4 +1,4 @@
-// Small documents made on the spot, as a user's own files would be: a PDF, a .docx and a PNG.
+// Small documents made on the spot, as a user's own files would be: a PDF, a .docx, a PNG and a WAV.
 
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
@@ -84,4 +84,24 @@ export function writeDocx(path, paragraph) {
 /** A small picture of one colour. */
 export function writePng(path, colour = "red") {
   execFileSync("convert", ["-size", "16x12", `xc:${colour}`, path]);
+}
+
+/** Half a second of a tone, as 16 kHz mono 16-bit WAV. */
+export function toneWav() {
+  const samples = 8000;
+  const wav = Buffer.alloc(44 + samples * 2);
+  wav.write("RIFF", 0);
+  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.write("WAVEfmt ", 8);
+  wav.writeUInt32LE(16, 16);
+  wav.writeUInt16LE(1, 20);
+  wav.writeUInt16LE(1, 22);
+  wav.writeUInt32LE(16000, 24);
+  wav.writeUInt32LE(32000, 28);
+  wav.writeUInt16LE(2, 32);
+  wav.writeUInt16LE(16, 34);
+  wav.write("data", 36);
+  wav.writeUInt32LE(samples * 2, 40);
+  for (let i = 0; i < samples; ++i) wav.writeInt16LE(Math.round(8000 * Math.sin(i / 5)), 44 + i * 2);
+  return wav;
 }

@@ -6,14 +6,25 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { toneWav } from "./chat_files.mjs";
 import { click, setScale, shoot, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
-/** An OpenAI-shaped service that answers the last line it was given in capitals. */
+/**
+ * An OpenAI-shaped service that answers the last line it was given in capitals, and hears every recording
+ * as the same words.
+ */
+const service = { recordings: 0 };
 const server = createServer((request, response) => {
   let body = "";
   request.on("data", (chunk) => (body += chunk));
   request.on("end", () => {
+    if (request.url.endsWith("/audio/transcriptions")) {
+      service.recordings += 1;
+      response.setHeader("content-type", "application/json");
+      response.end(JSON.stringify({ text: "dictated words" }));
+      return;
+    }
     const input = String(JSON.parse(body).messages.at(-1).content);
     response.setHeader("content-type", "application/json");
     response.end(
@@ -49,6 +60,16 @@ before(async () => {
       endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
     },
   });
+  await invoke("create_connection", {
+    connection: {
+      connection_id: "speech",
+      display_name: "Speech",
+      provider_id: "localai",
+      capabilities: ["stt"],
+      model_id: "whisper-1",
+      endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
+    },
+  });
 });
 
 after(async () => {
@@ -64,7 +85,18 @@ async function run(actionId, input) {
   return result;
 }
 
-test("the history lists runs and the steps of a chain, and copies and saves them", async () => {
+test("the history lists runs, the steps of a chain and dictations, and copies, saves and reruns them", async () => {
+  await invoke("transcribe_audio", {
+    audioData: toneWav().toString("base64"),
+    target: "clipboard",
+    language: "",
+    outputLanguage: "",
+    actionId: null,
+    fromHotkey: false,
+    sttConnectionId: "speech",
+    isPromptbar: false,
+  });
+  assert.equal(service.recordings, 1);
   await run("default_correction", "fix this please");
   const actions = await invoke("get_actions");
   const list = Array.isArray(actions) ? actions : actions.actions;
@@ -93,15 +125,16 @@ test("the history lists runs and the steps of a chain, and copies and saves them
         classes: card.className,
       })),
     );
-  const shown = await waitFor("three runs", async () => {
+  const shown = await waitFor("four runs", async () => {
     const runs = (await cards()).filter((card) => !card.classes.includes("clipboard"));
-    return runs.length === 3 && runs;
+    return runs.length === 4 && runs;
   });
-  // Newest first: the chain's final step, the step before it, then the single run.
+  // Newest first: the chain's final step, the step before it, the single run, then the dictation.
   assert.deepEqual(
     shown.map((card) => card.badge),
-    [text("label.chain_final"), `${text("label.chain_step")} 1`, null],
+    [text("label.chain_final"), `${text("label.chain_step")} 1`, null, null],
   );
+  assert.match(shown[3].output, /dictated words/);
   assert.ok(shown[0].classes.includes("chain-to-below") && shown[1].classes.includes("chain-from-above"));
   assert.match(shown[0].output, /TWO STEPS/);
   assert.match(shown[2].output, /FIX THIS PLEASE/);
@@ -122,6 +155,19 @@ test("the history lists runs and the steps of a chain, and copies and saves them
   }, text("label.quick_save"));
   const file = await waitFor("the saved file", () => existsSync(saved) && readdirSync(saved)[0]);
   assert.match(readFileSync(join(saved, file), "utf8"), /FIX THIS PLEASE/);
+
+  // The dictation's recording runs again and comes back as the newest entry.
+  await main.evaluate((wanted) => {
+    const runs = [...document.querySelectorAll(".history-card:not(.clipboard)")];
+    [...runs[3].querySelectorAll("button")].find((b) => b.textContent === wanted).click();
+  }, text("label.rerun"));
+  await waitFor("the rerun on top", () =>
+    main.evaluate(() => {
+      const first = document.querySelector(".history-card:not(.clipboard)");
+      return first.classList.contains("highlight") && first.querySelector("audio") !== null;
+    }),
+  );
+  assert.equal(service.recordings, 2);
 
   await setScale(main, 1.4);
   await sleep(300);
