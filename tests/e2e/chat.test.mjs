@@ -142,6 +142,21 @@ async function say(message) {
   );
 }
 
+/** How many of the program's windows on screen the window manager keeps above all others. */
+function windowsAbove() {
+  let ids = [];
+  try {
+    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "brindlewharf"], {
+      encoding: "utf8",
+    })
+      .split("\n")
+      .filter(Boolean);
+  } catch {}
+  return ids.filter((id) =>
+    execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { encoding: "utf8" }).includes("_NET_WM_STATE_ABOVE"),
+  ).length;
+}
+
 const activeConversation = async () => {
   const [first] = await invoke("get_chat_conversations");
   return invoke("get_chat_conversation", { id: first.id });
@@ -159,6 +174,8 @@ test("the hotkey opens the chat, and a second message carries the first exchange
     other.kill();
   }
   if (shots) screenshot(`${shots}/chat-empty-1.0.png`);
+  // A chat is a window like any other, which the user can put behind the others.
+  assert.equal(windowsAbove(), 0);
 
   await say("Hello there");
   await say("And again");
@@ -325,6 +342,7 @@ test("a result pop-up turns into a chat that goes on from the result", async () 
     ),
   );
   assert.equal(await result.evaluate(() => document.visibilityState), "hidden");
+  assert.equal(windowsAbove(), 0);
   if (shots) screenshot(`${shots}/chat-result-1.0.png`);
   await say("Say it shorter");
   const sent = service.requests.at(-1).messages;
@@ -481,4 +499,26 @@ test("the full chat, its settings and a result chat fit their windows at scale 1
     if (shots) screenshot(`${shots}/chat-result-${scale.toFixed(1)}.png`);
     assert.deepEqual(await fits(), allFit, `result chat at ${scale}`);
   }
+});
+
+test("a result chat that hides itself stays above the other windows until it does", async () => {
+  const { id } = await invoke("create_chat_conversation", {
+    connectionId: "local",
+    systemPrompt: null,
+    context: null,
+  });
+  await invoke("show_chat_overlay", {
+    conversationId: id,
+    resultChatMode: true,
+    sizingText: "Short",
+    durationSecs: 2,
+  });
+  await chatShown();
+  await waitFor("the chat above the others", () => windowsAbove() === 1, 3000);
+  await waitFor("the chat hidden by its timer", () =>
+    chat.evaluate(() => document.visibilityState === "hidden"),
+  );
+  await invoke("show_chat_overlay", { conversationId: id });
+  await chatShown();
+  await waitFor("the chat among the others again", () => windowsAbove() === 0, 3000);
 });

@@ -23,10 +23,11 @@ export function useFollowBottom(start: unknown, changed: unknown[], layout: unkn
     following.current = true;
   }, [start]);
   useLayoutEffect(() => {
-    if (!following.current) return;
     const frame = requestAnimationFrame(() => {
       const element = list.current;
-      if (element) element.scrollTop = element.scrollHeight;
+      if (element && following.current) element.scrollTop = element.scrollHeight;
+      // A list that shrank or was replaced may now fit, or end further down than it did.
+      measure();
     });
     return () => cancelAnimationFrame(frame);
   }, changed);
