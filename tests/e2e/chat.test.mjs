@@ -9,7 +9,16 @@ import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { toneWav, writeDocx, writePdf, writePng } from "./chat_files.mjs";
 import { text } from "./main_window.mjs";
-import { dataDir, Program, pageByHash, readLog, screenshot, waitFor, xdotool } from "./program.mjs";
+import {
+  dataDir,
+  Program,
+  pageByHash,
+  programPath,
+  readLog,
+  screenshot,
+  waitFor,
+  xdotool,
+} from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
 
@@ -142,17 +151,29 @@ async function say(message) {
   );
 }
 
-/** How many of the program's windows on screen the window manager keeps above all others. */
-function windowsAbove() {
-  let ids = [];
+const geometry = (id) => {
+  const shell = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
+  const value = (name) => Number(shell.match(new RegExp(`${name}=(-?\\d+)`))[1]);
+  return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+};
+
+/** The program's windows on screen. */
+function programWindows() {
   try {
-    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "brindlewharf"], {
+    return execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "brindlewharf"], {
       encoding: "utf8",
     })
       .split("\n")
-      .filter(Boolean);
-  } catch {}
-  return ids.filter((id) =>
+      .filter(Boolean)
+      .map(geometry);
+  } catch {
+    return [];
+  }
+}
+
+/** How many of the program's windows on screen the window manager keeps above all others. */
+function windowsAbove() {
+  return programWindows().filter(({ id }) =>
     execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { encoding: "utf8" }).includes("_NET_WM_STATE_ABOVE"),
   ).length;
 }
@@ -321,6 +342,69 @@ test("a PDF, a Word document, a picture and a recording chosen in the open dialo
     };
   });
   assert.deepEqual(shown, { pictures: 1, names: ["📎 report.pdf", "📎 letter.docx", "📎 memo.wav"] });
+});
+
+test("files dragged from another program onto the chat arrive as attachments and never open in it", async () => {
+  const folder = join(process.env.HOME, "dragged");
+  mkdirSync(folder, { recursive: true });
+  const files = [join(folder, "minutes.docx"), join(folder, "photo.png")];
+  writeDocx(files[0], "Minutes of the meeting");
+  writePng(files[1], "blue");
+  const source = spawn(programPath.replace(/brindlewharf$/, "drag_source"), files, {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let answer = "";
+  source.stdout.on("data", (chunk) => (answer += chunk));
+  try {
+    const chatWindow = await waitFor("the chat's window", () =>
+      programWindows().find((window) => window.width === 800 && window.height === 600),
+    );
+    const from = await waitFor("the drag source", () => {
+      try {
+        const id = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^drag source$"], {
+          encoding: "utf8",
+        }).trim();
+        return id && geometry(id.split("\n")[0]);
+      } catch {
+        return undefined;
+      }
+    });
+    const address = chat.url();
+    xdotool("mousemove", from.x + 100, from.y + 60);
+    await sleep(200);
+    xdotool("mousedown", 1);
+    const to = { x: chatWindow.x + 400, y: chatWindow.y + 300 };
+    for (let step = 1; step <= 12; ++step) {
+      xdotool(
+        "mousemove",
+        Math.round(from.x + 100 + ((to.x - from.x - 100) * step) / 12),
+        Math.round(from.y + 60 + ((to.y - from.y - 60) * step) / 12),
+      );
+      await sleep(60);
+    }
+    await waitFor(
+      "the drop zone",
+      () => chat.evaluate(() => !!document.querySelector(".chat-drop-zone")),
+      5000,
+    );
+    if (shots) screenshot(`${shots}/chat-drop-1.0.png`);
+    xdotool("mouseup", 1);
+    await waitFor("the two dropped files as cards", () =>
+      chat.evaluate(
+        () =>
+          [...document.querySelectorAll(".chat-pending-name")].map((name) => name.textContent).join(",") ===
+          "minutes.docx,photo.png",
+      ),
+    );
+    await waitFor("the drag's end", () => answer.includes("dropped"));
+    assert.equal(chat.url(), address);
+    assert.equal(await chat.evaluate(() => !!document.querySelector(".chat-drop-zone")), false);
+  } finally {
+    source.kill();
+  }
+  await chat.evaluate(() => {
+    for (const remove of document.querySelectorAll(".chat-pending-remove")) remove.click();
+  });
 });
 
 test("a result pop-up turns into a chat that goes on from the result", async () => {
