@@ -129,6 +129,15 @@ export class Program {
   }
 }
 
+/** The page of an overlay, found by the part of its address after "#", such as "#chat-overlay". */
+export async function pageByHash(program, hash) {
+  return waitFor(`the page ${hash}`, async () => {
+    for (const target of program.browser.targets())
+      if (target.type() === "page" && new URL(target.url()).hash === hash) return target.page();
+    return undefined;
+  });
+}
+
 export const isAlive = (pid) => {
   try {
     process.kill(pid, 0);

@@ -263,6 +263,14 @@ public:
         });
     }
 
+    Result<> leave_top(std::string_view label) override {
+        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            bw::leave_top(*window);
+            return {};
+        });
+    }
+
     Result<> run_script(std::string_view label, std::string_view script) override {
         return state_.on_gui<void>(
             [this, label = std::string(label), script = qt_text(script)]() -> Result<> {

@@ -1,6 +1,7 @@
 #include "platform/qt/overlay_window.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #ifdef _WIN32
 #include "platform/windows/overlay_window.h"
@@ -26,7 +27,9 @@ void make_overlay(QWidget& window, bool focusable) {
 #endif
 }
 
+// The flag is changed on the native window alone: changing the widget's flags would hide and remake it.
 Result<> show_overlay_on_top(QWidget& window) {
+    if (QWindow* const native = window.windowHandle()) native->setFlag(Qt::WindowStaysOnTopHint, true);
     if (!window.isVisible()) window.show();
 #ifdef _WIN32
     // Raising may activate the window; the system's own call promises not to.
@@ -35,6 +38,10 @@ Result<> show_overlay_on_top(QWidget& window) {
     window.raise();
     return {};
 #endif
+}
+
+void leave_top(QWidget& window) {
+    if (QWindow* const native = window.windowHandle()) native->setFlag(Qt::WindowStaysOnTopHint, false);
 }
 
 }  // namespace bw

@@ -11,7 +11,11 @@ namespace bw {
 /// the user works in, also when it is clicked.
 void make_overlay(QWidget& window, bool focusable);
 
-/// Shows an overlay where it stands and lifts it above the others, without activating it.
+/// Shows an overlay where it stands and lifts it above the others, without activating it. It stays above
+/// them until `leave_top`.
 Result<> show_overlay_on_top(QWidget& window);
+
+/// Lets other windows cover an overlay again, leaving it where it is, shown or not.
+void leave_top(QWidget& window);
 
 }  // namespace bw

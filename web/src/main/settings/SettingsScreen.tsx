@@ -98,7 +98,7 @@ export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenP
         {active === "general" && <GeneralTab dialogs={dialogs} />}
         {active === "actions" && <ActionsTab dialogs={dialogs} />}
         {active === "quick_prompts" && <QuickPromptsTab dialogs={dialogs} />}
-        {active === "history" && <HistoryView />}
+        {active === "history" && <HistoryView dialogs={dialogs} />}
         {active === "connections" && (
           <ConnectionsTab
             dialogs={dialogs}
