@@ -3,7 +3,7 @@ import type { ImportSummary } from "../../runtime/records";
 import { type FakeShell, installFakeShell } from "../../test/fakeShell";
 import { openAboutAddress } from "./dataAbout";
 import { canDeleteAllData, exportData, exportFileName, importAlertText, importData } from "./dataFlows";
-import { committedMaxLines, loggingPatch, typedMaxLines } from "./dataLogging";
+import { committedMaxLines, loggingPatch, typedDigits } from "./dataLogging";
 
 const texts: Record<string, string> = {
   "status.data_imported": "{action_count} actions and {prompt_count} user prompts imported.",
@@ -77,7 +77,7 @@ describe("the about dialog", () => {
 
 describe("the logging sub-tab", () => {
   it("keeps the log length within its range and patches the whole section", () => {
-    expect(typedMaxLines("12a34567")).toBe("12345");
+    expect(typedDigits("12a34567", 5)).toBe("12345");
     for (const [text, value] of [
       ["50", 100],
       ["", 2000],

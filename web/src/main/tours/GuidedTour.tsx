@@ -1,0 +1,17 @@
+import type { TourProps } from "../shellContext";
+import { HelpTour } from "./HelpTour";
+import { tours } from "./tourSteps";
+
+/** The tour of one kind, with the buttons that lead from one tour on to the next. */
+export function GuidedTour({ kind, onEnd, onSwitch, onTab, onSubTab }: TourProps) {
+  return (
+    <HelpTour
+      steps={tours[kind]}
+      onClose={onEnd}
+      onTab={onTab}
+      onSubTab={onSubTab}
+      onContinueToSettings={kind === "panel" ? () => onSwitch("settings") : undefined}
+      onStartTour={kind === "post-wizard" ? () => onSwitch("panel") : undefined}
+    />
+  );
+}
