@@ -56,9 +56,11 @@ export function runToEnd(args = [], env = process.env, timeoutMs = 20_000) {
 }
 
 export class Program {
-  static async start(args = []) {
+  /** `launcher` runs before the program, as a command that ends by running its arguments. */
+  static async start(args = [], { executable = programPath, launcher = [] } = {}) {
     const port = await freePort();
-    const child = spawn(programPath, args, {
+    const [command, ...rest] = [...launcher, executable, ...args];
+    const child = spawn(command, rest, {
       env: {
         ...process.env,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,

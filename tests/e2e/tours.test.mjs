@@ -150,7 +150,8 @@ async function walk(steps, shotName) {
       },
       target ? 4000 : 2000,
     ).catch(async () => ({ ...(await cardState()), missing: true }));
-    if (state.missing || (!target && state.lit)) missed.push(`${index + 1} ${target ?? "(centred)"}: ${JSON.stringify(state)}`);
+    if (state.missing || (!target && state.lit))
+      missed.push(`${index + 1} ${target ?? "(centred)"}: ${JSON.stringify(state)}`);
     assert.equal(state.cardInWindow, true, `the card of step ${index + 1} lies in the window`);
     if (index === 1 || index === steps.length - 1) await shoot(`${shotName}-${index + 1}`);
     if (index < steps.length - 1) await page.keyboard.press("ArrowRight");
@@ -164,7 +165,10 @@ test("the home tour walks to its end, then leads on through every settings scree
   assert.deepEqual(missedHome, [], "every part of the home view is lit");
   // The home tour ends in the settings tour, never in a finish button.
   assert.equal(
-    await page.evaluate((finish) => [...document.querySelectorAll(".tour-card button")].some((b) => b.textContent === finish), text("tour.finish")),
+    await page.evaluate(
+      (finish) => [...document.querySelectorAll(".tour-card button")].some((b) => b.textContent === finish),
+      text("tour.finish"),
+    ),
     false,
   );
   await click(page, "tour.continue_to_settings");
@@ -190,17 +194,23 @@ test("the settings tour skips a section at a time", async () => {
 });
 
 test("after the wizard, the next start points at the help button, which leads to the home tour", async () => {
-  await page.evaluate(() => window.shell.invoke("patch_settings", { patch: { post_wizard_tour_pending: true } }));
+  await page.evaluate(() =>
+    window.shell.invoke("patch_settings", { patch: { post_wizard_tour_pending: true } }),
+  );
   await program.stop();
   await start();
   const missed = await walk([["tour.post_wizard_title", "help-button"]], "tour-post-wizard");
   assert.deepEqual(missed, []);
   await click(page, "tour.start_tour");
   await waitFor("the home tour", async () => (await cardState())?.title === text("tour.welcome_title"));
-  const pending = await page.evaluate(async () => (await window.shell.invoke("get_settings")).post_wizard_tour_pending);
+  const pending = await page.evaluate(
+    async () => (await window.shell.invoke("get_settings")).post_wizard_tour_pending,
+  );
   assert.equal(pending, false);
   await page.mouse.click(5, 300);
-  await waitFor("a click beside the card to end it", () => page.$(".tour-card").then((element) => element === null));
+  await waitFor("a click beside the card to end it", () =>
+    page.$(".tour-card").then((element) => element === null),
+  );
   await sleep(200);
   assert.deepEqual(faults, []);
 });
