@@ -2,12 +2,12 @@
 // entry's text into the editor, which kept the keyboard all along.
 
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { shoot } from "./main_window.mjs";
-import { execFileSync } from "node:child_process";
 import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 const entry = { id: "u1", category: "user", label: "Polite decline", prompt_text: "Thank you, but no." };
@@ -39,7 +39,9 @@ after(async () => {
 function libraryWindows() {
   let ids = [];
   try {
-    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "brindlewharf"], { encoding: "utf8" })
+    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "brindlewharf"], {
+      encoding: "utf8",
+    })
       .split("\n")
       .filter(Boolean);
   } catch {}
@@ -78,7 +80,10 @@ test("its hotkey opens the prompt library at the mouse, and a click pastes an en
       entry.label,
     ),
   );
-  const [shown] = await waitFor("the library on the screen", () => libraryWindows().length === 1 && libraryWindows());
+  const [shown] = await waitFor(
+    "the library on the screen",
+    () => libraryWindows().length === 1 && libraryWindows(),
+  );
   // The window's corner goes to the mouse, pulled inside the screen only as far as its tallest list needs.
   assert.ok(Math.abs(shown.x - 500) <= 2, `left edge at ${shown.x}`);
   assert.ok(shown.y <= 300 && shown.y >= 0, `top edge at ${shown.y}`);
