@@ -20,6 +20,7 @@ namespace bw {
 class Clock;
 class Shell;
 class Tasks;
+struct AudioPreviewShow;
 struct SettingsSchema;
 
 /// What the overlays need of the rest of the program. Any of these may be left empty; the overlays then
@@ -163,6 +164,10 @@ public:
     /// the program the user came from gets the keyboard back.
     void set_prompt_library_focusable(bool focusable);
     [[nodiscard]] bool prompt_library_shown() const { return library_shown_.load(); }
+
+    // The audio preview at the cursor. It keeps no foreground of its own to hand back.
+    void show_audio_preview(const AudioPreviewShow& show);
+    void hide_audio_preview();
 
     [[nodiscard]] std::uint64_t generation(OverlayKind kind) const;
     [[nodiscard]] double zoom(OverlayKind kind) const;
