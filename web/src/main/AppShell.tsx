@@ -219,7 +219,14 @@ export function AppShell() {
                   }
                 : undefined
             }
-            onInstallUpdate={updates.update ? () => void updates.install() : undefined}
+            onInstallUpdate={
+              updates.update
+                ? () => {
+                    setUpdatePromptShown(true);
+                    void updates.install();
+                  }
+                : undefined
+            }
           />
         ) : (
           <main className="home-view">

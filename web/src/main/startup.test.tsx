@@ -84,7 +84,7 @@ describe("the checks of a program start", () => {
       rerender({ ...input, status: "offline" as never });
       rerender({ ...input, status: "connected" as never });
       await act(() => vi.advanceTimersByTimeAsync(5000));
-      expect(done).toEqual(unattended ? ["check", "install 1.0.3"] : ["check", "offer"]);
+      expect(done).toEqual(unattended ? ["check", "install 1.0.3", "offer"] : ["check", "offer"]);
       unmount();
     }
     vi.useRealTimers();

@@ -53,8 +53,9 @@ export function useStartupChecks(input: StartupInput): void {
       const updates = latest.current.updates;
       const update = await updates?.check();
       if (!update) return;
+      // The prompt also tells why an unattended install did not start.
       if (latest.current.settings?.app.unattended_update) await updates?.install(update);
-      else updates?.offer();
+      updates?.offer();
     }, updateCheckDelayMs);
     return () => clearTimeout(timer);
   }, [connectedWithSettings]);

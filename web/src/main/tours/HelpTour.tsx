@@ -36,12 +36,6 @@ export function HelpTour({
   const applied = useRef<{ tab?: string; subTab?: string }>({});
   const target = useRef<Element | null>(null);
 
-  // Another tour starts at its beginning and shows its own tabs.
-  useEffect(() => {
-    setIndex(0);
-    applied.current = {};
-  }, [steps]);
-
   const step = steps[index];
   const last = index === steps.length - 1;
   const next = useCallback(() => (last ? onClose() : setIndex((at) => at + 1)), [last, onClose]);
