@@ -201,7 +201,12 @@ test("the settings tour skips a section at a time", async () => {
   await waitFor("the settings tour", async () => (await cardState())?.title === text(settingsSteps[0][0]));
   await page.keyboard.press("ArrowRight");
   await waitFor("its second step", async () => (await cardState())?.title === text(settingsSteps[1][0]));
-  await click(page, "tour.skip_section");
+  const skip = text("tour.skip_section").replace("{section}", text("tour.section_actions"));
+  await page.evaluate(
+    (skip) =>
+      [...document.querySelectorAll(".tour-card button")].find((b) => b.textContent === skip)?.click(),
+    skip,
+  );
   await waitFor("the actions section", async () => (await cardState())?.title === text(settingsSteps[12][0]));
   await page.keyboard.press("Escape");
   await waitFor("the tour to end", () => page.$(".tour-card").then((element) => element === null));
