@@ -56,12 +56,16 @@ export function runToEnd(args = [], env = process.env, timeoutMs = 20_000) {
 }
 
 export class Program {
-  /** `microphone` names a WAV file that the fake microphone plays in place of its beep. */
-  static async start(args = [], { microphone } = {}) {
+  /**
+   * `microphone` names a WAV file that the fake microphone plays in place of its beep. `launcher` runs
+   * before the program, as a command that ends by running its arguments.
+   */
+  static async start(args = [], { microphone, executable = programPath, launcher = [] } = {}) {
     const port = await freePort();
     const flags = ["--use-fake-device-for-media-stream"];
     if (microphone) flags.push(`--use-file-for-fake-audio-capture=${microphone}`);
-    const child = spawn(programPath, args, {
+    const [command, ...rest] = [...launcher, executable, ...args];
+    const child = spawn(command, rest, {
       env: {
         ...process.env,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,

@@ -271,6 +271,14 @@ public:
         });
     }
 
+    Result<> set_focusable(std::string_view label, bool focusable) override {
+        return state_.on_gui<void>([this, label = std::string(label), focusable]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            set_overlay_focusable(*window, focusable);
+            return {};
+        });
+    }
+
     Result<> run_script(std::string_view label, std::string_view script) override {
         return state_.on_gui<void>(
             [this, label = std::string(label), script = qt_text(script)]() -> Result<> {
