@@ -56,14 +56,21 @@ export function runToEnd(args = [], env = process.env, timeoutMs = 20_000) {
 }
 
 export class Program {
-  static async start(args = []) {
+  /**
+   * `microphone` names a WAV file that the fake microphone plays in place of its beep. `launcher` runs
+   * before the program, as a command that ends by running its arguments.
+   */
+  static async start(args = [], { microphone, executable = programPath, launcher = [] } = {}) {
     const port = await freePort();
-    const child = spawn(programPath, args, {
+    const flags = ["--use-fake-device-for-media-stream"];
+    if (microphone) flags.push(`--use-file-for-fake-audio-capture=${microphone}`);
+    const [command, ...rest] = [...launcher, executable, ...args];
+    const child = spawn(command, rest, {
       env: {
         ...process.env,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
         // A microphone and a camera for the virtual desktop, which has neither.
-        QTWEBENGINE_CHROMIUM_FLAGS: "--use-fake-device-for-media-stream",
+        QTWEBENGINE_CHROMIUM_FLAGS: flags.join(" "),
       },
       stdio: ["ignore", "pipe", "pipe"],
     });
@@ -124,6 +131,15 @@ export class Program {
     if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill("SIGTERM");
     return this.exited;
   }
+}
+
+/** The page of an overlay, found by the part of its address after "#", such as "#chat-overlay". */
+export async function pageByHash(program, hash) {
+  return waitFor(`the page ${hash}`, async () => {
+    for (const target of program.browser.targets())
+      if (target.type() === "page" && new URL(target.url()).hash === hash) return target.page();
+    return undefined;
+  });
 }
 
 export const isAlive = (pid) => {

@@ -259,7 +259,22 @@ public:
     Result<> show_on_top(std::string_view label) override {
         return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
             TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            show_overlay_on_top(*window);
+            return show_overlay_on_top(*window);
+        });
+    }
+
+    Result<> leave_top(std::string_view label) override {
+        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            bw::leave_top(*window);
+            return {};
+        });
+    }
+
+    Result<> set_focusable(std::string_view label, bool focusable) override {
+        return state_.on_gui<void>([this, label = std::string(label), focusable]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            set_overlay_focusable(*window, focusable);
             return {};
         });
     }
