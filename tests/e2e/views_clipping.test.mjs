@@ -7,9 +7,8 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { ourWindowsOnScreen } from "./hotkey_desk.mjs";
 import { click, shoot, text } from "./main_window.mjs";
-import { dataDir, Program, waitFor, xdotool } from "./program.mjs";
+import { dataDir, ourWindowsOnScreen, Program, waitFor, xdotool } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
 const longLanguage = "en-long";
