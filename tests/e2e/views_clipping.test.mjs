@@ -3,20 +3,25 @@
 // no page writes an error to its console. BRINDLEWHARF_SHOTS names a folder for a picture of each view.
 
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { click, shoot, text } from "./main_window.mjs";
-import { dataDir, Program, waitFor } from "./program.mjs";
+import { dataDir, ourWindowsOnScreen, Program, waitFor, xdotool } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
 const longLanguage = "en-long";
 
-/** Every text half as long again, in words that can wrap; addresses and names stay as they are. */
+/**
+ * Every text that the program serves in English half as long again, in words that can wrap; addresses and
+ * names stay as they are.
+ */
 function longTexts() {
+  const served = JSON.parse(readFileSync(join(dataDir(), "locales", "en.json"), "utf8"));
   const padded = { "_meta.display_name": "English, long" };
-  for (const [key, value] of Object.entries(english)) {
+  for (const [key, value] of Object.entries(served)) {
+    if (key.startsWith("_meta.")) continue;
     if (/_url$|^feedback\.email|^app\.(name|version)$/.test(key) || value.length === 0) continue;
     const extra = Math.ceil(value.length / 2);
     padded[key] = `${value} ${"Wide "
@@ -41,7 +46,6 @@ before(async () => {
   await shoot("views-wizard");
   await click(page, "wizard.no_thanks");
   await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
-  mkdirSync(join(dataDir(), "locales"), { recursive: true });
   writeFileSync(join(dataDir(), "locales", `${longLanguage}.json`), JSON.stringify(longTexts()));
   await page.evaluate(async () => {
     const id = "11111111-2222-3333-4444-555555555555";
@@ -79,7 +83,7 @@ async function setLook(scale, language) {
   await sleep(1000);
 }
 
-/** What a view shows wrongly: raw keys, texts cut off inside their box, and parts outside the window. */
+/** What a view shows wrongly: raw keys and placeholders, cut texts, and parts out of the window. */
 const keyPrefixes = [...new Set(Object.keys(english).map((key) => key.split(".")[0]))];
 const problems = () =>
   page.evaluate((prefixes) => {
@@ -93,6 +97,7 @@ const problems = () =>
       const words = element.textContent.trim();
       if (/^[a-z_]+(\.[a-z_0-9]+)+$/.test(words) && prefixes.includes(words.split(".")[0]))
         found.push(`raw key: ${describe(element)}`);
+      if (/\{[a-z_]+\}/.test(words)) found.push(`unfilled placeholder: ${describe(element)}`);
       const style = getComputedStyle(element);
       // A text that ends in "…" by design is shortened, not cut.
       const shortened = style.textOverflow === "ellipsis";
@@ -108,14 +113,28 @@ const problems = () =>
     return found;
   }, keyPrefixes);
 
+const generalSubTabs = ["general", "appearance", "audio", "hotkeys", "chat", "promptbar", "logging", "data"];
+/** Windows of ours that reach past the screen's edge, where their lower or right part cannot be seen. */
+function offScreen() {
+  const [width, height] = xdotool("getdisplaygeometry").toString().trim().split(" ").map(Number);
+  return ourWindowsOnScreen()
+    .filter(
+      (window) =>
+        window.x < 0 || window.y < 0 || window.x + window.width > width || window.y + window.height > height,
+    )
+    .map((window) => `window off the screen: ${window.width}x${window.height} at ${window.x},${window.y}`);
+}
+
 const views = [
   ["home", async () => {}],
-  ...["general", "hotkeys", "chat", "promptbar", "logging", "data"].map((subTab) => [
+  ...generalSubTabs.map((subTab) => [
     `settings-${subTab}`,
     async () => {
       await click(page, `label.subtab_${subTab}`, ".sub-tab");
     },
   ]),
+  ["settings-actions", () => click(page, "label.actions", ".settings-tab")],
+  ["settings-quick-prompts", () => click(page, "label.quick_prompts", ".settings-tab")],
   ["settings-connections", () => click(page, "label.connections", ".settings-tab")],
   ["settings-history", () => click(page, "label.history", ".settings-tab")],
   ["about", () => click(page, "about.title", ".settings-header button")],
@@ -134,7 +153,7 @@ async function openView(name, show) {
         ),
       );
     await waitFor("the settings", () => page.$(".settings-screen").then((element) => element !== null));
-    if (name.startsWith("settings-") && !name.endsWith("connections") && !name.endsWith("history"))
+    if (generalSubTabs.some((subTab) => name === `settings-${subTab}`))
       await click(page, "label.general", ".settings-tab");
   }
   await show();
@@ -168,7 +187,8 @@ for (const [language, label] of [
       await setLook(scale, language);
       for (const [name, show] of views) {
         await openView(name, show);
-        for (const problem of await problems()) found.push(`${scale} ${name}: ${problem}`);
+        for (const problem of [...(await problems()), ...offScreen()])
+          found.push(`${scale} ${name}: ${problem}`);
         await shoot(`views-${language}-${scale}-${name}`);
       }
     }
