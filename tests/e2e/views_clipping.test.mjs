@@ -127,6 +127,7 @@ async function openCard(category, id, tab) {
   await waitFor("the card", () => page.$(card).then((element) => element ?? undefined));
   if (!(await page.$(`${card}.is-expanded`))) await page.click(`${card} .editor-card__expand`);
   await click(page, tab, `${card} .editor-card__tabs button`);
+  await page.$eval(`${card} .editor-card__tabs`, (tabs) => tabs.scrollIntoView({ block: "start" }));
 }
 
 // Each section of the editor once, on a card that fills it: the regex editor with its help and its templates,
@@ -181,6 +182,7 @@ const views = [
       await click(page, "label.quick_prompts", ".settings-tab");
       await page.click(".quick-prompts-tab .editor-card__expand");
       await click(page, "tab.content", ".quick-prompts-tab .editor-card button");
+      await page.$eval(".quick-prompts-tab .editor-card", (card) => card.scrollIntoView({ block: "start" }));
     },
   ],
   ...["define", "summary"].map((step) => [
