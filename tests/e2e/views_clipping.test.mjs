@@ -140,8 +140,16 @@ const editorCards = [
     "tab.content",
     async () => {
       await page.click(`[data-action-id="default_remove_empty_lines"] .regex-editor__help-btn`);
-      await click(page, "aw.regex_templates_button", `[data-action-id="default_remove_empty_lines"] button`);
+      await page.$eval(".regex-help", (help) => help.scrollIntoView({ block: "start" }));
     },
+    "help",
+  ],
+  [
+    "transform",
+    "default_remove_empty_lines",
+    "tab.content",
+    () => click(page, "aw.regex_templates_button", `[data-action-id="default_remove_empty_lines"] button`),
+    "templates",
   ],
   ["transform", "default_remove_empty_lines", "tab.overlay"],
   ["transform", "default_remove_empty_lines", "tab.connections"],
@@ -169,8 +177,8 @@ const views = [
       await click(page, "label.popup_section_pl", ".appearance-tab .sub-tab");
     },
   ],
-  ...editorCards.map(([category, id, tab, extra]) => [
-    `editor-${id}-${tab.slice(4)}`,
+  ...editorCards.map(([category, id, tab, extra, what = tab.slice(4)]) => [
+    `editor-${id}-${what}`,
     async () => {
       await openCard(category, id, tab);
       await extra?.();
