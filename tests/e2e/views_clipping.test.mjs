@@ -108,7 +108,9 @@ const problems = () =>
       const words = element.textContent.trim();
       if (/^[a-z_]+(\.[a-z_0-9]+)+$/.test(words) && prefixes.includes(words.split(".")[0]))
         found.push(`raw key: ${describe(element)}`);
-      if (/\{[a-z_]+\}/.test(words)) found.push(`unfilled placeholder: ${describe(element)}`);
+      // The file output section names the variables of a file name template, braces and all.
+      if (/\{[a-z_]+\}/.test(words) && !element.closest(".file-output"))
+        found.push(`unfilled placeholder: ${describe(element)}`);
       const style = getComputedStyle(element);
       // A text that ends in "…" by design is shortened, not cut.
       const shortened = style.textOverflow === "ellipsis";
