@@ -16,12 +16,13 @@ add_library(base STATIC ${base_sources})
 target_include_directories(base PUBLIC "${src}")
 target_link_libraries(base PUBLIC host_headers)
 
-add_library(platform STATIC ${src}/platform/files.cpp ${src}/platform/stored_file.cpp)
+add_library(platform STATIC ${src}/platform/files.cpp ${src}/platform/stored_file.cpp
+  ${src}/platform/clipboard.cpp ${src}/platform/clipboard_formats.cpp)
 target_link_libraries(platform PUBLIC base)
 
 file(GLOB windows_sources CONFIGURE_DEPENDS ${src}/platform/windows/*.cpp)
 add_library(platform_native STATIC ${windows_sources})
-target_link_libraries(platform_native PUBLIC platform PUBLIC advapi32 shell32 ole32 user32 gdi32)
+target_link_libraries(platform_native PUBLIC platform PUBLIC advapi32 shell32 ole32 user32 gdi32 ws2_32 comctl32 dxgi)
 
 # The program's icon and manifest, compiled so that a fault in them shows here.
 enable_language(RC)

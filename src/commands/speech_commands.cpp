@@ -12,6 +12,7 @@
 #include "infrastructure/whisper/graphics_adapters.h"
 #include "infrastructure/whisper/whisper_manager.h"
 #include "locale/translate.h"
+#include "platform/graphics_adapters.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
 
@@ -241,13 +242,14 @@ Result<> whisper_download_server(AppState& state, const std::optional<std::strin
     return guarded->lock()->install_server(chosen);
 }
 
-GpuDetection whisper_detect_gpu() {
+Result<GpuDetection> whisper_detect_gpu(const Platform& platform) {
     log::info("[cmd] whisper_detect_gpu called");
-    const auto names = list_graphics_adapters("/sys/class/drm");
-    const auto recommendation = recommend_server_variant(names);
+    const auto names = platform.graphics_adapters->names();
+    if (!names) return fail("{}: {}", translate("whisper.error.gpu_detection"), names.error());
+    const auto recommendation = recommend_server_variant(*names);
     log::info("GPU detection: gpu_name={}, recommended={}", recommendation.gpu_name.value_or("(none)"),
               name_of(recommendation.recommended_variant));
-    return {recommendation.gpu_name, recommendation.recommended_variant};
+    return GpuDetection{recommendation.gpu_name, recommendation.recommended_variant};
 }
 
 }  // namespace

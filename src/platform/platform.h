@@ -13,6 +13,7 @@ class Dialogs;
 class Files;
 class Folders;
 class Foreground;
+class GraphicsAdapters;
 class Images;
 class InputHooks;
 class Keystrokes;
@@ -34,6 +35,7 @@ struct Platform {
     std::shared_ptr<Files> files;
     std::shared_ptr<Folders> folders;
     std::shared_ptr<Foreground> foreground;
+    std::shared_ptr<GraphicsAdapters> graphics_adapters;
     std::shared_ptr<Images> images;
     std::shared_ptr<InputHooks> input_hooks;
     std::shared_ptr<Keystrokes> keystrokes;

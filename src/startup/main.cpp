@@ -62,13 +62,18 @@ const WindowSpec initial_windows[] = {
 Platform native_platform(Desktop& desktop) {
     Platform platform;
     platform.autostart = native::make_autostart();
+#ifdef _WIN32
+    platform.clipboard = native::make_clipboard();
+#else
     platform.clipboard = desktop.clipboard();
+#endif
     platform.files = native::make_files();
     platform.folders = native::make_folders();
     platform.clock = std::make_shared<SystemClock>();
     platform.credentials = native::make_credentials();
     platform.dialogs = qt::make_dialogs();
     platform.foreground = native::make_foreground();
+    platform.graphics_adapters = native::make_graphics_adapters();
     platform.input_hooks = native::make_input_hooks();
     platform.keystrokes = native::make_keystrokes();
     platform.images = qt::make_images();

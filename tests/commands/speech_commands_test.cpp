@@ -1,6 +1,7 @@
 #include "config/settings.h"
 #include "domain/connection.h"
 #include "fakes/fake_child_processes.h"
+#include "fakes/fake_graphics_adapters.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "support/app/test_app.h"
@@ -21,6 +22,15 @@ TEST(SpeechCommands, AFreshInstallationReportsNothingInstalled) {
                   "Model download failed");
     EXPECT_TRUE(app.call("whisper_start_server").error().starts_with("Whisper server binary not found at"));
     EXPECT_TRUE(app.shell->emitted("whisper-status").empty());
+}
+
+TEST(SpeechCommands, TheGraphicsAdaptersThatTheSystemListsPickTheServerBuild) {
+    TestApp app;
+    app.graphics_adapters->listed = {"Intel(R) UHD Graphics 630", "NVIDIA GeForce RTX 3060"};
+    EXPECT_EQ(app.ok("whisper_detect_gpu"),
+              Json::parse(R"({"gpu_name": "NVIDIA GeForce RTX 3060", "recommended_variant": "cuda"})"));
+    app.graphics_adapters->refusal = "no answer";
+    EXPECT_EQ(app.call("whisper_detect_gpu").error(), "GPU detection failed: no answer");
 }
 
 TEST(SpeechCommands, StoppingReportsTheStatus) {

@@ -46,25 +46,6 @@ pid_t only_child_of(pid_t parent) {
     return -1;
 }
 
-TEST(ChildProcesses, RunsUntilStoppedAndNoticesAnEndOfItsOwn) {
-    const auto children = native::make_child_processes();
-    auto sleeper = children->start("/bin/sleep", {"600"}).value();
-    EXPECT_TRUE(sleeper->running());
-    sleeper->stop();
-    EXPECT_FALSE(sleeper->running());
-    sleeper->stop();
-
-    auto quick = children->start("/bin/sh", {"-c", "exit 3"}).value();
-    for (int i = 0; i < 200 && quick->running(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(quick->running());
-}
-
-TEST(ChildProcesses, AProgramThatCannotRunIsAnError) {
-    const auto started = native::make_child_processes()->start("/nonexistent/whisper-server", {});
-    ASSERT_FALSE(started);
-    EXPECT_NE(started.error().find("/nonexistent/whisper-server"), std::string::npos);
-}
-
 TEST(ChildProcesses, AChildDiesWithAKilledParent) {
     // Named alike in both copies of the program.
     const Path record = std::filesystem::temp_directory_path() / "bw-child-of-killed-parent";

@@ -1,4 +1,5 @@
-// Our keys into an edit control of our own: a selection is copied and then replaced.
+// Our keys and our clipboard with an edit control of our own: a selection is copied and then replaced.
+#include "platform/clipboard.h"
 #include "platform/foreground.h"
 #include "platform/keystrokes.h"
 #include "platform/native.h"
@@ -7,30 +8,6 @@
 
 namespace bw {
 namespace {
-
-std::wstring clipboard_text() {
-    std::wstring text;
-    if (!::OpenClipboard(nullptr)) return text;
-    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT))
-        if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
-            text = chars;
-            ::GlobalUnlock(data);
-        }
-    ::CloseClipboard();
-    return text;
-}
-
-void set_clipboard_text(std::wstring_view text) {
-    ASSERT_TRUE(::OpenClipboard(nullptr));
-    ::EmptyClipboard();
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    auto* chars = static_cast<wchar_t*>(::GlobalLock(memory));
-    text.copy(chars, text.size());
-    chars[text.size()] = L'\0';
-    ::GlobalUnlock(memory);
-    ::SetClipboardData(CF_UNICODETEXT, memory);
-    ::CloseClipboard();
-}
 
 /// Waits while the window's messages are handled on this thread, which owns it.
 template <class Condition>
@@ -55,24 +32,27 @@ TEST(WindowsEditor, ASelectionIsCopiedAndReplacedByOurKeys) {
     const HWND frame = ::CreateWindowExW(0, L"STATIC", L"Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
                                          400, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(frame, nullptr);
-    const HWND edit = ::CreateWindowExW(0, L"EDIT", L"keep the selected words", WS_CHILD | WS_VISIBLE, 10, 10,
-                                        360, 30, frame, nullptr, nullptr, nullptr);
+    const HWND edit =
+        ::CreateWindowExW(0, L"EDIT", L"keep the selected words", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 10,
+                          10, 360, 60, frame, nullptr, nullptr, nullptr);
     const auto foreground = native::make_foreground();
     ASSERT_OK(foreground->activate(static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(frame))));
     EXPECT_TRUE(
         pumping_until([&] { return foreground->current() == reinterpret_cast<std::uintptr_t>(frame); }));
     ::SetFocus(edit);
     ::SendMessageW(edit, EM_SETSEL, 9, 23);
-    set_clipboard_text(L"before");
+    const auto clipboard = native::make_clipboard();
+    ASSERT_OK(clipboard->write_text("before"));
 
     const auto keystrokes = native::make_keystrokes();
     ASSERT_OK(keystrokes->copy());
-    EXPECT_TRUE(pumping_until([] { return clipboard_text() == L"selected words"; }))
-        << native::narrow(clipboard_text());
+    EXPECT_TRUE(pumping_until([&] { return clipboard->read_text().value_or("") == "selected words"; }))
+        << clipboard->read_text().value_or("");
 
-    set_clipboard_text(L"ünï 日本");
+    // The edit control breaks lines only at CR LF.
+    ASSERT_OK(clipboard->write_text("ünï\n日本"));
     ASSERT_OK(keystrokes->paste());
-    EXPECT_TRUE(pumping_until([&] { return text_of(edit) == L"keep the ünï 日本"; }))
+    EXPECT_TRUE(pumping_until([&] { return text_of(edit) == L"keep the ünï\r\n日本"; }))
         << native::narrow(text_of(edit));
     ::DestroyWindow(frame);
 }

@@ -7,6 +7,7 @@
 #include "platform/windows/win32.h"
 #include "support/checks.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -55,12 +56,14 @@ public:
         InputHooks::Handlers handlers{
             .key_pressed =
                 [this](std::uint32_t key) {
+                    if (key == probe_key) return false;
                     const std::scoped_lock lock(seen_.mutex);
                     seen_.pressed.push_back(key);
                     return key == 'B' || key == 'C';  // C is claimed but not claimable: it passes.
                 },
             .key_released =
                 [this](std::uint32_t key) {
+                    if (key == probe_key) return hooked_.store(true);
                     const std::scoped_lock lock(seen_.mutex);
                     seen_.released.push_back(key);
                 },
@@ -72,8 +75,13 @@ public:
         };
         thread_ = std::jthread(
             [this, swallow, handlers](std::stop_token stop) { ran_ = hooks_->run(swallow, handlers, stop); });
-        // The hook is set once its thread runs.
-        std::this_thread::sleep_for(300ms);
+        // The hook is set once its thread runs, which on a fresh system takes a while: wait until it
+        // hears the key that the recorders keep for that.
+        EXPECT_TRUE(eventually([this] {
+            user_types(probe_key);
+            std::this_thread::sleep_for(20ms);
+            return hooked_.load();
+        }));
     }
 
     Result<> stop() {
@@ -86,6 +94,8 @@ public:
 
 private:
     std::shared_ptr<InputHooks> hooks_;
+    static constexpr std::uint32_t probe_key = VK_F24;
+    std::atomic<bool> hooked_ = false;
     Seen seen_;
     Result<> ran_;
     std::jthread thread_;

@@ -1,5 +1,7 @@
 // The test program is also the child that the process tests start, so that what a child sees of its
 // command line comes from the system's own parser.
+#include "platform/child_processes.h"
+#include "platform/native.h"
 #include "platform/windows/win32.h"
 
 #include <fcntl.h>
@@ -34,6 +36,15 @@ int child_main(int count, wchar_t** arguments) {
         std::fputs(std::getchar() == EOF ? "no input\n" : "input\n", stdout);
     } else if (mode == L"--hang") {
         ::Sleep(INFINITE);
+    } else if (mode == L"--hold-clipboard") {
+        // Another program that keeps the clipboard open for its window.
+        const HWND window =
+            ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        if (::OpenClipboard(window)) ::Sleep(INFINITE);
+    } else if (mode == L"--start-hanging-child") {
+        const auto hanging =
+            bw::native::make_child_processes()->start(*bw::native::program_path(), {"--hang"});
+        if (hanging) ::Sleep(INFINITE);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "platform/autostart.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/graphics_adapters.h"
 #include "platform/native.h"
 #include "platform/user_locale.h"
 #include "platform/windows/win32.h"
@@ -50,6 +51,17 @@ TEST(WindowsFiles, APrivateFileIsWrittenWithItsAccessListAccepted) {
     ASSERT_OK(native::make_files()->write_private(folder / "secret.json", "{}"));
     EXPECT_EQ(folder.read("secret.json"), "{}");
     EXPECT_EQ(log.text(), "");
+}
+
+TEST(WindowsGraphicsAdapters, AreNamedWithoutTheSoftwareRenderer) {
+    const auto names = native::make_graphics_adapters()->names();
+    ASSERT_OK(names);
+    // At least the one that draws this desktop.
+    EXPECT_FALSE(names->empty());
+    for (const auto& name : *names) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_THAT(name, testing::Not(testing::HasSubstr("Basic Render"))) << name;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "base/tasks.h"
 #include "platform/native.h"
 #include "platform/windows/command_line.h"
+#include "platform/windows/launch.h"
 #include "platform/windows/win32.h"
 
 #include <shellapi.h>
@@ -46,89 +47,9 @@ std::optional<std::wstring> find_program(const std::string& program) {
     return std::nullopt;
 }
 
-/// A job that ends every process in it when its last handle closes, so that neither a stopped child
-/// nor one of its own children outlives the run.
-Handle kill_on_close_job() {
-    Handle job(::CreateJobObjectW(nullptr, nullptr));
-    if (!job) return job;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    return job;
-}
-
-/// Inheritable handles: the child gets these and no other.
-class Inherited {
-public:
-    explicit Inherited(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
-        SIZE_T size = 0;
-        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-        storage_.resize(size);
-        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-        if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
-            list_ = nullptr;
-            return;
-        }
-        ::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                    handles_.size() * sizeof(HANDLE), nullptr, nullptr);
-    }
-    Inherited(const Inherited&) = delete;
-    Inherited& operator=(const Inherited&) = delete;
-    ~Inherited() {
-        if (list_) ::DeleteProcThreadAttributeList(list_);
-    }
-
-    LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
-
-private:
-    std::vector<HANDLE> handles_;
-    std::vector<std::byte> storage_;
-    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-};
-
-struct Child {
-    Handle process;
-    Handle thread;
-};
-
-/// Starts `program` suspended and without a console. With `output`, which takes its standard output and
-/// error, it is a hidden run, and its windows are hidden too.
-Result<Child> launch(const std::wstring& program, const std::vector<std::wstring>& arguments, HANDLE input,
-                     HANDLE output) {
-    std::wstring line = command_line(program, arguments);
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    if (output) {
-        startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
-        startup.StartupInfo.wShowWindow = SW_HIDE;
-    }
-    std::optional<Inherited> inherited;
-    if (output) {
-        startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
-        startup.StartupInfo.hStdInput = input;
-        startup.StartupInfo.hStdOutput = output;
-        startup.StartupInfo.hStdError = output;
-        inherited.emplace(std::vector<HANDLE>{input, output});
-        startup.lpAttributeList = inherited->list();
-    }
-    PROCESS_INFORMATION started{};
-    const DWORD flags = CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
-                        (startup.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0);
-    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, output ? TRUE : FALSE, flags,
-                          nullptr, nullptr, &startup.StartupInfo, &started))
-        return fail(last_error_text());
-    return Child{Handle(started.hProcess), Handle(started.hThread)};
-}
-
 /// Bytes that are not UTF-8 become U+FFFD.
 std::string valid_utf8(const std::string& bytes) {
     return narrow(widen(bytes));
-}
-
-std::vector<std::wstring> widened(const std::vector<std::string>& arguments) {
-    std::vector<std::wstring> wide;
-    for (const auto& argument : arguments) wide.push_back(widen(argument));
-    return wide;
 }
 
 /// An address with a scheme of its own: no path, which the shell would run if it named a program.
@@ -170,12 +91,12 @@ public:
             file_handle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                       OPEN_EXISTING, 0, nullptr));
 
-        const Handle job = kill_on_close_job();
+        const auto job = kill_on_close_job();
         auto child = launch(*path, widened(arguments), nothing.get(), writing.get());
         // Reading ends only once no copy of the writing end is open.
         writing.reset();
         if (!child) return fail("Could not start '{}': {}", program, child.error());
-        if (job) ::AssignProcessToJobObject(job.get(), child->process.get());
+        if (job) ::AssignProcessToJobObject(job->get(), child->process.get());
         ::ResumeThread(child->thread.get());
 
         std::string output;

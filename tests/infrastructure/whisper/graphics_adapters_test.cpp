@@ -1,7 +1,5 @@
 #include "infrastructure/whisper/graphics_adapters.h"
 
-#include "support/temp_dir.h"
-
 #include <gtest/gtest.h>
 
 namespace bw {
@@ -19,6 +17,7 @@ TEST(GraphicsAdapters, NvidiaAsksForCudaAndAnythingElseForOpenBlas) {
          WhisperServerVariant::cuda},
         {{"AMD Radeon RX 6800"}, "AMD Radeon RX 6800", WhisperServerVariant::open_blas},
         {{"Intel(R) Iris Xe"}, std::nullopt, WhisperServerVariant::open_blas},
+        {{"Intel", "NVIDIA (0x2504)"}, "NVIDIA (0x2504)", WhisperServerVariant::cuda},
         {{}, std::nullopt, WhisperServerVariant::open_blas},
     };
     for (const auto& c : cases) {
@@ -26,18 +25,6 @@ TEST(GraphicsAdapters, NvidiaAsksForCudaAndAnythingElseForOpenBlas) {
         EXPECT_EQ(recommendation.gpu_name, c.gpu);
         EXPECT_EQ(recommendation.recommended_variant, c.variant);
     }
-}
-
-TEST(GraphicsAdapters, AreReadFromTheCardsThatTheKernelLists) {
-    TempDir drm;
-    drm.write("card1/device/vendor", "0x10de\n");
-    drm.write("card1/device/device", "0x2504\n");
-    drm.write("card0/device/vendor", "0x8086\n");
-    drm.write("card0-HDMI-A-1/status", "connected\n");
-    EXPECT_EQ(list_graphics_adapters(drm.path()), (std::vector<std::string>{"Intel", "NVIDIA (0x2504)"}));
-    EXPECT_EQ(recommend_server_variant(list_graphics_adapters(drm.path())).recommended_variant,
-              WhisperServerVariant::cuda);
-    EXPECT_TRUE(list_graphics_adapters(drm / "missing").empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "fakes/fake_credentials.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_folders.h"
+#include "fakes/fake_graphics_adapters.h"
 #include "fakes/fake_images.h"
 #include "fakes/fake_input_hooks.h"
 #include "fakes/fake_keystrokes.h"
@@ -38,6 +39,7 @@ TestApp::TestApp() {
     platform.dialogs = dialogs = std::make_shared<FakeDialogs>();
     platform.files = native::make_files();
     platform.folders = std::make_shared<FakeFolders>(home.path());
+    platform.graphics_adapters = graphics_adapters = std::make_shared<FakeGraphicsAdapters>();
     platform.input_hooks = input_hooks = std::make_shared<FakeInputHooks>();
     platform.keystrokes = keystrokes = std::make_shared<FakeKeystrokes>();
     platform.images = std::make_shared<FakeImages>();

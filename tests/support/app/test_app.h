@@ -21,6 +21,7 @@ class FakeInputHooks;
 class FakeKeystrokes;
 class FakeCredentials;
 class FakeDialogs;
+class FakeGraphicsAdapters;
 class FakeProcesses;
 class FakeShell;
 class FakeUserLocale;
@@ -59,6 +60,7 @@ public:
     std::shared_ptr<FakeShell> shell;
     std::shared_ptr<FakeAutostart> autostart;
     std::shared_ptr<FakeUserLocale> user_locale;
+    std::shared_ptr<FakeGraphicsAdapters> graphics_adapters;
 
 private:
     std::unique_ptr<AppState> state_;
