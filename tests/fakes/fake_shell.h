@@ -107,6 +107,13 @@ public:
         return {};
     }
 
+    Result<> set_focusable(std::string_view label, bool focusable) override {
+        auto state = state_.lock();
+        TRY(find(*state, label));
+        state->log.push_back(fmt::format("{}: {}", label, focusable ? "focusable" : "not focusable"));
+        return {};
+    }
+
     Result<> run_script(std::string_view label, std::string_view script) override {
         auto state = state_.lock();
         TRY_ASSIGN(Window* const window, find(*state, label));

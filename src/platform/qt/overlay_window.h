@@ -11,6 +11,10 @@ namespace bw {
 /// the user works in, also when it is clicked.
 void make_overlay(QWidget& window, bool focusable);
 
+/// Changes whether an overlay may take the keyboard, without hiding it; a shown one takes the keyboard at
+/// once.
+void set_overlay_focusable(QWidget& window, bool focusable);
+
 /// Shows an overlay where it stands and lifts it above the others, without activating it. It stays above
 /// them until `leave_top`.
 Result<> show_overlay_on_top(QWidget& window);

@@ -49,6 +49,12 @@ export interface SettingsScreenProps {
   tab: SettingsTab;
   onBack: () => void;
   onContentHeight: (height: number) => void;
+  /** The tab and sub-tab that a running tour asks for. */
+  forcedTab?: SettingsTab;
+  forcedSubTab?: string;
+  onStartHelp?: () => void;
+  /** Given while an update is offered. */
+  onInstallUpdate?: () => void;
 }
 
 export interface WizardProps {
@@ -60,11 +66,31 @@ export interface WizardProps {
 export interface TourProps {
   kind: TourKind;
   onEnd: () => void;
+  /** The tour's own buttons lead on to another tour. */
+  onSwitch: (kind: TourKind) => void;
+  /** A settings step shows its tab and sub-tab. */
+  onTab: (tab: SettingsTab) => void;
+  onSubTab: (subTab: string) => void;
 }
 
 export interface UpdatePromptProps {
-  update: UpdateInfo;
+  updates: UpdateChecker;
   onClose: () => void;
+}
+
+export type UpdateStatus =
+  "idle" | "checking" | "available" | "up_to_date" | "error" | "downloading" | "installing";
+
+/** The update check's state for the whole run of the program, and what the user may do with an offer. */
+export interface UpdateChecker {
+  status: UpdateStatus;
+  update: UpdateInfo | null;
+  error: string | null;
+  check: () => Promise<UpdateInfo | null>;
+  install: (update?: UpdateInfo) => Promise<void>;
+  skipVersion: () => Promise<void>;
+  enableUnattended: () => Promise<void>;
+  dismiss: () => void;
 }
 
 /**

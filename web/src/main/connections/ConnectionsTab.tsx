@@ -39,6 +39,7 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
     return () => clearTimeout(timer);
   }, [editor.addShown]);
 
+  const formShown = editor.addShown && !editor.expandedId;
   return (
     <div className="connections-tab">
       <SpeechServerPanel onInstallComplete={() => void refreshData()} />
@@ -58,10 +59,13 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
           <Button onClick={() => void editor.onAddNew()}>{t("label.add_new")}</Button>
         </div>
       </div>
+      {/* Until a new connection's form is open, the tour shows the editor where it opens: on the list. */}
       {connections.length === 0 ? (
-        <p className="ty-small connections-empty">{t("label.no_connections")}</p>
+        <p className="ty-small connections-empty" data-tour-id={formShown ? undefined : "settings-conn-form"}>
+          {t("label.no_connections")}
+        </p>
       ) : (
-        <ul className="connection-list">
+        <ul className="connection-list" data-tour-id={formShown ? undefined : "settings-conn-form"}>
           {connections.map((connection, index) => (
             <ConnectionCard
               key={connection.connection_id}
@@ -73,7 +77,7 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
           ))}
         </ul>
       )}
-      {editor.addShown && !editor.expandedId && (
+      {formShown && (
         <div ref={addForm} data-tour-id="settings-conn-form" className="connection-add glass-pane">
           <ConnectionFormView editor={editor} inline={false} />
         </div>
