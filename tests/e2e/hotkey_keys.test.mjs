@@ -4,16 +4,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import {
-  clipboardText,
-  focusedWindow,
-  ourWindowsOnScreen,
-  press,
-  saved,
-  savedWhen,
-  startDesk,
-} from "./hotkey_desk.mjs";
-import { screenshot, waitFor, xdotool } from "./program.mjs";
+import { clipboardText, focusedWindow, press, saved, savedWhen, startDesk } from "./hotkey_desk.mjs";
+import { ourWindowsOnScreen, screenshot, waitFor, xdotool } from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
 
