@@ -63,6 +63,17 @@ before(async () => {
         custom_fields: [],
       },
     });
+    const actions = await window.shell.invoke("get_actions");
+    const edited = actions.find((action) => action.id === "default_remove_empty_lines");
+    await window.shell.invoke("update_action", {
+      actionId: edited.id,
+      action: {
+        ...edited,
+        hotkey_execution_mode: "paste_clipboard",
+        clipboard_auto_clear_seconds: 3,
+        chained_action_id: "default_paste_as_markdown",
+      },
+    });
   });
 });
 
@@ -97,7 +108,9 @@ const problems = () =>
       const words = element.textContent.trim();
       if (/^[a-z_]+(\.[a-z_0-9]+)+$/.test(words) && prefixes.includes(words.split(".")[0]))
         found.push(`raw key: ${describe(element)}`);
-      if (/\{[a-z_]+\}/.test(words)) found.push(`unfilled placeholder: ${describe(element)}`);
+      // The file output section names the variables of a file name template, braces and all.
+      if (/\{[a-z_]+\}/.test(words) && !element.closest(".file-output"))
+        found.push(`unfilled placeholder: ${describe(element)}`);
       const style = getComputedStyle(element);
       // A text that ends in "…" by design is shortened, not cut.
       const shortened = style.textOverflow === "ellipsis";
@@ -125,6 +138,48 @@ function offScreen() {
     .map((window) => `window off the screen: ${window.width}x${window.height} at ${window.x},${window.y}`);
 }
 
+/** Opens an action's card in the actions tab on one of its sections. */
+async function openCard(category, id, tab) {
+  await click(page, "label.actions", ".settings-tab");
+  await click(page, `label.action_category_${category}`, ".actions-tab .sub-tab");
+  const card = `[data-action-id="${id}"]`;
+  await waitFor("the card", () => page.$(card).then((element) => element ?? undefined));
+  if (!(await page.$(`${card}.is-expanded`))) await page.click(`${card} .editor-card__expand`);
+  await click(page, tab, `${card} .editor-card__tabs button`);
+  await page.$eval(`${card} .editor-card__tabs`, (tabs) => tabs.scrollIntoView({ block: "start" }));
+}
+
+// Each section of the editor once, on a card that fills it: the regex editor with its help and its templates,
+// delivery through the clipboard with its clearing, a chain, speech, sound and file output.
+const editorCards = [
+  ["transform", "default_remove_empty_lines", "tab.trigger"],
+  [
+    "transform",
+    "default_remove_empty_lines",
+    "tab.content",
+    async () => {
+      await page.click(`[data-action-id="default_remove_empty_lines"] .regex-editor__help-btn`);
+      await page.$eval(".regex-help", (help) => help.scrollIntoView({ block: "start" }));
+    },
+    "help",
+  ],
+  [
+    "transform",
+    "default_remove_empty_lines",
+    "tab.content",
+    () => click(page, "aw.regex_templates_button", `[data-action-id="default_remove_empty_lines"] button`),
+    "templates",
+  ],
+  ["transform", "default_remove_empty_lines", "tab.overlay"],
+  ["transform", "default_remove_empty_lines", "tab.connections"],
+  ["ai", "default_rewrite_en", "tab.content"],
+  ["ai", "default_rewrite_en", "tab.connections"],
+  ["stt", "stt_paste", "tab.content"],
+  ["stt", "default_tts", "tab.content"],
+  ["stt", "default_tts", "tab.file_output"],
+  ["save", "save_to_file", "tab.file_output"],
+];
+
 const views = [
   ["home", async () => {}],
   ...generalSubTabs.map((subTab) => [
@@ -135,6 +190,39 @@ const views = [
   ]),
   ["settings-actions", () => click(page, "label.actions", ".settings-tab")],
   ["settings-quick-prompts", () => click(page, "label.quick_prompts", ".settings-tab")],
+  [
+    "settings-appearance-pl",
+    async () => {
+      await click(page, "label.subtab_appearance", ".sub-tab");
+      await click(page, "label.popup_section_pl", ".appearance-tab .sub-tab");
+    },
+  ],
+  ...editorCards.map(([category, id, tab, extra, what = tab.slice(4)]) => [
+    `editor-${id}-${what}`,
+    async () => {
+      await openCard(category, id, tab);
+      await extra?.();
+    },
+  ]),
+  [
+    "editor-quick-prompt",
+    async () => {
+      await click(page, "label.quick_prompts", ".settings-tab");
+      await page.click(".quick-prompts-tab .editor-card__expand");
+      await click(page, "tab.content", ".quick-prompts-tab .editor-card button");
+      await page.$eval(".quick-prompts-tab .editor-card", (card) => card.scrollIntoView({ block: "start" }));
+    },
+  ],
+  ...["define", "summary"].map((step) => [
+    `editor-wizard-${step}`,
+    async () => {
+      await click(page, "label.actions", ".settings-tab");
+      await click(page, "aw.title", ".actions-header button");
+      await click(page, "aw.type_ai_title", ".aw-type-card");
+      await click(page, "aw.ai_template_translate", ".aw-templates button");
+      if (step === "summary") for (let at = 0; at < 6; at += 1) await click(page, "aw.next");
+    },
+  ]),
   ["settings-connections", () => click(page, "label.connections", ".settings-tab")],
   ["settings-history", () => click(page, "label.history", ".settings-tab")],
   ["about", () => click(page, "about.title", ".settings-header button")],
@@ -153,7 +241,7 @@ async function openView(name, show) {
         ),
       );
     await waitFor("the settings", () => page.$(".settings-screen").then((element) => element !== null));
-    if (generalSubTabs.some((subTab) => name === `settings-${subTab}`))
+    if (generalSubTabs.some((subTab) => name.startsWith(`settings-${subTab}`)))
       await click(page, "label.general", ".settings-tab");
   }
   await show();
