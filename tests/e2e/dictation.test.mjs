@@ -8,7 +8,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { setScale, shoot, text } from "./main_window.mjs";
+import { continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
 import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 const transcript = "hello from the microphone";
@@ -107,7 +107,7 @@ async function startWith(microphone) {
   await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
   // A first start offers the setup wizard; these tests set up their connection themselves.
-  await sleep(1000);
+  await continueInEnglish(main, 5000);
   await main.evaluate((label) => {
     for (const button of document.querySelectorAll(".setup-wizard button"))
       if (button.textContent.trim() === label) button.click();
