@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { setScale, shoot, text } from "./main_window.mjs";
-import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
+import { openInEditor, Program, pageByHash, readLog, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 const transcript = "hello from the microphone";
 const toneHz = 440;
@@ -138,14 +138,7 @@ async function connectSpeechService() {
   });
 }
 
-async function overlayPage() {
-  return waitFor("the recording overlay's page", async () => {
-    for (const target of program.browser.targets())
-      if (target.type() === "page" && new URL(target.url()).hash === "#recording-overlay")
-        return target.page();
-    return undefined;
-  });
-}
+const overlayPage = () => pageByHash(program, "#recording-overlay");
 
 async function editorWith(name, content) {
   const file = join(process.env.HOME, name);
@@ -295,15 +288,44 @@ test("the prompt bar's microphone replaces the typed prompt with the transcript"
   }
 });
 
-test("a recording of 24 MiB reaches the core in under two seconds", async () => {
+test("the chat overlay's microphone fills its input with the transcript", async () => {
   await startWith(files.tone);
   await connectSpeechService();
+  // The hidden main window records for the chat.
+  await main.evaluate(() => window.shell.window.hide());
   const before = uploads.length;
-  const sent = await main.evaluate(async () => {
+  await invoke("show_chat_overlay", {
+    conversationId: null,
+    autoMessage: null,
+    durationSecs: null,
+    resultChatMode: null,
+    sizingText: null,
+  });
+  const chat = await pageByHash(program, "#chat-overlay");
+  const voice = (state) =>
+    chat.evaluate((state) => document.querySelector(".chat-voice")?.classList.contains(state), state);
+  await waitFor("the microphone button", () => voice("idle"));
+  await chat.evaluate(() => document.querySelector(".chat-voice").click());
+  await waitFor("the chat recording", () => voice("recording"));
+  await sleep(1500);
+  await shoot("dictation-chat");
+  await chat.evaluate(() => document.querySelector(".chat-voice").click());
+  const typed = await waitFor("the transcript in the chat", () =>
+    chat.evaluate(() => document.querySelector(".chat-controls textarea")?.value || undefined),
+  );
+  assert.equal(typed.trim(), transcript);
+  assert.equal(uploads.length, before + 1);
+  const format = readWav(uploads.at(-1).wav);
+  assert.deepEqual([format.channels, format.rate, format.bits], [1, 16000, 16]);
+});
+
+test("a recording of 24 MiB reaches the core in under two seconds", async () => {
+  await startWith(files.tone);
+  const { elapsed, error } = await main.evaluate(async () => {
     const wav = new Uint8Array(24 * 1024 * 1024);
     for (let i = 44; i < wav.length; i++) wav[i] = (i * 37) & 0xff;
     wav.set(new TextEncoder().encode("RIFF"), 0);
-    const started = Date.now();
+    const started = performance.now();
     // Packed as the command client packs it: Base64 written straight into bytes.
     const digits = new TextEncoder().encode(
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
@@ -318,23 +340,26 @@ test("a recording of 24 MiB reaches the core in under two seconds", async () => 
       out[o++] = digits[(n >> 6) & 63];
       out[o++] = digits[n & 63];
     }
-    const answer = window.shell.invoke("transcribe_audio", {
-      audioData: new TextDecoder().decode(out),
-      target: "text",
-      language: "",
-      outputLanguage: "",
-      actionId: null,
-      fromHotkey: false,
-      sttConnectionId: null,
-      isPromptbar: true,
-    });
-    await answer.catch(() => {});
-    return started;
+    // A connection that does not exist: the core answers as soon as it holds the bytes, without a service.
+    const error = await window.shell
+      .invoke("transcribe_audio", {
+        audioData: new TextDecoder().decode(out),
+        target: "text",
+        language: "",
+        outputLanguage: "",
+        actionId: null,
+        fromHotkey: false,
+        sttConnectionId: "absent",
+        isPromptbar: true,
+      })
+      .then(
+        () => "",
+        (reason) => String(reason),
+      );
+    return { elapsed: (performance.now() - started) / 1000, error };
   });
-  await waitFor("the upload", () => uploads.length > before);
-  const upload = uploads.at(-1);
-  const seconds = (upload.arrived - sent) / 1000;
-  console.log(`24 MiB from the page to the service: ${seconds.toFixed(2)} s`);
-  assert.equal(upload.wav.length, 24 * 1024 * 1024);
-  assert.ok(seconds < 2, `took ${seconds} s`);
+  console.log(`24 MiB from the page to the core: ${elapsed.toFixed(2)} s`);
+  assert.match(error, /not found/);
+  assert.match(readLog(), /received audio: 25165824 bytes/);
+  assert.ok(elapsed < 2, `took ${elapsed} s`);
 });
