@@ -110,7 +110,7 @@ const problems = () =>
 
 const views = [
   ["home", async () => {}],
-  ...["general", "hotkeys", "chat", "promptbar", "logging", "data"].map((subTab) => [
+  ...["general", "audio", "hotkeys", "chat", "promptbar", "logging", "data"].map((subTab) => [
     `settings-${subTab}`,
     async () => {
       await click(page, `label.subtab_${subTab}`, ".sub-tab");
