@@ -317,6 +317,21 @@ describe("the main window's recorder", () => {
     view.unmount();
   });
 
+  it("lets go of the microphone and tells the chat when its recorder cannot start", async () => {
+    recorderFails = true;
+    const heard: unknown[] = [];
+    for (const event of ["chat-voice-result", "chat-voice-state"])
+      await window.shell.listen(event, (payload) => heard.push(payload));
+    const view = await mount();
+    await act(async () => {
+      shell.fire("chat-voice-start", { language: "", stt_connection_id: "cloud" });
+      await vi.advanceTimersByTimeAsync(10);
+    });
+    expect(track.stop).toHaveBeenCalled();
+    expect(heard).toEqual([{ error: "chat.error_mic_access" }, { state: "idle" }]);
+    view.unmount();
+  });
+
   it("fills an audio card's text with the dictation and generates from it", async () => {
     shell.answer("get_actions", [
       {
