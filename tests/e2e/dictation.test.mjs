@@ -8,6 +8,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { clipboardText } from "./hotkey_desk.mjs";
 import { setScale, shoot, text } from "./main_window.mjs";
 import { openInEditor, Program, pageByHash, readLog, saveEditor, waitFor, xdotool } from "./program.mjs";
 
@@ -286,6 +287,43 @@ test("the prompt bar's microphone replaces the typed prompt with the transcript"
       ),
     );
   }
+});
+
+test("a speech card records in place of its buttons and copies the transcript", async () => {
+  await startWith(files.tone);
+  await connectSpeechService();
+  await main.evaluate(() => window.shell.window.show());
+  const { name } = (await invoke("get_actions")).find((action) => action.id === "stt_paste");
+  const card = (label) =>
+    main.evaluate(
+      (name, label) => {
+        const card = [...document.querySelectorAll(".action-card")].find(
+          (element) => element.querySelector(".action-card__name")?.textContent === name,
+        );
+        const button = card?.querySelector(`button[aria-label="${label}"]`);
+        button?.click();
+        return Boolean(button);
+      },
+      name,
+      text(label),
+    );
+  const before = uploads.length;
+  await waitFor("the card's copy button", () => card("tooltip.execute_clipboard"));
+  await waitFor("the card's recording controls", () => card("tooltip.mic_pause"));
+  await waitFor("the card to resume", () => card("tooltip.mic_resume"));
+  await sleep(1500);
+  await shoot("dictation-card");
+  // The prompt bar keeps its own microphone out of a card's recording.
+  assert.equal(
+    await main.evaluate(
+      (label) => !!document.querySelector(`.prompt-input-bar button[aria-label="${label}"]`),
+      text("tooltip.mic_stop"),
+    ),
+    false,
+  );
+  await card("tooltip.mic_stop");
+  await waitFor("the transcript on the clipboard", () => clipboardText() === transcript);
+  assert.equal(uploads.length, before + 1);
 });
 
 test("the chat overlay's microphone fills its input with the transcript", async () => {
