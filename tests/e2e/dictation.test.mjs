@@ -232,11 +232,14 @@ test("Escape drops a recording and nothing reaches the service or the editor", a
 test("a silent microphone delivers nothing and says the microphone may not hear", async () => {
   await startWith(files.silence);
   await connectSpeechService();
+  const overlay = await overlayPage();
   const editor = await editorWith("silence.txt", "untouched");
   const before = uploads.length;
 
   xdotool("key", "ctrl+shift+alt+s");
-  await sleep(2000);
+  // The second press stops only a recording that runs; one still opening the microphone ignores it.
+  await waitFor("the overlay to show", () => overlay.evaluate(() => document.visibilityState === "visible"));
+  await sleep(1500);
   xdotool("key", "ctrl+shift+alt+s");
   const toast = await waitFor("the warning", () =>
     main.evaluate(() => document.querySelector(".action-toast")?.textContent),
