@@ -165,7 +165,7 @@ afterEach(async () => {
 
 after(() => server.close());
 
-test("the hotkey records the microphone with moving levels and pastes its transcript into the editor", async () => {
+test("the hotkey records the microphone with moving levels, and finishing pastes its transcript into the editor", async () => {
   await startWith(files.tone);
   await connectSpeechService();
   await main.evaluate(() => window.shell.window.hide());
@@ -187,7 +187,8 @@ test("the hotkey records the microphone with moving levels and pastes its transc
   assert.ok(Math.max(...levels) > 0.05, `levels stayed flat: ${Math.max(...levels)}`);
   assert.ok(new Set(levels.map((level) => level.toFixed(3))).size > 5, "levels did not move");
 
-  xdotool("key", "ctrl+shift+alt+s");
+  // Finished from the overlay's own button, which leaves the keyboard with the editor.
+  await overlay.click(".recording-btn.finish");
   const saved = await waitFor("the transcript in the editor", async () => {
     const content = await saveEditor(editor);
     return content.includes(transcript) && content;
