@@ -32,7 +32,12 @@ TEST(WindowsProcesses, ArgumentsReachTheChildWholeByTheWindowsQuotingRules) {
     for (const auto& argument : arguments) expected += "[" + argument + "]";
     std::vector<std::string> call{"--echo-arguments"};
     call.insert(call.end(), arguments.begin(), arguments.end());
-    EXPECT_EQ(native::make_processes()->run_hidden(this_program(), call).value(), expected);
+    // The program's own path is quoted by the same rules.
+    const TempDir folder;
+    const Path program = folder / "Programme und Daten 日本 Ω" / "echo.exe";
+    ASSERT_OK(create_folders(program.parent_path()));
+    std::filesystem::copy_file(to_path(this_program()), program);
+    EXPECT_EQ(native::make_processes()->run_hidden(to_text(program), call).value(), expected);
 }
 
 TEST(WindowsProcesses, AHiddenRunAnswersBothStreamsInOrderWithNoInput) {

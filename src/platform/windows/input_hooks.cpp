@@ -28,11 +28,14 @@ public:
 
         Run state{.hooks = this, .handlers = std::move(handlers), .swallow = swallow};
         running = &state;
-        HHOOK keyboard = ::SetWindowsHookExW(WH_KEYBOARD_LL, on_key, ::GetModuleHandleW(nullptr), 0);
-        HHOOK mouse = ::SetWindowsHookExW(WH_MOUSE_LL, on_mouse, ::GetModuleHandleW(nullptr), 0);
+        const HMODULE module = ::GetModuleHandleW(nullptr);
+        HHOOK keyboard = ::SetWindowsHookExW(WH_KEYBOARD_LL, on_key, module, 0);
+        HHOOK mouse = keyboard ? ::SetWindowsHookExW(WH_MOUSE_LL, on_mouse, module, 0) : nullptr;
         Result<> result;
-        if (!keyboard || !mouse) {
-            result = fail("cannot hook the keyboard and the mouse: {}", last_error_text());
+        if (!keyboard) {
+            result = fail("Failed to install native keyboard hook: {}", last_error_text());
+        } else if (!mouse) {
+            result = fail("Failed to install native mouse hook: {}", last_error_text());
         } else {
             const std::stop_callback quit(stop, [thread] { ::PostThreadMessageW(thread, WM_QUIT, 0, 0); });
             while (!stop.stop_requested() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {

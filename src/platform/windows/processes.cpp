@@ -90,6 +90,7 @@ public:
         const Handle nothing =
             file_handle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                       OPEN_EXISTING, 0, nullptr));
+        if (!nothing) return fail("Could not start '{}': {}", program, last_error_text());
 
         const auto job = kill_on_close_job();
         auto child = launch(*path, widened(arguments), nothing.get(), writing.get());
