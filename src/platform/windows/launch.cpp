@@ -51,7 +51,7 @@ private:
 /// nor one of its own children outlives the run.
 Result<Handle> kill_on_close_job() {
     Handle job(::CreateJobObjectW(nullptr, nullptr));
-    if (!job) return fail("CreateJobObjectW failed: {}", last_error_text());
+    if (!job) return fail("CreateJobObjectW failed (child may leak on crash): {}", last_error_text());
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
