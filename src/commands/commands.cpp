@@ -21,6 +21,8 @@ void add_commands(Dispatcher& commands) {
     add_custom_api_commands(commands);
     add_settings_commands(commands);
     add_speech_commands(commands);
+    add_transcription_commands(commands);
+    add_audio_commands(commands);
 }
 
 }  // namespace bw

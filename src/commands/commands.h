@@ -33,5 +33,9 @@ void add_custom_api_commands(Dispatcher& commands);
 /// Reading and patching the settings, their defaults, and leaving read-only mode.
 void add_settings_commands(Dispatcher& commands);
 void add_speech_commands(Dispatcher& commands);
+/// Dictation, its reruns from the history, chat voice input and audio quick prompts.
+void add_transcription_commands(Dispatcher& commands);
+/// Generated audio: voice changes of a recording, and the preview of takes.
+void add_audio_commands(Dispatcher& commands);
 
 }  // namespace bw

@@ -1,5 +1,6 @@
 #include "application/orchestration/action_run.h"
 #include "application/orchestration/chain.h"
+#include "application/speech/audio_generation.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -99,8 +100,18 @@ Result<RunReply> execute_action(AppState& state, const std::string& action_id,
         TRY_ASSIGN(auto saved, run_save_to_file(state, *action, request.save_mode_override));
         return RunReply{std::move(saved)};
     }
-    if (action->mode == ActionMode::audio_generation && action->audio_gen_config)
-        return fail(translate("error.audio_gen.not_supported"));
+    if (action->mode == ActionMode::audio_generation && action->audio_gen_config) {
+        std::optional<AudioSource> source;
+        if (request.audio_input_source) switch (*request.audio_input_source) {
+                case AudioInputSource::file_picker: source = AudioSource::file_picker; break;
+                case AudioInputSource::clipboard: source = AudioSource::clipboard; break;
+                case AudioInputSource::record: source = AudioSource::record; break;
+            }
+        TRY_ASSIGN(auto input, gather_audio_gen_input(state, *action, request.prompt, source));
+        TRY_ASSIGN(auto saved,
+                   run_audio_action_generation(state, *action, std::move(input), request.save_mode_override));
+        return RunReply{std::move(saved)};
+    }
 
     return reply(run_action(state, {.action = *action,
                                     .execution_mode = request.execution_mode,

@@ -42,6 +42,9 @@ void add_overlay_commands(Dispatcher& commands, Overlays& overlays, std::functio
     commands.sync(
         "resize_pl_overlay", [&overlays](double height) { overlays.resize_prompt_library(height); },
         "height");
+    commands.sync(
+        "set_pl_overlay_focusable",
+        [&overlays](bool focusable) { overlays.set_prompt_library_focusable(focusable); }, "focusable");
     commands.sync("restore_pl_foreground",
                   [&overlays] { overlays.restore_foreground(OverlayKind::prompt_library); });
     commands.sync("restore_foreground_window",

@@ -76,8 +76,12 @@ public:
     virtual Result<> open_overlay(const OverlayWindowSpec& spec) = 0;
     /// Sets the inner size, in logical pixels.
     virtual Result<> resize_window(std::string_view label, std::int32_t width, std::int32_t height) = 0;
-    /// Shows the window above all others without activating it, where it stands.
+    /// Shows the window above all others without activating it, where it stands. It stays above them.
     virtual Result<> show_on_top(std::string_view label) = 0;
+    /// Lets other windows cover the window again, until the next `show_on_top`. Changes nothing else.
+    virtual Result<> leave_top(std::string_view label) = 0;
+    /// Lets an overlay take the keyboard, and takes it when the overlay is shown; or gives that up again.
+    virtual Result<> set_focusable(std::string_view label, bool focusable) = 0;
     /// Runs a script in the window's page, without waiting for it.
     virtual Result<> run_script(std::string_view label, std::string_view script) = 0;
 

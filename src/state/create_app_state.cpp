@@ -7,6 +7,7 @@
 #include "config/data_dir.h"
 #include "config/settings.h"
 #include "domain/hotkey.h"
+#include "infrastructure/audio/audio_takes.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/catalogs/builtin_actions.h"
 #include "infrastructure/catalogs/phrase_lists.h"
@@ -198,7 +199,8 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
                                             }));
         });
 
-    // Hotkeys, speech server.
+    // Hotkeys, speech server, generated audio.
+    state->audio_preview = make_guarded<std::optional<AudioPreviewSession>>("Audio preview session");
     if (state->platform.child_processes)
         state->whisper_manager = make_guarded<WhisperManager>(
             "Whisper manager", state->data_dir, native_whisper_options(), *state->platform.child_processes,

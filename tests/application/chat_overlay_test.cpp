@@ -50,6 +50,7 @@ TEST_F(ChatOverlayTest, AFullChatOpensAtTheCursorWithTheChatDefaultsAndNoTimer) 
     ASSERT_TRUE(overlays.show_chat({.duration_secs = 9}));
     const auto window = shell.window("chat-overlay");
     EXPECT_TRUE(window.visible);
+    EXPECT_FALSE(window.on_top);
     EXPECT_EQ(window.width, 800);
     EXPECT_EQ(window.height, 600);
     const auto payload = last_show();
@@ -72,6 +73,7 @@ TEST_F(ChatOverlayTest, AResultChatIsSizedToItsTextAndTheSidebarWidensIt) {
     ASSERT_TRUE(overlays.show_chat({.result_chat_mode = true, .sizing_text = "0123456789"}));
     EXPECT_EQ(shell.window("chat-overlay").width, 200);
     EXPECT_EQ(shell.window("chat-overlay").height, 128);
+    EXPECT_FALSE(shell.window("chat-overlay").on_top);
     ASSERT_TRUE(
         overlays.show_chat({.result_chat_mode = true, .sizing_text = "0123456789", .show_sidebar = true}));
     EXPECT_EQ(shell.window("chat-overlay").width, 310);
@@ -92,6 +94,8 @@ TEST_F(ChatOverlayTest, AnEarlierResultChatsTimerLeavesALaterFullChatOpen) {
     EXPECT_TRUE(shell.window("chat-overlay").visible);
 
     ASSERT_TRUE(overlays.show_chat({.duration_secs = 8, .result_chat_mode = true, .sizing_text = "done"}));
+    // A result chat that hides itself stays above the other windows until then.
+    EXPECT_TRUE(shell.window("chat-overlay").on_top);
     EXPECT_TRUE(eventually([&] { return !shell.window("chat-overlay").visible; }));
 }
 

@@ -136,6 +136,33 @@ TEST_F(OverlaysTest, ThePromptLibraryKeepsThePagesHeightWithinWhatTheListMayTake
     EXPECT_TRUE(shell.window("prompt-library-overlay").visible);
 }
 
+TEST_F(OverlaysTest, ThePromptLibraryTakesTheKeyboardOnlyWhileTheUserTypesInIt) {
+    overlays.set_prompt_library_focusable(true);  // no window yet: nothing happens
+    EXPECT_TRUE(calls.all().empty());
+
+    ASSERT_TRUE(overlays.show_prompt_library({300, 200}));
+    shell.clear_actions();
+    overlays.set_prompt_library_focusable(true);
+    overlays.set_prompt_library_focusable(false);
+    overlays.set_prompt_library_focusable(true);
+    overlays.hide_prompt_library();
+    overlays.hide_prompt_library();
+    const auto focus_changes = [&] {
+        std::vector<std::string> seen;
+        for (const auto& action : shell.actions())
+            if (action.ends_with("focusable")) seen.push_back(action);
+        return seen;
+    };
+    EXPECT_EQ(focus_changes(),
+              (std::vector<std::string>{
+                  "prompt-library-overlay: focusable", "prompt-library-overlay: not focusable",
+                  "prompt-library-overlay: focusable", "prompt-library-overlay: not focusable"}));
+    // Escape is the page's while it types; the program it came from gets the keyboard back.
+    EXPECT_EQ(calls.all(),
+              (std::vector<std::string>{"pl dismiss false", "activate 42", "pl dismiss true",
+                                        "pl dismiss false", "pl dismiss false", "pl dismiss false"}));
+}
+
 TEST_F(OverlaysTest, AnAnswerCountsUnlessItNamesAnotherWindow) {
     shell.set_pages_answer(false);
     for (auto [answer, heard] : {std::pair{R"({"label":"chat-overlay"})", false},

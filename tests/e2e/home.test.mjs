@@ -122,6 +122,27 @@ test("a copied text shows with its quick prompts, and a typed prompt's reply rea
   assert.deepEqual(await rawKeys(page), []);
 });
 
+test("a typed prompt's reply shows in the result overlay", async () => {
+  const asked = requests.length;
+  await page.click(".prompt-input", { clickCount: 3 });
+  await page.type(".prompt-input", "Say it once more");
+  // The first run button shows the reply over the other programs.
+  const [overlayButton] = await page.$$(".prompt-run-buttons button");
+  await overlayButton.click();
+  const result = await waitFor("the result overlay's page", async () => {
+    for (const target of program.browser.targets())
+      if (target.type() === "page" && target.url().endsWith("#result-overlay")) return target.page();
+    return undefined;
+  });
+  watch(result);
+  await waitFor("the reply in the overlay", () =>
+    result.evaluate((reply) => document.body.textContent.includes(reply), reply),
+  );
+  assert.ok(requests.slice(asked).some((body) => body.includes("Say it once more")));
+  if (shots) screenshot(`${shots}/home-result-overlay.png`);
+  assert.deepEqual(await rawKeys(result), []);
+});
+
 test("the prompt library opens at the cursor as its own window and lists the user's prompts", async () => {
   await page.evaluate(() =>
     window.shell.invoke("update_prompt_library", {

@@ -1,178 +1,228 @@
 // The main job, played by the user with xdotool: select text in a real editor, press an action's hotkey,
-// and find the answer of a loopback AI service in place of the selection.
+// and find the answer of a loopback AI service in place of the selection, with the clipboard as it was.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { openInEditor, Program, saveEditor, screenshot, waitFor, xdotool } from "./program.mjs";
+import {
+  clipboardAs,
+  clipboardText,
+  focusedWindow,
+  press,
+  saved,
+  savedWhen,
+  startDesk,
+} from "./hotkey_desk.mjs";
+import { ourWindowsOnScreen, screenshot, waitFor, xdotool } from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
 
-/** An OpenAI-shaped service that answers the text it was given in capitals, or fails when told to. */
-const service = { failing: false, calls: 0 };
-const server = createServer((request, response) => {
-  let body = "";
-  request.on("data", (chunk) => (body += chunk));
-  request.on("end", () => {
-    service.calls += 1;
-    response.setHeader("content-type", "application/json");
-    if (service.failing) {
-      response.statusCode = 500;
-      response.end(JSON.stringify({ error: { message: "model overloaded" } }));
-      return;
-    }
-    const messages = JSON.parse(body).messages ?? [];
-    const input = String(messages.at(-1)?.content ?? "");
-    const text = input.slice(input.lastIndexOf("\n") + 1).toUpperCase();
-    response.end(
-      JSON.stringify({
-        choices: [{ message: { role: "assistant", content: text } }],
-        usage: { prompt_tokens: 3, completion_tokens: 2, total_tokens: 5 },
-      }),
-    );
-  });
-});
-
-let program;
-let main;
-const editors = [];
-
+let desk;
 before(async () => {
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  program = await Program.start();
-  main = await program.page("index.html");
-  await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
-  // Created through the program, as the connection form does: it enables the built-in AI actions.
-  const url = `http://127.0.0.1:${server.address().port}/v1`;
-  await main.evaluate(
-    (endpoint) =>
-      window.shell.invoke("create_connection", {
-        connection: {
-          connection_id: "local",
-          display_name: "Local",
-          provider_id: "llamacpp",
-          capabilities: ["llm"],
-          model_id: "m",
-          endpoint_url: endpoint,
-        },
-      }),
-    url,
-  );
-  // The splash hands over to the main window first.
-  await waitFor("the splash to close", () => !program.hasPage("splash.html"));
-  await sleep(1000);
+  desk = await startDesk();
+});
+after(async () => desk?.stop());
+
+test("an AI action pastes its answer over the selection, with auto-copy and without", async () => {
+  for (const autoCopy of [true, false]) {
+    await desk.changeAction("default_rewrite", {
+      auto_copy_before: autoCopy,
+      hotkey_execution_mode: "paste",
+    });
+    const original = `hello from the editor, auto-copy ${autoCopy}`;
+    const editor = await desk.editorWith(`rewrite-${autoCopy}.txt`, original);
+    if (!autoCopy) {
+      // The user copies the selection; the action reads it from the clipboard.
+      xdotool("key", "--clearmodifiers", "ctrl+c");
+      await waitFor("the copied selection", () => clipboardText() === original);
+    }
+    press("ctrl+shift+alt+r");
+    const text = await savedWhen(editor, "the answer in the file", (t) => t !== original);
+    if (shots) screenshot(`${shots}/rewrite-pasted-${autoCopy}.png`);
+    assert.equal(text, original.toUpperCase(), `auto-copy ${autoCopy}`);
+    // The paste leaves on the clipboard what was there before the answer came.
+    await waitFor("the clipboard put back", () => clipboardText() === original);
+    editor.child.kill();
+  }
 });
 
-after(async () => {
-  for (const editor of editors) editor.kill();
-  await program?.stop();
-  server.close();
+test("each execution mode delivers the answer where it says", async () => {
+  const modes = [
+    { mode: "paste_clipboard", pasted: true, onClipboard: true },
+    { mode: "clipboard", pasted: false, onClipboard: true },
+  ];
+  for (const { mode, pasted, onClipboard } of modes) {
+    await desk.changeAction("default_rewrite", { auto_copy_before: true, hotkey_execution_mode: mode });
+    const original = `deliver by ${mode}`;
+    const answer = original.toUpperCase();
+    const editor = await desk.editorWith(`mode-${mode}.txt`, original);
+    press("ctrl+shift+alt+r");
+    await waitFor(`the answer on the clipboard (${mode})`, () => clipboardText() === answer, 15_000);
+    await sleep(800);
+    assert.equal(await saved(editor), pasted ? answer : original, mode);
+    assert.equal(clipboardText() === answer, onClipboard, mode);
+    editor.child.kill();
+  }
+  await desk.changeAction("default_rewrite", { hotkey_execution_mode: "paste" });
 });
 
-const invoke = (command, args) =>
-  main.evaluate((name, values) => window.shell.invoke(name, values), command, args);
-
-async function changeAction(id, change) {
-  const actions = await invoke("get_actions");
-  const list = Array.isArray(actions) ? actions : actions.actions;
-  const action = list.find((a) => a.id === id);
-  assert.ok(action, `no action ${id}`);
-  await invoke("update_action", { actionId: id, action: { ...action, ...change } });
-}
-
-/** Writes `text` to a file of the home folder and opens it in the editor, all of it selected. */
-async function editorWith(name, text) {
-  const file = join(process.env.HOME, name);
-  writeFileSync(file, text);
-  const editor = await openInEditor(file);
-  editors.push(editor.child);
-  return editor;
-}
-
-const save = saveEditor;
-
-const press = (keys) => xdotool("key", keys);
-
-test("an AI action with auto-copy replaces the selection in the editor with the answer", async () => {
-  await changeAction("default_rewrite", { auto_copy_before: true });
-  const editor = await editorWith("rewrite.txt", "hello from the editor");
-  press("ctrl+shift+alt+r");
-  const saved = await waitFor(
-    "the answer in the file",
-    async () => {
-      const text = await save(editor);
-      return text.includes("HELLO FROM THE EDITOR") && text;
-    },
-    15_000,
-  );
-  if (shots) screenshot(`${shots}/rewrite-pasted.png`);
-  assert.equal(saved.trim(), "HELLO FROM THE EDITOR");
+test("a chain feeds each step the previous answer and pastes the last", async () => {
+  await desk.putAction({
+    id: "e2e_bracket",
+    name: "Bracket",
+    mode: "ai_transform",
+    prompt_text: "@@bracket",
+  });
+  await desk.putAction({
+    id: "e2e_loud",
+    name: "Loud",
+    mode: "ai_transform",
+    prompt_text: "Make it loud",
+    direct_hotkey: "<ctrl>+<shift>+<alt>+l",
+    auto_copy_before: true,
+    chained_action_id: "e2e_bracket",
+  });
+  const calls = desk.service.calls;
+  const editor = await desk.editorWith("chain.txt", "two steps");
+  press("ctrl+shift+alt+l");
+  const text = await savedWhen(editor, "the chain's answer", (t) => t.startsWith("["));
+  assert.equal(text, "[TWO STEPS]");
+  assert.equal(desk.service.calls - calls, 2);
+  // Not the first step's answer, which the second step read from it.
+  await waitFor("the clipboard put back", () => clipboardText() === "two steps");
   editor.child.kill();
 });
 
-test("the built-in JSON action turns a copied table into JSON without an AI service", async () => {
-  await changeAction("default_paste_as_json", {
-    direct_hotkey: "<ctrl>+<shift>+<alt>+j",
+test("non-Latin text, emoji and a 500 KB selection arrive intact", async () => {
+  await desk.putAction({
+    id: "e2e_echo",
+    name: "Echo",
+    mode: "ai_transform",
+    prompt_text: "@@echo",
+    direct_hotkey: "<ctrl>+<shift>+<alt>+o",
     auto_copy_before: true,
   });
-  const calls = service.calls;
-  const editor = await editorWith("table.txt", "name\tage\nAda\t36\n");
-  press("ctrl+shift+alt+j");
-  const saved = await waitFor(
-    "the JSON in the file",
-    async () => {
-      const text = await save(editor);
-      return text.includes("Ada") && text.includes("{") && text;
-    },
-    15_000,
-  );
-  if (shots) screenshot(`${shots}/json-pasted.png`);
-  assert.match(saved, /"name"\s*:\s*"Ada"/);
-  assert.equal(service.calls, calls);
-  editor.child.kill();
+  const mixed = "Grüße, Привет, 你好, مرحبا, שלום, नमस्ते — 🎉👍🏽👩‍👩‍👧 é vs é";
+  const line = "The quick brown fox jumps over the lazy dog; Ünïcödé ☃ 𝄞 ✓ 0123456789.\n";
+  const large = `${mixed}\n${line.repeat(Math.ceil(500_000 / Buffer.byteLength(line)))}${mixed}`;
+  assert.ok(Buffer.byteLength(large) > 500_000);
+  for (const [name, text] of [
+    ["mixed", mixed],
+    ["large", large],
+  ]) {
+    const editor = await desk.editorWith(`intact-${name}.txt`, text);
+    press("ctrl+shift+alt+o");
+    // The echo equals the selection, so the file shows no change; wait for the run to end instead.
+    const answered = desk.service.answered;
+    await waitFor("the service's answer", () => desk.service.answered > answered, 20_000);
+    await waitFor("the clipboard put back", () => clipboardText() === text, 10_000);
+    const back = await saved(editor);
+    assert.equal(back.length, text.length, name);
+    assert.ok(back === text, `${name} changed on its way`);
+    editor.child.kill();
+  }
 });
 
-test("the result overlay mode shows the answer and leaves the editor alone", async () => {
-  await changeAction("default_rewrite", { hotkey_execution_mode: "overlay", auto_copy_before: true });
-  const editor = await editorWith("overlay.txt", "show me");
+test("an image or a file list on the clipboard is there again after a static-text paste", async () => {
+  await desk.putAction({
+    id: "e2e_regards",
+    name: "Regards",
+    mode: "static_text_paste",
+    prompt_text: "Kind regards",
+    direct_hotkey: "<ctrl>+<shift>+<alt>+k",
+  });
+  const png = execFileSync("convert", ["-size", "7x5", "gradient:red-blue", "-depth", "8", "PNG32:-"]);
+  const pixels = (bytes) => execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"], { input: bytes });
+  const fileA = join(process.env.HOME, "a report.txt");
+  const fileB = join(process.env.HOME, "b.txt");
+  writeFileSync(fileA, "a");
+  writeFileSync(fileB, "b");
+  const uris = (text) =>
+    String(text ?? "")
+      .split(/\r?\n/)
+      .filter((uri) => uri.startsWith("file://"));
+  const kinds = [
+    {
+      target: "image/png",
+      data: png,
+      same: (back) => back !== undefined && pixels(back).equals(pixels(png)),
+    },
+    {
+      target: "text/uri-list",
+      data: [fileA, fileB].map((file) => `file://${encodeURI(file)}`).join("\r\n"),
+      same: (back) =>
+        JSON.stringify(uris(back).map((uri) => decodeURI(uri.slice(7)))) === JSON.stringify([fileA, fileB]),
+    },
+  ];
+  for (const { target, data, same } of kinds) {
+    const editor = await desk.editorWith(`regards-${target.replace("/", "-")}.txt`, "x");
+    await desk.copyAs(target, data);
+    press("ctrl+shift+alt+k");
+    await savedWhen(editor, "the static text", (text) => text === "Kind regards");
+    await waitFor(`${target} back on the clipboard`, () => same(clipboardAs(target)), 5000);
+    editor.child.kill();
+  }
+});
+
+test("the result overlay shows the answer in place, and the editor keeps the keyboard", async () => {
+  await desk.changeAction("default_rewrite", { hotkey_execution_mode: "overlay", auto_copy_before: true });
+  const editor = await desk.editorWith("overlay.txt", "show me");
+  const cursor = { x: 400, y: 300 };
+  xdotool("mousemove", cursor.x, cursor.y);
+  const before = ourWindowsOnScreen().map((window) => window.id);
   press("ctrl+shift+alt+r");
-  const overlay = await waitFor("the result overlay's page", async () => {
-    for (const target of program.browser.targets())
+  const overlay = await waitFor("the result overlay on screen", () =>
+    ourWindowsOnScreen().find((window) => !before.includes(window.id)),
+  );
+  const page = await waitFor("the result overlay's page", async () => {
+    for (const target of desk.program.browser.targets())
       if (target.type() === "page" && new URL(target.url()).hash === "#result-overlay") return target.page();
     return undefined;
   });
   await waitFor("the answer in the result overlay", () =>
-    overlay.evaluate(
-      () => document.visibilityState === "visible" && document.body.textContent.includes("SHOW ME"),
-    ),
+    page.evaluate(() => document.body.textContent.includes("SHOW ME")),
   );
   if (shots) screenshot(`${shots}/result-overlay.png`);
-  assert.equal((await save(editor)).trim(), "show me");
-  await changeAction("default_rewrite", { hotkey_execution_mode: "paste" });
+  // On the screen, clear of the editor, and near where the user was working.
+  const gap = (point, start, size) => Math.max(0, start - point, point - (start + size));
+  const { x, y, width, height } = overlay;
+  assert.ok(x >= 0 && y >= 0 && x + width <= 1600 && y + height <= 1000, JSON.stringify(overlay));
+  assert.ok(Math.hypot(gap(cursor.x, x, width), gap(cursor.y, y, height)) < 300, JSON.stringify(overlay));
+  const frame = execFileSync("xdotool", ["getwindowgeometry", "--shell", editor.window], {
+    encoding: "utf8",
+  });
+  const editorRight = Number(frame.match(/X=(-?\d+)/)[1]) + Number(frame.match(/WIDTH=(\d+)/)[1]);
+  assert.ok(x >= editorRight, `the overlay at ${x} covers the editor, which ends at ${editorRight}`);
+  assert.equal(focusedWindow(), editor.window);
+  // What the user types goes on reaching the editor.
+  xdotool("key", "End");
+  xdotool("type", "--delay", "20", " and more");
+  assert.equal(await saved(editor), "show me and more");
+  await desk.changeAction("default_rewrite", { hotkey_execution_mode: "paste" });
   press("Escape");
   editor.child.kill();
 });
 
 test("a failing service shows its error and pastes nothing", async () => {
-  service.failing = true;
-  const errors = main.evaluate(
+  desk.service.failing = true;
+  const errors = desk.main.evaluate(
     () =>
       new Promise((resolve) => {
         window.shell.listen("action-error", (payload) => resolve(payload));
       }),
   );
-  const editor = await editorWith("failing.txt", "keep me");
+  const editor = await desk.editorWith("failing.txt", "keep me");
   press("ctrl+shift+alt+r");
   const error = await Promise.race([errors, sleep(15_000).then(() => undefined)]);
   if (shots) {
     await sleep(1000);
     screenshot(`${shots}/service-error.png`);
   }
-  service.failing = false;
+  desk.service.failing = false;
   assert.ok(error, "no action-error event");
   assert.match(JSON.stringify(error), /overloaded|500/);
-  assert.equal((await save(editor)).trim(), "keep me");
+  assert.equal(await saved(editor), "keep me");
   editor.child.kill();
 });

@@ -56,14 +56,21 @@ export function runToEnd(args = [], env = process.env, timeoutMs = 20_000) {
 }
 
 export class Program {
-  static async start(args = []) {
+  /**
+   * `microphone` names a WAV file that the fake microphone plays in place of its beep. `launcher` runs
+   * before the program, as a command that ends by running its arguments.
+   */
+  static async start(args = [], { microphone, executable = programPath, launcher = [] } = {}) {
     const port = await freePort();
-    const child = spawn(programPath, args, {
+    const flags = ["--use-fake-device-for-media-stream"];
+    if (microphone) flags.push(`--use-file-for-fake-audio-capture=${microphone}`);
+    const [command, ...rest] = [...launcher, executable, ...args];
+    const child = spawn(command, rest, {
       env: {
         ...process.env,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
         // A microphone and a camera for the virtual desktop, which has neither.
-        QTWEBENGINE_CHROMIUM_FLAGS: "--use-fake-device-for-media-stream",
+        QTWEBENGINE_CHROMIUM_FLAGS: flags.join(" "),
       },
       stdio: ["ignore", "pipe", "pipe"],
     });
@@ -126,6 +133,15 @@ export class Program {
   }
 }
 
+/** The page of an overlay, found by the part of its address after "#", such as "#chat-overlay". */
+export async function pageByHash(program, hash) {
+  return waitFor(`the page ${hash}`, async () => {
+    for (const target of program.browser.targets())
+      if (target.type() === "page" && new URL(target.url()).hash === hash) return target.page();
+    return undefined;
+  });
+}
+
 export const isAlive = (pid) => {
   try {
     process.kill(pid, 0);
@@ -135,19 +151,29 @@ export const isAlive = (pid) => {
   }
 };
 
-/** Our tray icon: the small window of the program's class on the tray. */
-export function trayIconCentre() {
-  const windows = execFileSync("xdotool", ["search", "--classname", "brindlewharf"], { encoding: "utf8" })
-    .split("\n")
-    .filter(Boolean);
-  for (const id of windows) {
+/** The frames of the program's windows; with `visible`, only of those that are mapped. */
+function ourWindows({ visible = false } = {}) {
+  let ids = [];
+  try {
+    const search = ["search", ...(visible ? ["--onlyvisible"] : []), "--classname", "brindlewharf"];
+    ids = execFileSync("xdotool", search, { encoding: "utf8" }).split("\n").filter(Boolean);
+  } catch {}
+  return ids.map((id) => {
     const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
     const value = (name) => Number(geometry.match(new RegExp(`${name}=(-?\\d+)`))[1]);
-    if (value("WIDTH") <= 64 && value("HEIGHT") <= 64)
-      return { x: value("X") + value("WIDTH") / 2, y: value("Y") + value("HEIGHT") / 2 };
-  }
-  return undefined;
+    return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+  });
 }
+
+/** Our tray icon: the small window of the program's class on the tray. */
+export function trayIconCentre() {
+  const icon = ourWindows().find((window) => window.width <= 64 && window.height <= 64);
+  return icon && { x: icon.x + icon.width / 2, y: icon.y + icon.height / 2 };
+}
+
+/** Our program's windows that stand on the screen, with their frames; the tray icon is not one of them. */
+export const ourWindowsOnScreen = () =>
+  ourWindows({ visible: true }).filter((window) => window.x > -5000 && window.width > 64);
 
 export const xdotool = (...args) => execFileSync("xdotool", args.map(String));
 

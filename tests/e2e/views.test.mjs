@@ -137,6 +137,10 @@ test("first start: the wizard, a refused key, a retry and one working connection
   await setScale(page, 1.0);
   await shoot("wizard-welcome-1.0");
   await click(page, "wizard.yes_setup");
+  // The local speech model is offered first; this user takes a cloud service.
+  await waitFor("the speech step", () => shows(page, "wizard.whisper_title"));
+  await shoot("wizard-speech-1.0");
+  await click(page, "wizard.whisper_skip");
   await waitFor("the providers", () => shows(page, "wizard.pick_provider"));
   await shoot("wizard-providers-1.0");
   await page.evaluate(() =>

@@ -45,6 +45,10 @@ public:
         library_shown = false;
     }
     [[nodiscard]] bool prompt_library_shown() const override { return library_shown; }
+    void show_audio_preview(const AudioPreviewShow& show) override {
+        note(fmt::format("audio preview: {} takes", show.takes.size()));
+    }
+    void hide_audio_preview() override { note("audio preview: hide"); }
 
     std::atomic<bool> library_shown = false;
     std::atomic<bool> refuse_prompt_library = false;

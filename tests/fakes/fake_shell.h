@@ -22,6 +22,8 @@ public:
         bool visible = false;
         bool minimized = false;
         bool taskbar_button = true;
+        /// Above all other windows, as `show_on_top` leaves it.
+        bool on_top = false;
         /// Set for windows that `open_overlay` made.
         std::optional<OverlayWindowSpec> overlay;
         std::int32_t width = 0;  ///< logical, as `resize_window` left it
@@ -92,7 +94,23 @@ public:
         auto state = state_.lock();
         TRY_ASSIGN(Window* const window, find(*state, label));
         window->visible = true;
+        window->on_top = true;
         state->log.push_back(fmt::format("{}: show on top", label));
+        return {};
+    }
+
+    Result<> leave_top(std::string_view label) override {
+        auto state = state_.lock();
+        TRY_ASSIGN(Window* const window, find(*state, label));
+        window->on_top = false;
+        state->log.push_back(fmt::format("{}: leave top", label));
+        return {};
+    }
+
+    Result<> set_focusable(std::string_view label, bool focusable) override {
+        auto state = state_.lock();
+        TRY(find(*state, label));
+        state->log.push_back(fmt::format("{}: {}", label, focusable ? "focusable" : "not focusable"));
         return {};
     }
 

@@ -6,6 +6,7 @@
 #include "application/pipeline/pipeline_context.h"
 #include "application/pipeline/run_history.h"
 #include "application/post_pipeline.h"
+#include "application/speech/audio_generation.h"
 #include "base/clock.h"
 #include "base/log.h"
 #include "base/scope_exit.h"
@@ -39,31 +40,6 @@ std::string_view diagnostic_name(Enum value, const auto& names) {
 constexpr std::array action_mode_names{"AiTransform", "LocalTransform", "StaticTextPaste", "SaveToFile",
                                        "AudioGeneration"};
 constexpr std::array execution_mode_names{"Paste", "PasteClipboard", "Clipboard", "Overlay"};
-
-/// The feedback while an AI service answers: the overlay with Escape to cancel, or only the Escape.
-class ProcessingFeedback {
-public:
-    ProcessingFeedback(AppState& state, bool show_overlay) : state_(state), overlay_(show_overlay) {
-        set_cancel_key(true);
-        if (overlay_ && state_.overlays) state_.overlays->show_processing();
-    }
-    ProcessingFeedback(const ProcessingFeedback&) = delete;
-    ProcessingFeedback& operator=(const ProcessingFeedback&) = delete;
-    ~ProcessingFeedback() {
-        if (overlay_ && state_.overlays) state_.overlays->hide_processing();
-        set_cancel_key(false);
-    }
-
-private:
-    void set_cancel_key(bool active) {
-        if (state_.hotkey_service)
-            state_.hotkey_service->if_sound(
-                [&](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
-    }
-
-    AppState& state_;
-    bool overlay_;
-};
 
 struct StartRecording {
     std::string action_id;
@@ -111,6 +87,23 @@ FileOutput file_output_from_state(AppState& state) {
 }
 
 }  // namespace
+
+ProcessingFeedback::ProcessingFeedback(AppState& state, bool show_overlay)
+    : state_(state), overlay_(show_overlay) {
+    set_processing_cancel_key(state_, true);
+    if (overlay_ && state_.overlays) state_.overlays->show_processing();
+}
+
+ProcessingFeedback::~ProcessingFeedback() {
+    if (overlay_ && state_.overlays) state_.overlays->hide_processing();
+    set_processing_cancel_key(state_, false);
+}
+
+void set_processing_cancel_key(AppState& state, bool active) {
+    if (state.hotkey_service)
+        state.hotkey_service->if_sound(
+            [&](HotkeyService& hotkeys) { hotkeys.set_processing_cancel_active(active); });
+}
 
 void emit_action_executing(AppState& state, bool executing) {
     state.platform.shell->emit_json("action-executing", executing ? "true" : "false");
@@ -306,7 +299,29 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
         return;
     }
     if (action.mode == ActionMode::audio_generation && action.audio_gen_config) {
-        log::warn("Audio generation is not available to run action {}", action.id);
+        const auto type = action.audio_gen_config->generation_type;
+        // A voice change needs a recording, which a hotkey does not make.
+        if (type == AudioGenerationType::voice_changer || type == AudioGenerationType::audio_isolation) {
+            report(translate("error.audio_gen.not_supported"), "audio_gen", Severity::error, true);
+            emit_action_executing(state, false);
+            return;
+        }
+        auto input = gather_audio_gen_input(state, action, std::nullopt, std::nullopt);
+        if (!input) {
+            report(input.error(), "audio_gen", Severity::error, true);
+            emit_action_executing(state, false);
+            return;
+        }
+        state.processing_cancelled = false;
+        emit_action_executing(state, true);
+        std::optional<ProcessingFeedback> feedback(std::in_place, state, true);
+        const auto made = run_audio_action_generation(state, action, *std::move(input), std::nullopt);
+        feedback.reset();
+        if (state.processing_cancelled.exchange(false))
+            log::info("Audio gen {} cancelled by user during processing", action.id);
+        else if (!made)
+            report(made.error(), "audio_gen", Severity::error, true);
+        emit_action_executing(state, false);
         return;
     }
     auto copy_failed = [&](const std::string& message) {

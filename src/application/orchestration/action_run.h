@@ -13,6 +13,19 @@ namespace bw {
 
 struct AppState;
 
+/// The feedback while an AI service answers: the overlay with Escape to cancel, or only the Escape.
+class ProcessingFeedback {
+public:
+    ProcessingFeedback(AppState& state, bool show_overlay);
+    ProcessingFeedback(const ProcessingFeedback&) = delete;
+    ProcessingFeedback& operator=(const ProcessingFeedback&) = delete;
+    ~ProcessingFeedback();
+
+private:
+    AppState& state_;
+    bool overlay_;
+};
+
 /// How a run was started, and where its result goes.
 struct RunRequest {
     ActionDefinition action;
@@ -64,5 +77,8 @@ std::optional<std::string> stt_retry_notice(std::uint32_t retries, std::uint32_t
                                             std::string_view final_text);
 
 void emit_action_executing(AppState& state, bool executing);
+
+/// Arms or disarms the Escape key that cancels a run.
+void set_processing_cancel_key(AppState& state, bool active);
 
 }  // namespace bw

@@ -53,6 +53,14 @@ Result<> OverlaysForRuns::show_chat(const ChatOverlayRequest& request) {
     return overlays_.show_chat(request);
 }
 
+void OverlaysForRuns::show_audio_preview(const AudioPreviewShow& show) {
+    overlays_.show_audio_preview(show);
+}
+
+void OverlaysForRuns::hide_audio_preview() {
+    overlays_.hide_audio_preview();
+}
+
 void OverlaysForRuns::hide_chat() {
     overlays_.hide_chat();
     overlays_.restore_foreground(OverlayKind::chat);

@@ -25,6 +25,8 @@ public:
     Result<> show_prompt_library(std::int32_t x, std::int32_t y) override;
     void hide_prompt_library(bool restore_foreground) override;
     [[nodiscard]] bool prompt_library_shown() const override;
+    void show_audio_preview(const AudioPreviewShow& show) override;
+    void hide_audio_preview() override;
 
 private:
     Overlays& overlays_;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bw {
 
@@ -22,6 +24,15 @@ struct ResultOverlayRequest {
     std::optional<double> response_seconds;
     std::optional<std::string> input_text;
     std::optional<std::string> connection_id;
+};
+
+/// What the audio preview window lists: the takes of one generation, by number and file name.
+struct AudioPreviewShow {
+    std::vector<std::pair<std::uint32_t, std::string>> takes;
+    std::string session_id;
+    std::string output_format;
+    std::string action_name;
+    std::string generation_type;
 };
 
 /// The overlays that an action run shows. Each shows without taking the keyboard from the program in
@@ -54,6 +65,9 @@ public:
     /// showed gets the keyboard back.
     virtual void hide_prompt_library(bool restore_foreground) = 0;
     [[nodiscard]] virtual bool prompt_library_shown() const = 0;
+    /// The generated takes at the cursor, for the user to listen to and keep or discard.
+    virtual void show_audio_preview(const AudioPreviewShow& show) = 0;
+    virtual void hide_audio_preview() = 0;
 };
 
 }  // namespace bw

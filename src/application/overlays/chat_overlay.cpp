@@ -90,6 +90,9 @@ Result<> Overlays::show_chat(const ChatOverlayRequest& request) {
 
     show_sequence(kind, "chat-overlay-show", payload.dump(), reshow);
     show_on_top(kind, "show_chat_overlay");
+    // Only a result chat that hides itself may stay above the user's work; any other chat is a window
+    // like the rest, which the user can put behind others.
+    if (duration == 0) (void)shell_.leave_top(overlay_window(kind).label);
     chat_visible_ = true;
     log::info("Chat overlay shown at cursor, size={}x{}, scale={}{}", width, height, look.scale,
               result_chat ? fmt::format(", result_chat_mode, timer={}s", duration) : std::string());

@@ -20,6 +20,7 @@ namespace bw {
 class Clock;
 class Shell;
 class Tasks;
+struct AudioPreviewShow;
 struct SettingsSchema;
 
 /// What the overlays need of the rest of the program. Any of these may be left empty; the overlays then
@@ -159,7 +160,14 @@ public:
     void hide_prompt_library();
     /// The height that the page measured for its list, before the zoom, held within what the list may take.
     void resize_prompt_library(double height);
+    /// While the user types into the library it takes the keyboard, and Escape reaches its page; after that
+    /// the program the user came from gets the keyboard back.
+    void set_prompt_library_focusable(bool focusable);
     [[nodiscard]] bool prompt_library_shown() const { return library_shown_.load(); }
+
+    // The audio preview at the cursor. It keeps no foreground of its own to hand back.
+    void show_audio_preview(const AudioPreviewShow& show);
+    void hide_audio_preview();
 
     [[nodiscard]] std::uint64_t generation(OverlayKind kind) const;
     [[nodiscard]] double zoom(OverlayKind kind) const;
@@ -197,6 +205,7 @@ private:
     /// The prompt library's height as its page last set it (logical pixels, zoom included); 0 for none.
     std::atomic<double> library_height_{0};
     std::atomic<bool> library_shown_{false};
+    std::atomic<bool> library_focusable_{false};
 };
 
 /// The processing feedback of one run started from the main window: shown when the run starts, ended on

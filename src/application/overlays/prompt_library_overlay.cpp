@@ -45,8 +45,28 @@ Result<> Overlays::show_prompt_library(Point cursor) {
 
 void Overlays::hide_prompt_library() {
     library_shown_.store(false);
-    if (shell_.has_window(label)) hide_and_park(kind);
+    if (shell_.has_window(label)) {
+        // The next show must again leave the keyboard where it is.
+        if (library_focusable_.exchange(false)) (void)shell_.set_focusable(label, false);
+        hide_and_park(kind);
+    }
     if (const auto dismiss = hooks().set_prompt_library_dismiss) dismiss(false);
+}
+
+void Overlays::set_prompt_library_focusable(bool focusable) {
+    if (!shell_.has_window(label)) {
+        log::warn("set_pl_overlay_focusable: PL overlay window not found");
+        return;
+    }
+    if (const auto set = shell_.set_focusable(label, focusable); !set) {
+        log::warn("set_pl_overlay_focusable: {}", set.error());
+        return;
+    }
+    library_focusable_.store(focusable);
+    if (!focusable) restore_foreground(kind);
+    // While the library has the keyboard, Escape is the page's own.
+    if (const auto dismiss = hooks().set_prompt_library_dismiss) dismiss(!focusable && library_shown_.load());
+    log::debug("set_pl_overlay_focusable: focusable={}", focusable);
 }
 
 void Overlays::resize_prompt_library(double requested) {

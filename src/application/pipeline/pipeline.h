@@ -54,6 +54,13 @@ public:
     virtual std::vector<ProviderField> custom_fields(const ConnectionDefinition& connection) = 0;
 };
 
+/// Replies that speech services give in place of a transcription, in lower case.
+struct RetryPhrases {
+    std::vector<std::string> phrases;
+    /// They count only in replies shorter than this many characters.
+    std::size_t max_length = 100;
+};
+
 /// The services a run uses, so that tests can hand in fakes.
 struct PipelinePorts {
     std::shared_ptr<ClipboardPort> clipboard;
@@ -62,6 +69,10 @@ struct PipelinePorts {
     std::function<std::uint32_t()> daily_api_call_limit;
     /// Texts removed from every reply, in order.
     std::function<std::vector<std::string>()> strip_phrases;
+    /// Unset: none.
+    std::function<RetryPhrases()> retry_phrases;
+    /// Whether the user asked the run to stop; seen between attempts. Unset: never.
+    std::function<bool()> cancelled;
 };
 
 PipelinePorts pipeline_ports_from_state(AppState& state);

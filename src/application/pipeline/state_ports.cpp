@@ -130,6 +130,19 @@ PipelinePorts pipeline_ports_from_state(AppState& state) {
                     });
                 return phrases;
             },
+        .retry_phrases =
+            [&state] {
+                RetryPhrases retry;
+                if (state.user_retry_phrases)
+                    state.user_retry_phrases->if_sound([&](UserRetryPhrasesService& service) {
+                        for (const auto& phrase : service.content.phrases)
+                            retry.phrases.push_back(phrase.phrase);
+                        if (service.content.max_response_length)
+                            retry.max_length = static_cast<std::size_t>(*service.content.max_response_length);
+                    });
+                return retry;
+            },
+        .cancelled = [&state] { return state.processing_cancelled.load(); },
     };
 }
 

@@ -237,18 +237,26 @@ void HotkeyService::start(HotkeyMode mode) {
                                : mode == HotkeyMode::consume_native ? "hotkey-native"
                                                                     : "hotkey-grab";
     core_->hook_stop = core_->tasks.spawn(thread, [core = core_, generation, swallow, thread] {
-        const auto current = [core, generation] { return core->running && core->generation == generation; };
+        // The handlers hold the service weakly: a hook that kept them would otherwise keep it alive.
+        const auto current = [weak = std::weak_ptr(core), generation] {
+            auto live = weak.lock();
+            return live && live->running && live->generation == generation ? live : nullptr;
+        };
         InputHooks::Handlers handlers{
-            .key_pressed = [core, current](std::uint32_t key) { return current() && core->key_press(key); },
+            .key_pressed =
+                [current](std::uint32_t key) {
+                    const auto live = current();
+                    return live && live->key_press(key);
+                },
             .key_released =
-                [core, current](std::uint32_t key) {
-                    if (current() && !core->suspended)
+                [current](std::uint32_t key) {
+                    if (const auto live = current(); live && !live->suspended)
                         if (const auto modifier = modifier_name(key))
-                            core->state.if_sound([&](HotkeyState& held) { held.tracked.remove(*modifier); });
+                            live->state.if_sound([&](HotkeyState& held) { held.tracked.remove(*modifier); });
                 },
             .button_pressed =
-                [core, current](MouseButton button) {
-                    if (current()) core->mouse_button(button);
+                [current](MouseButton button) {
+                    if (const auto live = current()) live->mouse_button(button);
                 }};
         if (auto ran = core->hooks->run(swallow, std::move(handlers), this_task::stop_token()); !ran)
             log::error("{} error: {}", thread == "hotkey-grab" ? "Hotkey grab" : "Hotkey listener",

@@ -263,6 +263,22 @@ public:
         });
     }
 
+    Result<> leave_top(std::string_view label) override {
+        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            bw::leave_top(*window);
+            return {};
+        });
+    }
+
+    Result<> set_focusable(std::string_view label, bool focusable) override {
+        return state_.on_gui<void>([this, label = std::string(label), focusable]() -> Result<> {
+            TRY_ASSIGN(PageWindow* const window, state_.window(label));
+            set_overlay_focusable(*window, focusable);
+            return {};
+        });
+    }
+
     Result<> run_script(std::string_view label, std::string_view script) override {
         return state_.on_gui<void>(
             [this, label = std::string(label), script = qt_text(script)]() -> Result<> {
@@ -441,7 +457,10 @@ void Desktop::State::window_operation(PageWindow& window, Bridge& bridge, int id
         window.activateWindow();
     } else if (operation == QLatin1String("setSize") && args.size() == 2 && args[0].isDouble() &&
                args[1].isDouble()) {
-        const QSize size(qRound(args[0].toDouble()), qRound(args[1].toDouble()));
+        QSize size(qRound(args[0].toDouble()), qRound(args[1].toDouble()));
+        // A page asks for the size its content wants; a window taller or wider than its screen's work
+        // area would put its lower part where nobody can reach it.
+        if (const auto* screen = window.screen()) size = size.boundedTo(screen->availableGeometry().size());
         if (window.minimumSize() == window.maximumSize())
             window.setFixedSize(size);
         else

@@ -1,6 +1,7 @@
 #include "platform/qt/overlay_window.h"
 
 #include <QWidget>
+#include <QWindow>
 
 #ifdef _WIN32
 #include "platform/windows/overlay_window.h"
@@ -26,7 +27,30 @@ void make_overlay(QWidget& window, bool focusable) {
 #endif
 }
 
+void set_overlay_focusable(QWidget& window, bool focusable) {
+    const Qt::WindowFlags flags = window.windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, !focusable);
+    window.setAttribute(Qt::WA_ShowWithoutActivating, !focusable);
+    window.setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
+    if (flags != window.windowFlags()) {
+        // Setting the widget's flags would hide the window; its native window takes them as it stands.
+        window.overrideWindowFlags(flags);
+        if (QWindow* const native = window.windowHandle()) native->setFlags(flags);
+    }
+#ifdef _WIN32
+    if (focusable)
+        native::allow_activation(window.winId());
+    else
+        native::refuse_activation(window.winId());
+#endif
+    if (focusable && window.isVisible()) {
+        window.raise();
+        window.activateWindow();
+    }
+}
+
+// The flag is changed on the native window alone: changing the widget's flags would hide and remake it.
 Result<> show_overlay_on_top(QWidget& window) {
+    if (QWindow* const native = window.windowHandle()) native->setFlag(Qt::WindowStaysOnTopHint, true);
     if (!window.isVisible()) window.show();
 #ifdef _WIN32
     // Raising may activate the window; the system's own call promises not to.
@@ -35,6 +59,10 @@ Result<> show_overlay_on_top(QWidget& window) {
     window.raise();
     return {};
 #endif
+}
+
+void leave_top(QWidget& window) {
+    if (QWindow* const native = window.windowHandle()) native->setFlag(Qt::WindowStaysOnTopHint, false);
 }
 
 }  // namespace bw

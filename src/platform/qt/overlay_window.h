@@ -11,7 +11,15 @@ namespace bw {
 /// the user works in, also when it is clicked.
 void make_overlay(QWidget& window, bool focusable);
 
-/// Shows an overlay where it stands and lifts it above the others, without activating it.
+/// Changes whether an overlay may take the keyboard, without hiding it; a shown one takes the keyboard at
+/// once.
+void set_overlay_focusable(QWidget& window, bool focusable);
+
+/// Shows an overlay where it stands and lifts it above the others, without activating it. It stays above
+/// them until `leave_top`.
 Result<> show_overlay_on_top(QWidget& window);
+
+/// Lets other windows cover an overlay again, leaving it where it is, shown or not.
+void leave_top(QWidget& window);
 
 }  // namespace bw

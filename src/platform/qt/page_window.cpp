@@ -2,6 +2,7 @@
 
 #include "platform/qt/bridge.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -43,29 +44,69 @@ void PageWindow::moveEvent(QMoveEvent* event) {
     if (callbacks_.moved && isVisible()) callbacks_.moved(label_.toStdString(), {corner.x(), corner.y()});
 }
 
-// Files dragged onto the window reach the page as their local paths, and never as a navigation.
+bool PageWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ChildPolished)
+        if (auto* const child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->installEventFilter(this);
+    return QWebEngineView::event(event);
+}
+
+// The web engine draws the page in a child widget, which is where a drag over the page arrives.
+bool PageWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter: return take_drag_enter(static_cast<QDragEnterEvent*>(event));
+        case QEvent::DragMove: return take_drag_move(static_cast<QDragMoveEvent*>(event));
+        case QEvent::DragLeave: return take_drag_leave();
+        case QEvent::Drop: return take_drop(static_cast<QDropEvent*>(event));
+        default: return QWebEngineView::eventFilter(watched, event);
+    }
+}
+
 void PageWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const QJsonArray paths = local_paths(*event->mimeData());
-    if (paths.isEmpty()) return QWebEngineView::dragEnterEvent(event);
-    dragging_files_ = true;
-    event->acceptProposedAction();
-    report_drop({{"type", "enter"}, {"paths", paths}});
+    if (!take_drag_enter(event)) QWebEngineView::dragEnterEvent(event);
 }
 
 void PageWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (!dragging_files_) return QWebEngineView::dragMoveEvent(event);
-    event->acceptProposedAction();
+    if (!take_drag_move(event)) QWebEngineView::dragMoveEvent(event);
 }
 
 void PageWindow::dragLeaveEvent(QDragLeaveEvent* event) {
-    if (!std::exchange(dragging_files_, false)) return QWebEngineView::dragLeaveEvent(event);
-    report_drop({{"type", "leave"}});
+    if (!take_drag_leave()) QWebEngineView::dragLeaveEvent(event);
 }
 
 void PageWindow::dropEvent(QDropEvent* event) {
-    if (!std::exchange(dragging_files_, false)) return QWebEngineView::dropEvent(event);
+    if (!take_drop(event)) QWebEngineView::dropEvent(event);
+}
+
+// Files dragged onto the window reach the page as their local paths, and never as a navigation.
+bool PageWindow::take_drag_enter(QDragEnterEvent* event) {
+    const QJsonArray paths = local_paths(*event->mimeData());
+    if (paths.isEmpty()) return false;
+    dragged_paths_ = paths;
     event->acceptProposedAction();
-    report_drop({{"type", "drop"}, {"paths", local_paths(*event->mimeData())}});
+    report_drop({{"type", "enter"}, {"paths", paths}});
+    return true;
+}
+
+bool PageWindow::take_drag_move(QDragMoveEvent* event) {
+    if (dragged_paths_.isEmpty()) return false;
+    event->acceptProposedAction();
+    return true;
+}
+
+bool PageWindow::take_drag_leave() {
+    if (std::exchange(dragged_paths_, {}).isEmpty()) return false;
+    report_drop({{"type", "leave"}});
+    return true;
+}
+
+// Another program's files can no longer be read from the drop itself on X11; they are those of the drag.
+bool PageWindow::take_drop(QDropEvent* event) {
+    const QJsonArray paths = std::exchange(dragged_paths_, {});
+    if (paths.isEmpty()) return false;
+    event->acceptProposedAction();
+    report_drop({{"type", "drop"}, {"paths", paths}});
+    return true;
 }
 
 void PageWindow::report_drop(const QJsonObject& drop) {

@@ -2,6 +2,7 @@
 
 #include "platform/qt/desktop.h"
 
+#include <QJsonArray>
 #include <QWebEngineView>
 
 class QJsonObject;
@@ -21,6 +22,8 @@ public:
     void dispose();
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -29,12 +32,18 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    /// Each answers whether the event was a drag of files, which it has then taken.
+    bool take_drag_enter(QDragEnterEvent* event);
+    bool take_drag_move(QDragMoveEvent* event);
+    bool take_drag_leave();
+    bool take_drop(QDropEvent* event);
     void report_drop(const QJsonObject& drop);
 
     QString label_;
     const DesktopCallbacks& callbacks_;
     bool disposing_ = false;
-    bool dragging_files_ = false;
+    /// The local files of the drag over the window, while there is one.
+    QJsonArray dragged_paths_;
 };
 
 }  // namespace bw

@@ -29,6 +29,12 @@ void refuse_activation(std::uintptr_t window) {
     ::SetWindowSubclass(handle, answer_without_activation, subclass_id, 0);
 }
 
+void allow_activation(std::uintptr_t window) {
+    const HWND handle = window_of(window);
+    ::RemoveWindowSubclass(handle, answer_without_activation, subclass_id);
+    ::SetWindowLongPtrW(handle, GWL_EXSTYLE, ::GetWindowLongPtrW(handle, GWL_EXSTYLE) & ~WS_EX_NOACTIVATE);
+}
+
 Result<> show_topmost_inactive(std::uintptr_t window) {
     if (!::SetWindowPos(window_of(window), HWND_TOPMOST, 0, 0, 0, 0,
                         SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE))

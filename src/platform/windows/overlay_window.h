@@ -12,6 +12,9 @@ namespace bw::native {
 /// stays with the program that the user works in.
 void refuse_activation(std::uintptr_t window);
 
+/// Undoes `refuse_activation`, for an overlay that the user types into.
+void allow_activation(std::uintptr_t window);
+
 /// Shows the window where it stands, above every window that is not topmost too, without activating it.
 Result<> show_topmost_inactive(std::uintptr_t window);
 

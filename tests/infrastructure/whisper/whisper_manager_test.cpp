@@ -375,6 +375,9 @@ long resident_kib() {
 }
 
 TEST(WhisperManager, StreamsALargeModelInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own bookkeeping grows with every allocation";
+#endif
     constexpr std::size_t total = 500 * mebibyte;
     const std::string piece(mebibyte, 'm');
     LoopbackServer<> hub;

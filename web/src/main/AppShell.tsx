@@ -3,7 +3,7 @@ import { useApp } from "../runtime/AppProvider";
 import { windowEvents } from "../runtime/bridge";
 import { ipc, mainWindowCommands } from "../runtime/ipc";
 import { logError } from "../runtime/log";
-import type { ClipboardMode, UpdateInfo, WindowMode } from "../runtime/records";
+import type { ClipboardMode, WindowMode } from "../runtime/records";
 import { currentWindow } from "../runtime/shell";
 import { Text } from "../widgets/Text";
 import { ConfigConflictDialog } from "./ConfigConflictDialog";
@@ -20,7 +20,10 @@ import {
   type TourKind,
   type WizardMode,
 } from "./shellContext";
+import { useChatVoice } from "./speech/useChatVoice";
+import { useRecorder } from "./speech/useRecorder";
 import { TitleBar } from "./TitleBar";
+import { useUpdateChecker } from "./tours/useUpdateChecker";
 import { toastFromActionError, useActionToast } from "./useActionToast";
 import { useSplashHandOver } from "./useSplashHandOver";
 import { useStartupChecks } from "./useStartupChecks";
@@ -43,11 +46,21 @@ export function AppShell() {
   const [configConflict, setConfigConflict] = useState(false);
   const [isProcessing, setProcessing] = useState(false);
   const [chainStep, setChainStep] = useState<number | null>(null);
-  const [update, setUpdate] = useState<UpdateInfo | null>(null);
+  const [forcedTab, setForcedTab] = useState<SettingsTab | undefined>();
+  const [forcedSubTab, setForcedSubTab] = useState<string | undefined>();
+  const [updatePromptShown, setUpdatePromptShown] = useState(false);
+  const updates = useUpdateChecker();
   const [toast, showActionToast] = useActionToast();
   const [promptText, setPromptText] = useState("");
   const [chosenClipboardMode, setClipboardMode] = useState<ClipboardMode | null>(null);
   const clipboardMode = chosenClipboardMode ?? settings?.promptbar_clipboard_mode ?? "merge";
+  const [chosenLanguages, setChosenLanguages] = useState<Record<string, string>>({});
+  const chooseLanguage = useCallback(
+    (actionId: string, code: string) => setChosenLanguages((chosen) => ({ ...chosen, [actionId]: code })),
+    [],
+  );
+  const recorder = useRecorder({ showActionToast, setPromptText, setChainStep, windowMode, chosenLanguages });
+  useChatVoice();
 
   // The wizard and the tours open only once their views exist.
   const openWizard = useCallback((mode: WizardMode) => {
@@ -60,6 +73,29 @@ export function AppShell() {
     setActiveTour(kind);
     return true;
   }, []);
+  const endTour = useCallback(() => {
+    setActiveTour(null);
+    setForcedTab(undefined);
+    setForcedSubTab(undefined);
+  }, []);
+  const switchTour = useCallback(
+    (kind: TourKind) => {
+      if (kind === "settings") {
+        setSettingsTab((shown) => shown || "general");
+        setForcedTab("general");
+      }
+      if (kind === "panel")
+        updateSetting({ post_wizard_tour_pending: false }).catch((error) =>
+          logError("post_wizard_tour_pending", error),
+        );
+      setActiveTour(kind);
+    },
+    [updateSetting],
+  );
+  const showTourTab = useCallback((tab: SettingsTab) => {
+    setSettingsTab((shown) => shown || tab);
+    setForcedTab(tab);
+  }, []);
 
   useSplashHandOver(settings);
   useStartupChecks({
@@ -70,7 +106,9 @@ export function AppShell() {
     updateSetting,
     openWizard: () => openWizard("full"),
     startPostWizardTour: () => startTour("post-wizard"),
-    offerUpdate: mainViews.updatePrompt ? setUpdate : undefined,
+    updates: mainViews.updatePrompt
+      ? { check: updates.check, install: updates.install, offer: () => setUpdatePromptShown(true) }
+      : undefined,
   });
 
   useEffect(() => {
@@ -141,8 +179,23 @@ export function AppShell() {
       setPromptText,
       clipboardMode,
       setClipboardMode,
+      recorder,
+      chosenLanguages,
+      chooseLanguage,
     }),
-    [showActionToast, windowMode, isProcessing, chainStep, startTour, openWizard, promptText, clipboardMode],
+    [
+      showActionToast,
+      windowMode,
+      isProcessing,
+      chainStep,
+      startTour,
+      openWizard,
+      promptText,
+      clipboardMode,
+      recorder,
+      chosenLanguages,
+      chooseLanguage,
+    ],
   );
 
   if (!settings) return <BootPlaceholder />;
@@ -180,6 +233,24 @@ export function AppShell() {
             tab={settingsTab}
             onBack={() => setSettingsTab(false)}
             onContentHeight={setSettingsContentHeight}
+            forcedTab={forcedTab}
+            forcedSubTab={forcedSubTab}
+            onStartHelp={
+              Tour
+                ? () => {
+                    setSettingsTab(false);
+                    startTour("panel");
+                  }
+                : undefined
+            }
+            onInstallUpdate={
+              updates.update
+                ? () => {
+                    setUpdatePromptShown(true);
+                    void updates.install();
+                  }
+                : undefined
+            }
           />
         ) : (
           <main className="home-view">
@@ -205,8 +276,18 @@ export function AppShell() {
             onDismissed={() => endWizard(false)}
           />
         )}
-        {UpdatePrompt && update && <UpdatePrompt update={update} onClose={() => setUpdate(null)} />}
-        {Tour && activeTour && <Tour kind={activeTour} onEnd={() => setActiveTour(null)} />}
+        {UpdatePrompt && updatePromptShown && (
+          <UpdatePrompt updates={updates} onClose={() => setUpdatePromptShown(false)} />
+        )}
+        {Tour && activeTour && (
+          <Tour
+            kind={activeTour}
+            onEnd={endTour}
+            onSwitch={switchTour}
+            onTab={showTourTab}
+            onSubTab={setForcedSubTab}
+          />
+        )}
         {state.promptLibraryStandalone && <StandaloneLibrary />}
       </div>
       {state.globalToast && (

@@ -1,5 +1,6 @@
 import { type ComponentType, createContext, useContext } from "react";
 import type { ClipboardMode, UpdateInfo } from "../runtime/records";
+import type { RecorderControls } from "./speech/useRecorder";
 
 export type ToastLevel = "error" | "warning" | "success";
 export type SettingsTab = "general" | "actions" | "quick_prompts" | "connections" | "history";
@@ -29,6 +30,11 @@ export interface ShellServices {
   /** How the clipboard joins a prompt bar run; stored in the settings when the user picks one. */
   clipboardMode: ClipboardMode;
   setClipboardMode: (mode: ClipboardMode) => void;
+  /** The window's one microphone recording, with its operations. */
+  recorder: RecorderControls;
+  /** The spoken language picked on each speech action's card, by action id; not stored. */
+  chosenLanguages: Record<string, string>;
+  chooseLanguage: (actionId: string, code: string) => void;
 }
 
 export const ShellContext = createContext<ShellServices | null>(null);
@@ -43,6 +49,12 @@ export interface SettingsScreenProps {
   tab: SettingsTab;
   onBack: () => void;
   onContentHeight: (height: number) => void;
+  /** The tab and sub-tab that a running tour asks for. */
+  forcedTab?: SettingsTab;
+  forcedSubTab?: string;
+  onStartHelp?: () => void;
+  /** Given while an update is offered. */
+  onInstallUpdate?: () => void;
 }
 
 export interface WizardProps {
@@ -54,11 +66,31 @@ export interface WizardProps {
 export interface TourProps {
   kind: TourKind;
   onEnd: () => void;
+  /** The tour's own buttons lead on to another tour. */
+  onSwitch: (kind: TourKind) => void;
+  /** A settings step shows its tab and sub-tab. */
+  onTab: (tab: SettingsTab) => void;
+  onSubTab: (subTab: string) => void;
 }
 
 export interface UpdatePromptProps {
-  update: UpdateInfo;
+  updates: UpdateChecker;
   onClose: () => void;
+}
+
+export type UpdateStatus =
+  "idle" | "checking" | "available" | "up_to_date" | "error" | "downloading" | "installing";
+
+/** The update check's state for the whole run of the program, and what the user may do with an offer. */
+export interface UpdateChecker {
+  status: UpdateStatus;
+  update: UpdateInfo | null;
+  error: string | null;
+  check: () => Promise<UpdateInfo | null>;
+  install: (update?: UpdateInfo) => Promise<void>;
+  skipVersion: () => Promise<void>;
+  enableUnattended: () => Promise<void>;
+  dismiss: () => void;
 }
 
 /**

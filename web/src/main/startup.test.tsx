@@ -54,10 +54,7 @@ describe("the checks of a program start", () => {
   it("checks for an update three seconds after connecting, and installs it only when unattended", async () => {
     vi.useFakeTimers();
     for (const unattended of [false, true]) {
-      const shell = installFakeShell();
-      shell.answer("check_for_update", update);
-      shell.answer("install_update", null);
-      const offered: unknown[] = [];
+      const done: string[] = [];
       const input = {
         status: "initializing" as const,
         settings: settings({ app: { unattended_update: unattended } }),
@@ -66,23 +63,28 @@ describe("the checks of a program start", () => {
         updateSetting: async () => ({}) as never,
         openWizard: () => {},
         startPostWizardTour: () => false,
-        offerUpdate: (found: unknown) => offered.push(found),
+        updates: {
+          check: async () => {
+            done.push("check");
+            return update;
+          },
+          install: async (found?: typeof update) => {
+            done.push(`install ${found?.version}`);
+          },
+          offer: () => done.push("offer"),
+        },
       };
       const { rerender, unmount } = renderHook((props: typeof input) => useStartupChecks(props), {
         initialProps: input,
       });
       rerender({ ...input, status: "connected" as never });
       await act(() => vi.advanceTimersByTimeAsync(2999));
-      expect(shell.callsOf("check_for_update")).toHaveLength(0);
+      expect(done).toEqual([]);
       await act(() => vi.advanceTimersByTimeAsync(1));
       rerender({ ...input, status: "offline" as never });
       rerender({ ...input, status: "connected" as never });
       await act(() => vi.advanceTimersByTimeAsync(5000));
-      expect(shell.callsOf("check_for_update")).toHaveLength(1);
-      expect(shell.callsOf("install_update").map((c) => c.args)).toEqual(
-        unattended ? [{ downloadUrl: "https://x/setup.exe", allowUnsigned: true }] : [],
-      );
-      expect(offered).toEqual(unattended ? [] : [update]);
+      expect(done).toEqual(unattended ? ["check", "install 1.0.3", "offer"] : ["check", "offer"]);
       unmount();
     }
     vi.useRealTimers();
@@ -107,9 +109,8 @@ describe("the checks of a program start", () => {
         },
         openWizard: () => done.push("wizard"),
         startPostWizardTour: () => done.push("tour") > 0,
-        offerUpdate: () => {},
+        updates: { check: async () => null, install: async () => {}, offer: () => {} },
       };
-      installFakeShell().refuse("check_for_update", "not built");
       const { rerender, unmount } = renderHook((props: typeof input) => useStartupChecks(props), {
         initialProps: input,
       });

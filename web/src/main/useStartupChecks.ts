@@ -1,8 +1,8 @@
 import { useEffect, useRef } from "react";
-import { ipc } from "../runtime/ipc";
 import { logError } from "../runtime/log";
-import type { SettingsPatch, SettingsSchema, UpdateInfo } from "../runtime/records";
+import type { SettingsPatch, SettingsSchema } from "../runtime/records";
 import type { Status } from "../runtime/store";
+import type { UpdateChecker } from "./shellContext";
 
 /** The update check waits until the window has settled. */
 export const updateCheckDelayMs = 3000;
@@ -16,7 +16,11 @@ export interface StartupInput {
   openWizard: () => void;
   startPostWizardTour: () => boolean;
   /** Left out until the window can offer an update; the check then does not run. */
-  offerUpdate?: (update: UpdateInfo) => void;
+  updates?: {
+    check: UpdateChecker["check"];
+    install: UpdateChecker["install"];
+    offer: () => void;
+  };
 }
 
 /**
@@ -41,21 +45,17 @@ export function useStartupChecks(input: StartupInput): void {
       );
   }, [settings, providerCount, connectionCount]);
 
-  const connectedWithSettings =
-    status === "connected" && settings !== null && input.offerUpdate !== undefined;
+  const connectedWithSettings = status === "connected" && settings !== null && input.updates !== undefined;
   useEffect(() => {
     if (!connectedWithSettings || updateCheckStarted.current) return;
     updateCheckStarted.current = true;
     const timer = setTimeout(async () => {
-      try {
-        const update = await ipc.checkForUpdate();
-        if (!update) return;
-        if (latest.current.settings?.app.unattended_update)
-          await ipc.installUpdate(update.download_url, update.allow_unsigned);
-        else latest.current.offerUpdate?.(update);
-      } catch (error) {
-        logError("Update check", error);
-      }
+      const updates = latest.current.updates;
+      const update = await updates?.check();
+      if (!update) return;
+      // The prompt also tells why an unattended install did not start.
+      if (latest.current.settings?.app.unattended_update) await updates?.install(update);
+      updates?.offer();
     }, updateCheckDelayMs);
     return () => clearTimeout(timer);
   }, [connectedWithSettings]);

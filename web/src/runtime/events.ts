@@ -35,6 +35,20 @@ export interface OverlayAppearance {
   box_color?: string | null;
 }
 
+/** One generated audio file of a preview session. */
+export interface AudioTake {
+  index: number;
+  file_name: string;
+}
+
+export interface AudioPreviewShow extends OverlayAppearance {
+  session_id?: number;
+  takes: AudioTake[];
+  output_format?: string;
+  action_name?: string;
+  generation_type?: string;
+}
+
 /**
  * Every event that crosses the bridge, with its payload. Events whose payload nobody reads carry `unknown`.
  * The overlay pages add their show events' records here as they are built.
@@ -54,8 +68,14 @@ export interface EventPayloads {
   "prompt-library-open": unknown;
   "whisper-status": WhisperStatus;
   "whisper-download-progress": { downloaded_bytes: number; total_bytes: number; model_variant: string };
-  "overlay-ready": { label: string };
-  "overlay-state": OverlayAppearance & { state: "recording" | "processing" | "paused" };
+  "overlay-ready": { label?: string };
+  /** From the window service with the appearance; from the main window's recorder as a bare state. */
+  "overlay-state":
+    | (OverlayAppearance & { state: "recording" | "processing" | "paused" })
+    | "recording"
+    | "paused"
+    | "stopping"
+    | "processing";
   "overlay-amplitude": unknown;
   "overlay-countdown": unknown;
   "overlay-cancel": unknown;
@@ -72,8 +92,8 @@ export interface EventPayloads {
   "paste-trigger-show": unknown;
   "paste-trigger-countdown": { remaining: number };
   "paste-trigger-dismiss": unknown;
-  "audio-preview-show": unknown;
-  "audio-preview-take-ready": unknown;
+  "audio-preview-show": AudioPreviewShow;
+  "audio-preview-take-ready": { session_id?: number; take: AudioTake };
   "audio-preview-error": { message: string };
 }
 
@@ -85,7 +105,7 @@ export interface WindowEventPayloads {
   "action-executing": boolean;
   "chain-step": ChainStepPayload;
   "recording-cancel": undefined;
-  "tts-text-update": string;
+  "tts-text-update": { actionId: string; text: string };
 }
 
 export type WindowEventName = keyof WindowEventPayloads & string;

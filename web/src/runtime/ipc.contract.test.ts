@@ -16,8 +16,10 @@ const fits: Record<string, (value: unknown) => boolean> = {
   "array of strings": (v) => Array.isArray(v) && v.every((e) => typeof e === "string"),
   "array of integers": (v) => Array.isArray(v) && v.every(Number.isInteger),
   "array of objects": (v) => Array.isArray(v) && v.every((e) => typeof e === "object" && e !== null),
+  // The core reads bytes packed as Base64 as well.
   "array of byte values": (v) =>
-    Array.isArray(v) && v.every((e) => Number.isInteger(e) && e >= 0 && e <= 255),
+    (typeof v === "string" && /^[A-Za-z0-9+/]*={0,2}$/.test(v) && v.length % 4 === 0) ||
+    (Array.isArray(v) && v.every((e) => Number.isInteger(e) && e >= 0 && e <= 255)),
 };
 
 /** Whether a value sent under a key suits the kind that the core's table names for it. */

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { installFakeShell } from "../test/fakeShell";
 import { events } from "./bridge";
-import { decodeBytes, ipc } from "./ipc";
+import { decodeBytes, ipc, toBase64 } from "./ipc";
 import type { ActionDefinition } from "./records";
 
 let shell: ReturnType<typeof installFakeShell>;
@@ -40,7 +40,7 @@ describe("the command client", () => {
         () => ipc.transcribeAudio(new Uint8Array([82, 73])),
         "transcribe_audio",
         {
-          audioData: [82, 73],
+          audioData: "Ukk=",
           target: "clipboard",
           language: "",
           outputLanguage: "",
@@ -115,6 +115,17 @@ describe("events", () => {
     shell.fire("action-executing", false);
     expect(heard).toEqual([{ step: 1, action_name: "A" }, true]);
     expect(shell.listening("chain-step")).toBe(false);
+  });
+});
+
+describe("bytes for the core", () => {
+  it("are packed as standard Base64 at every length of the last group", () => {
+    const sample = Uint8Array.from({ length: 300 }, (_, i) => (i * 97) & 0xff);
+    for (const length of [0, 1, 2, 3, 4, 5, 300]) {
+      const bytes = sample.subarray(0, length);
+      expect(toBase64(bytes)).toBe(btoa(String.fromCharCode(...bytes)));
+      expect(Array.from(decodeBytes(toBase64(bytes)))).toEqual(Array.from(bytes));
+    }
   });
 });
 

@@ -40,9 +40,36 @@ import type {
   WhisperVariant,
 } from "./records";
 
-/** Bytes for the core: a list of byte values, which the bridge always accepts. */
+/** Bytes for the core, which takes them packed as Base64 or as a list of byte values. */
 export type Bytes = number[] | Uint8Array;
-const bytes = (data: Bytes): number[] => Array.from(data);
+const base64Digits = new TextEncoder().encode(
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
+);
+const padding = 61;
+
+/** Standard Base64, written straight into bytes: for minutes of sound many times faster than `btoa`. */
+export function toBase64(data: Bytes): string {
+  const bytes = data instanceof Uint8Array ? data : Uint8Array.from(data);
+  const out = new Uint8Array(Math.ceil(bytes.length / 3) * 4);
+  let o = 0;
+  let i = 0;
+  for (; i + 2 < bytes.length; i += 3) {
+    const n = ((bytes[i] as number) << 16) | ((bytes[i + 1] as number) << 8) | (bytes[i + 2] as number);
+    out[o++] = base64Digits[n >> 18] as number;
+    out[o++] = base64Digits[(n >> 12) & 63] as number;
+    out[o++] = base64Digits[(n >> 6) & 63] as number;
+    out[o++] = base64Digits[n & 63] as number;
+  }
+  const rest = bytes.length - i;
+  if (rest > 0) {
+    const n = ((bytes[i] as number) << 16) | (rest > 1 ? (bytes[i + 1] as number) << 8 : 0);
+    out[o++] = base64Digits[n >> 18] as number;
+    out[o++] = base64Digits[(n >> 12) & 63] as number;
+    out[o++] = rest > 1 ? (base64Digits[(n >> 6) & 63] as number) : padding;
+    out[o++] = padding;
+  }
+  return new TextDecoder().decode(out);
+}
 
 /** Bytes from the core, which sends them as a list of byte values or packed as Base64. */
 export function decodeBytes(answer: number[] | string): Uint8Array {
@@ -194,7 +221,7 @@ export const ipc = {
   executeAudioQuickPrompt: (audioMode: string, label: string, executionMode: "paste" | "clipboard") =>
     invoke<RunResult>("execute_audio_quick_prompt", { audioMode, label, executionMode }),
   executeStsWithAudio: (actionId: string, audioData: Bytes) =>
-    invoke<RunResult>("execute_sts_with_audio", { actionId, audioData: bytes(audioData) }),
+    invoke<RunResult>("execute_sts_with_audio", { actionId, audioData: toBase64(audioData) }),
   pasteText: (text: string) => invoke<null>("paste_text", { text }),
   repasteLastResult: () => invoke<boolean>("repaste_last_result"),
   previewRegexTransform: (pattern: string, replacement: string, testInput: string) =>
@@ -206,8 +233,9 @@ export const ipc = {
   writeClipboardFiles: (paths: string[]) => invoke<null>("write_clipboard_files", { paths }),
   writeClipboardImage: (imageBase64: string) => invoke<null>("write_clipboard_image", { imageBase64 }),
   transcribeAudio: (audioData: Bytes, options: TranscribeOptions = {}) =>
+    // A recording of minutes crosses the bridge several times faster packed than as a list of numbers.
     invoke<RunResult>("transcribe_audio", {
-      audioData: bytes(audioData),
+      audioData: toBase64(audioData),
       target: options.target ?? "clipboard",
       language: options.language ?? "",
       outputLanguage: options.outputLanguage ?? "",

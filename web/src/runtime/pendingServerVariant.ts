@@ -1,6 +1,7 @@
 import type { WhisperServerVariant } from "./records";
 
 let pending: WhisperServerVariant | null = null;
+let backgroundInstall: Promise<unknown> | null = null;
 
 /**
  * The speech-server variant that still has to be installed once a model download ends. Whoever takes it first
@@ -17,5 +18,12 @@ export const pendingServerVariant = {
     const variant = pending;
     pending = null;
     return variant;
+  },
+  /** The install that the store ran after taking the variant, so that the panel can report its outcome. */
+  noteBackgroundInstall(install: Promise<unknown>): void {
+    backgroundInstall = install;
+  },
+  backgroundInstall(): Promise<unknown> {
+    return backgroundInstall ?? Promise.resolve();
   },
 };

@@ -1,4 +1,5 @@
 import { type ComponentType, lazy, Suspense } from "react";
+import { AudioPreviewPage } from "../overlays/audio_preview/AudioPreviewPage";
 import { ChatOverlayApp } from "../overlays/chat/ChatOverlayApp";
 import { PasteTriggerOverlayPage } from "../overlays/pasteTrigger/PasteTriggerOverlayPage";
 import { PromptLibraryOverlayPage } from "../overlays/prompt_library/PromptLibraryOverlayPage";
@@ -15,7 +16,7 @@ export const overlayPages: Record<string, ComponentType | undefined> = {
   "#result-overlay": ResultOverlayPage,
   "#recording-overlay": RecordingOverlayPage,
   "#paste-trigger-overlay": PasteTriggerOverlayPage,
-  "#audio-preview": undefined,
+  "#audio-preview": AudioPreviewPage,
 };
 
 export type Route = { kind: "overlay"; page: ComponentType | undefined } | { kind: "main" };

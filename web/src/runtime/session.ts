@@ -195,10 +195,13 @@ export function startSession(dispatch: Dispatch, hash: string): { stop: () => vo
           const status = payload as Partial<WhisperStatus> | null;
           if (isMain && pendingServerVariant.isSet() && status?.installed && !status.downloading) {
             const variant = pendingServerVariant.take();
-            if (variant)
-              ipc
-                .whisperInstallComplete(variant)
-                .catch((error) => logError("[context] Whisper background install_complete failed", error));
+            if (variant) {
+              const install = ipc.whisperInstallComplete(variant);
+              pendingServerVariant.noteBackgroundInstall(install);
+              install.catch((error) =>
+                logError("[context] Whisper background install_complete failed", error),
+              );
+            }
           }
           void refreshData(dispatch);
         },

@@ -3,7 +3,7 @@ import { createPortal } from "react-dom";
 import { logError } from "../runtime/log";
 import { currentWindow } from "../runtime/shell";
 
-export type ModalVariant = "default" | "about" | "wizard" | "config_conflict";
+export type ModalVariant = "default" | "about" | "wizard" | "config_conflict" | "update";
 
 const variants: Record<
   ModalVariant,
@@ -12,6 +12,7 @@ const variants: Record<
   default: { order: 50, blur: 2, darkness: 0.5, content: "modal-content glass-pane", maxWidth: 400 },
   about: { order: 200, blur: 6, darkness: 0.7, content: "about-dialog__content", maxWidth: 520 },
   wizard: { order: 50, blur: 2, darkness: 0.5, content: "wizard-shell-content" },
+  update: { order: 1000, blur: 4, darkness: 0.6, content: "modal-content glass-pane", maxWidth: 380 },
   config_conflict: {
     order: 2000,
     blur: 6,

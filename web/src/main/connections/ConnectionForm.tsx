@@ -14,6 +14,7 @@ import type {
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
 import { AppInput, CompactSelect, TextArea } from "../../widgets/inputs";
+import { SuggestionList } from "../../widgets/SuggestionList";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
@@ -391,32 +392,19 @@ function ModelField({ editor }: { editor: ConnectionEditor }) {
             </Button>
           </Tooltip>
         </div>
-        {open && sections.length > 0 && (
-          <div className="model-suggestions glass-pane" role="listbox">
-            {sections.map((section) => (
-              <div key={section.key}>
-                {sections.length > 1 && (
-                  <div className="model-suggestions__heading ty-micro">{t(section.labelKey)}</div>
-                )}
-                {section.models.map((model) => (
-                  <div
-                    key={model}
-                    role="option"
-                    aria-selected={model === form.model_id}
-                    tabIndex={-1}
-                    className="model-suggestions__item ty-small"
-                    onMouseDown={(event) => {
-                      event.preventDefault();
-                      editor.onModelChange(model);
-                      setOpen(false);
-                    }}
-                  >
-                    {model}
-                  </div>
-                ))}
-              </div>
-            ))}
-          </div>
+        {open && (
+          <SuggestionList
+            sections={sections.map((section) => ({
+              key: section.key,
+              title: t(section.labelKey),
+              items: section.models,
+            }))}
+            current={form.model_id ?? ""}
+            onPick={(model) => {
+              editor.onModelChange(model);
+              setOpen(false);
+            }}
+          />
         )}
       </div>
     </Field>

@@ -5,6 +5,7 @@ import type { Capability, StoredConnection } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { Tooltip } from "../../widgets/Tooltip";
 import type { DialogServices } from "../settings/MainTriggerControl";
+import { SpeechServerPanel } from "../speech/SpeechServerPanel";
 import { ConnectionFormView } from "./ConnectionForm";
 import { capabilityLabelKeys } from "./connectionRules";
 import { DefaultStar } from "./DefaultStar";
@@ -20,7 +21,7 @@ const interactive = "input, button, select, textarea, .trigger-control";
 
 /** The connections tab: the list of connections as cards, each editable in place, and the form for a new one. */
 export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }: ConnectionsTabProps) {
-  const { state, t } = useApp();
+  const { state, t, refreshData } = useApp();
   const editor = useConnectionEditor(dialogs);
   const addForm = useRef<HTMLDivElement>(null);
   const { connections } = state;
@@ -38,8 +39,10 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
     return () => clearTimeout(timer);
   }, [editor.addShown]);
 
+  const formShown = editor.addShown && !editor.expandedId;
   return (
     <div className="connections-tab">
+      <SpeechServerPanel onInstallComplete={() => void refreshData()} />
       <div className="connections-header" data-tour-id="settings-conn-list">
         <h3 className="ty-heading">{t("label.active_connections")}</h3>
         <div className="connections-header__buttons" data-tour-id="settings-conn-wizard">
@@ -56,10 +59,13 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
           <Button onClick={() => void editor.onAddNew()}>{t("label.add_new")}</Button>
         </div>
       </div>
+      {/* Until a new connection's form is open, the tour shows the editor where it opens: on the list. */}
       {connections.length === 0 ? (
-        <p className="ty-small connections-empty">{t("label.no_connections")}</p>
+        <p className="ty-small connections-empty" data-tour-id={formShown ? undefined : "settings-conn-form"}>
+          {t("label.no_connections")}
+        </p>
       ) : (
-        <ul className="connection-list">
+        <ul className="connection-list" data-tour-id={formShown ? undefined : "settings-conn-form"}>
           {connections.map((connection, index) => (
             <ConnectionCard
               key={connection.connection_id}
@@ -71,7 +77,7 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
           ))}
         </ul>
       )}
-      {editor.addShown && !editor.expandedId && (
+      {formShown && (
         <div ref={addForm} data-tour-id="settings-conn-form" className="connection-add glass-pane">
           <ConnectionFormView editor={editor} inline={false} />
         </div>

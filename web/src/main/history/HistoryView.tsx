@@ -1,18 +1,21 @@
-import { useRef, useState } from "react";
+import { useId, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { windowEvents } from "../../runtime/bridge";
 import { ipc } from "../../runtime/ipc";
-import type { HistoryEntry } from "../../runtime/records";
+import type { AudioMode, HistoryEntry } from "../../runtime/records";
 import { currentWindow } from "../../runtime/shell";
+import { AppInput, Button, FormField } from "../../widgets";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
-import { chainLinks, clampMaxEntries, metaLine } from "./historyFormat";
+import type { DialogServices } from "../settings/MainTriggerControl";
+import { RootTriggerControl } from "../settings/RootTriggerControl";
+import { canInstruct, chainLinks, clampMaxEntries, metaLine } from "./historyFormat";
 import "./history.css";
 
 const badgeFor = 1500;
 const ignore = () => {};
 
 /** Every run, chain step, dictation and clipboard capture of this session, to copy, save and run again. */
-export function HistoryView() {
+export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
   const { t, state, updateSetting, refreshData, refreshHistory } = useApp();
   const settings = state.settings;
   const history = settings?.history ?? {
@@ -30,6 +33,16 @@ export function HistoryView() {
   const [repasting, setRepasting] = useState(false);
   const [highlight, setHighlight] = useState(false);
   const [flag, setFlag] = useState<{ id: string; text: string; error: string } | null>(null);
+  const view = useRef<HTMLDivElement>(null);
+  const ids = useId();
+  const [modes, setModes] = useState<Record<string, AudioMode>>({});
+  const instructs = (entry: HistoryEntry) =>
+    canInstruct(
+      entry,
+      settings?.routing_defaults.default_stt_connection_id,
+      state.connections,
+      state.providers,
+    );
 
   const show = (key: string) => {
     setBadge(key);
@@ -73,12 +86,15 @@ export function HistoryView() {
   };
   const rerun = async (entry: HistoryEntry) => {
     setRerunning(entry.id);
-    console.log("[Rerun] calling rerunAudioFromHistory — id=%s, mode=%s", entry.id, "transcribe");
+    const mode = instructs(entry) ? (modes[entry.id] ?? "transcribe") : "transcribe";
+    console.log("[Rerun] calling rerunAudioFromHistory — id=%s, mode=%s", entry.id, mode);
     try {
-      await ipc.rerunAudioFromHistory(entry.id, "transcribe");
+      await ipc.rerunAudioFromHistory(entry.id, mode);
       await refreshHistory();
       setHighlight(true);
       setTimeout(() => setHighlight(false), badgeFor);
+      // The new run is the first card.
+      view.current?.closest(".settings-content")?.scrollTo({ top: 0, behavior: "smooth" });
     } catch {
       windowEvents.raise("action-error", { message: t("error.rerun_failed") });
     } finally {
@@ -109,12 +125,13 @@ export function HistoryView() {
 
   const copied = (key: string) => badge === key;
   return (
-    <div className="history-view">
+    <div className="history-view" ref={view}>
       <header className="history-header" data-tour-id="settings-history-controls">
-        <h2>{t("label.session_history")}</h2>
-        <label className="history-max">
-          {t("label.history_max_entries")}
-          <input
+        <h2 className="ty-heading">{t("label.session_history")}</h2>
+        <FormField label={t("label.history_max_entries")} htmlFor={`${ids}-max`} labelVariant="body-sm">
+          <AppInput
+            id={`${ids}-max`}
+            width="xs"
             inputMode="numeric"
             maxLength={3}
             value={maxText}
@@ -122,28 +139,32 @@ export function HistoryView() {
             onBlur={commitMax}
             onKeyDown={(event) => event.key === "Enter" && commitMax()}
           />
-        </label>
-        <ToggleSwitch
-          label={t("label.clipboard_history_enabled")}
-          checked={history.clipboard_history_enabled ?? true}
-          onChange={(on) => patchHistory({ clipboard_history_enabled: on }).catch(ignore)}
-        />
-        <ToggleSwitch
-          label={t("label.enable_history")}
-          checked={history.enabled ?? true}
-          onChange={(on) => patchHistory({ enabled: on }).catch(ignore)}
-        />
+        </FormField>
+        <FormField label={t("label.clipboard_history_enabled")} labelVariant="body-sm">
+          <ToggleSwitch
+            label={t("label.clipboard_history_enabled")}
+            checked={history.clipboard_history_enabled ?? true}
+            onChange={(on) => patchHistory({ clipboard_history_enabled: on }).catch(ignore)}
+          />
+        </FormField>
+        <FormField label={t("label.enable_history")} labelVariant="body-sm">
+          <ToggleSwitch
+            label={t("label.enable_history")}
+            checked={history.enabled ?? true}
+            onChange={(on) => patchHistory({ enabled: on }).catch(ignore)}
+          />
+        </FormField>
       </header>
       <div className="history-repaste">
-        <button
-          type="button"
-          className="btn btn-secondary"
+        <Button
+          variant="secondary"
           title={t("label.repaste_last_result")}
           disabled={repasting || !canRepaste}
           onClick={repaste}
         >
           {t("label.repaste_last_result")}
-        </button>
+        </Button>
+        {settings && <RootTriggerControl owner="repaste" settings={settings} dialogs={dialogs} />}
       </div>
       <div className="history-list" data-tour-id="settings-history-entries">
         {entries.length === 0 && <p className="history-empty">{t("label.no_history")}</p>}
@@ -179,7 +200,7 @@ export function HistoryView() {
           const textPart = (part: "input" | "output", full: string, preview: string, label?: string) => (
             <button
               type="button"
-              className={`history-text history-${part}`}
+              className={`history-text history-${part} ty-body-sm`}
               title={t("label.click_to_copy")}
               onClick={() => copyText(`${key}:${part}`, full, preview)}
             >
@@ -212,18 +233,31 @@ export function HistoryView() {
                     <div className="history-audio">
                       {/* biome-ignore lint/a11y/useMediaCaption: a recording of the user's own voice */}
                       <audio controls src={`data:audio/wav;base64,${entry.audio_base64}`} />
-                      <button
-                        type="button"
-                        className="btn btn-secondary"
+                      {instructs(entry) && (
+                        <div className="mode-toggle">
+                          {(["transcribe", "instruct"] as const).map((mode) => (
+                            <Button
+                              key={mode}
+                              variant="segment"
+                              active={(modes[entry.id] ?? "transcribe") === mode}
+                              disabled={rerunning === entry.id}
+                              onClick={() => setModes((current) => ({ ...current, [entry.id]: mode }))}
+                            >
+                              {t(`label.audio_mode_${mode}`)}
+                            </Button>
+                          ))}
+                        </div>
+                      )}
+                      <Button
+                        variant="secondary"
                         title={t("label.rerun")}
                         disabled={rerunning === entry.id}
                         onClick={() => rerun(entry)}
                       >
                         {t(rerunning === entry.id ? "label.rerunning" : "label.rerun")}
-                      </button>
-                      <button
-                        type="button"
-                        className="btn btn-secondary"
+                      </Button>
+                      <Button
+                        variant="secondary"
                         title={t("label.flag_stt_title")}
                         disabled={flag !== null}
                         onClick={() =>
@@ -231,7 +265,7 @@ export function HistoryView() {
                         }
                       >
                         {t("label.flag_stt")}
-                      </button>
+                      </Button>
                       {copied(`${key}:flag`) && (
                         <span className="history-badge">{t("label.stt_retry_phrases_added")}</span>
                       )}
@@ -245,12 +279,12 @@ export function HistoryView() {
                         onChange={(event) => setFlag({ ...flag, text: event.target.value, error: "" })}
                       />
                       {flag.error && <p className="history-error">{flag.error}</p>}
-                      <button type="button" className="btn btn-primary" onClick={saveFlag}>
+                      <Button variant="primary" onClick={saveFlag}>
                         {t("label.stt_retry_phrases_save")}
-                      </button>
-                      <button type="button" className="btn btn-secondary" onClick={() => setFlag(null)}>
+                      </Button>
+                      <Button variant="secondary" onClick={() => setFlag(null)}>
                         {t("label.cancel")}
-                      </button>
+                      </Button>
                     </div>
                   )}
                   {!entry.audio_base64 && entry.media_skipped_reason && (
@@ -267,21 +301,13 @@ export function HistoryView() {
               )}
               {(entry.image_base64 || entry.audio_base64 || entry.output_preview || entry.input_preview) && (
                 <div className="history-save">
-                  <button
-                    type="button"
-                    className="btn btn-secondary"
-                    onClick={() => save(entry, `${key}:save-as`, true)}
-                  >
+                  <Button variant="secondary" onClick={() => save(entry, `${key}:save-as`, true)}>
                     {t(saving === `${key}:save-as` ? "label.saving" : "label.save_as")}
-                  </button>
+                  </Button>
                   {settings?.app.default_save_folder && (
-                    <button
-                      type="button"
-                      className="btn btn-secondary"
-                      onClick={() => save(entry, `${key}:quick-save`, false)}
-                    >
+                    <Button variant="secondary" onClick={() => save(entry, `${key}:quick-save`, false)}>
                       {t(saving === `${key}:quick-save` ? "label.saving" : "label.quick_save")}
-                    </button>
+                    </Button>
                   )}
                   {(copied(`${key}:save-as`) || copied(`${key}:quick-save`)) && (
                     <span className="history-badge">{t("label.file_saved")}</span>

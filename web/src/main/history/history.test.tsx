@@ -60,18 +60,24 @@ const entries = [
   },
 ];
 
-async function mount() {
+async function mount(speech?: { connection: Record<string, unknown>; provider: Record<string, unknown> }) {
   const shell = installFakeShell("main");
   answerStart(shell, {
     app: { ui_scale: 1, default_save_folder: null },
     history: { enabled: true, max_entries: 25, clipboard_history_enabled: true },
+    routing_defaults: { default_stt_connection_id: "stt" },
+    repaste_hotkey: "<ctrl>+<alt>+v",
   });
   shell.answer("get_history", entries);
+  if (speech) {
+    shell.answer("get_connections", [speech.connection]);
+    shell.answer("get_providers", [speech.provider]);
+  }
   for (const command of ["write_clipboard", "rerun_audio_from_history"]) shell.answer(command, null);
   shell.answer("save_history_entry_to_file", true);
   const view = render(
     <AppProvider>
-      <HistoryView />
+      <HistoryView dialogs={{ showAlert: () => {}, showConfirm: () => {} }} />
     </AppProvider>,
   );
   await act(async () => {
@@ -120,6 +126,31 @@ describe("the history view", () => {
     expect(shell.callsOf("rerun_audio_from_history")[0]?.args).toEqual({
       entryId: "d1",
       audioMode: "transcribe",
+    });
+  });
+
+  it("offers to run a recording again as an instruction only where the speech model hears audio", async () => {
+    const hearing = (hears: boolean) => ({
+      connection: { connection_id: "stt", provider_id: "p", model_id: "m", capabilities: ["stt"] },
+      provider: { provider_id: "p", model_caps: { m: hears ? ["llm", "audio"] : ["stt"] } },
+    });
+    const deaf = await mount(hearing(false));
+    expect(deaf.view.queryByText("label.audio_mode_instruct")).toBeNull();
+    deaf.view.unmount();
+
+    const { shell, view } = await mount(hearing(true));
+    // The repaste trigger is edited here too.
+    expect(view.container.querySelector(".history-repaste .trigger-control")?.textContent).toMatch(/V/);
+    await act(async () => {
+      fireEvent.click(view.getByText("label.audio_mode_instruct"));
+    });
+    await act(async () => {
+      fireEvent.click(view.container.querySelector("button[title='label.rerun']") as Element);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(shell.callsOf("rerun_audio_from_history")[0]?.args).toEqual({
+      entryId: "d1",
+      audioMode: "instruct",
     });
   });
 

@@ -1,4 +1,4 @@
-import type { HistoryEntry } from "../../runtime/records";
+import type { ConnectionDefinition, HistoryEntry, ProviderPreset } from "../../runtime/records";
 
 type Translate = (key: string) => string;
 
@@ -49,4 +49,21 @@ export function clampMaxEntries(text: string): number {
   const value = Number.parseInt(text, 10);
   if (!Number.isFinite(value)) return 25;
   return Math.min(999, Math.max(1, value));
+}
+
+/**
+ * Whether a recording can be run again as an instruction: only when the speech connection that would hear it
+ * (the one the entry names, else the default one) has a model that takes audio in.
+ */
+export function canInstruct(
+  entry: HistoryEntry,
+  defaultSttConnectionId: string | null | undefined,
+  connections: ConnectionDefinition[],
+  providers: ProviderPreset[],
+): boolean {
+  const id = entry.rerun_stt_connection_id || defaultSttConnectionId;
+  const connection = connections.find((candidate) => candidate.connection_id === id);
+  if (!connection) return false;
+  const preset = providers.find((candidate) => candidate.provider_id === connection.provider_id);
+  return (preset?.model_caps?.[connection.model_id] ?? []).includes("audio");
 }

@@ -1,4 +1,4 @@
-import { AppWindow, ClipboardPaste, Copy, FileUp, Save } from "lucide-react";
+import { AppWindow, ClipboardPaste, Copy, FileUp, Mic, Save } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { windowEvents } from "../../runtime/bridge";
@@ -7,6 +7,9 @@ import { Button } from "../../widgets/Button";
 import { Text } from "../../widgets/Text";
 import { Tooltip } from "../../widgets/Tooltip";
 import { mainViews, useShell } from "../shellContext";
+import { AudioModeSwitch, LanguageChips } from "../speech/CardSpeech";
+import { RecordingControls } from "../speech/RecordingControls";
+import type { RecordingTarget } from "../speech/useRecorder";
 import { visibleActions } from "../windowSize";
 import { type CardFacts, cardFacts, tourTargets } from "./cardRules";
 import { triggerLabel } from "./triggerLabel";
@@ -26,10 +29,8 @@ export function ActionList() {
   const [ttsText, setTtsText] = useState<Record<string, string>>({});
   useEffect(
     () =>
-      windowEvents.listen("tts-text-update", (payload) => {
-        const update = payload as unknown as { actionId?: string; text?: string } | null;
-        if (update?.actionId)
-          setTtsText((texts) => ({ ...texts, [update.actionId as string]: update.text ?? "" }));
+      windowEvents.listen("tts-text-update", (update) => {
+        if (update?.actionId) setTtsText((texts) => ({ ...texts, [update.actionId]: update.text ?? "" }));
       }),
     [],
   );
@@ -65,26 +66,33 @@ interface CardProps {
 
 function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
   const { state, t } = useApp();
-  const { openSettings, isProcessing } = useShell();
+  const { openSettings, isProcessing, recorder } = useShell();
   const { runAction } = useRuns();
   const connected = state.status === "connected";
   const run = (mode: CardRunMode, prompt?: string, source?: "file_picker" | "clipboard") =>
     void runAction(action.id, mode, prompt, source);
-  const runOff = facts.disabled || isProcessing;
+  const recordingIdle = recorder.recording.state === "idle";
+  const recordingHere =
+    !recordingIdle && recorder.recording.source === "action" && recorder.recording.actionId === action.id;
+  const record = (target: RecordingTarget) =>
+    void recorder.startRecording("action", target, undefined, undefined, action.id);
+  const runOff = facts.disabled || isProcessing || !recordingIdle;
   const basicOff = !action.enabled || !connected || isProcessing;
+  const speech = facts.kind === "speech";
+  const start = (mode: CardRunMode) => (speech ? record(mode as RecordingTarget) : run(mode));
 
   const modeIcons = !facts.setupRequired && (
     <>
-      <IconRun label={t("tooltip.execute_overlay")} disabled={runOff} onClick={() => run("overlay")}>
+      <IconRun label={t("tooltip.execute_overlay")} disabled={runOff} onClick={() => start("overlay")}>
         <AppWindow size={14} aria-hidden />
       </IconRun>
-      <IconRun label={t("tooltip.execute_clipboard")} disabled={runOff} onClick={() => run("clipboard")}>
+      <IconRun label={t("tooltip.execute_clipboard")} disabled={runOff} onClick={() => start("clipboard")}>
         <Copy size={14} aria-hidden />
       </IconRun>
       <IconRun
         label={t("tooltip.execute_paste_clipboard")}
         disabled={runOff}
-        onClick={() => run("paste_clipboard")}
+        onClick={() => start("paste_clipboard")}
       >
         <ClipboardPaste size={14} aria-hidden />
       </IconRun>
@@ -94,7 +102,7 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
     <Button
       variant="secondary"
       className="action-card__main"
-      disabled={basicOff || !mainViews.settings}
+      disabled={basicOff || !recordingIdle || !mainViews.settings}
       onClick={() => openSettings("connections")}
     >
       {t("label.setup")}
@@ -103,13 +111,16 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
 
   let buttons: React.ReactNode = null;
   switch (facts.kind) {
-    case "speech":
-      // Recording from a card joins with the microphone; until then a speech card only says what it needs.
-      buttons = facts.setupRequired ? setupButton : null;
-      break;
     case "speech_to_speech":
       buttons = (
         <>
+          <IconRun
+            label={t("tooltip.sts_record")}
+            disabled={basicOff || !recordingIdle}
+            onClick={() => record("paste")}
+          >
+            <Mic size={14} aria-hidden />
+          </IconRun>
           <IconRun
             label={t("tooltip.sts_file")}
             disabled={basicOff}
@@ -139,6 +150,13 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
             onChange={(event) => onTtsText(event.target.value)}
             onKeyDown={(event) => event.key === "Enter" && run("paste", ttsText)}
           />
+          <IconRun
+            label={t("tooltip.tts_speak")}
+            disabled={facts.disabled || isProcessing || !recordingIdle}
+            onClick={() => record("tts_generate")}
+          >
+            <Mic size={14} aria-hidden />
+          </IconRun>
           <IconRun
             label={t("tooltip.save_dialog")}
             disabled={runOff}
@@ -181,8 +199,8 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
         <>
           {modeIcons}
           <Tooltip content={t("tooltip.execute_paste")}>
-            <Button className="action-card__main" disabled={runOff} onClick={() => run("paste")}>
-              {t(action.mode === "ai_transform" ? "label.ai_paste" : "label.paste")}
+            <Button className="action-card__main" disabled={runOff} onClick={() => start("paste")}>
+              {t(action.mode === "ai_transform" || speech ? "label.ai_paste" : "label.paste")}
             </Button>
           </Tooltip>
         </>
@@ -217,7 +235,15 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
         <Text variant="micro" color="muted" className="action-card__description">
           {action.description}
         </Text>
-        <span className="action-card__buttons">{buttons}</span>
+        {speech && (
+          <span className="action-card__speech">
+            <AudioModeSwitch action={action} />
+            <LanguageChips action={action} />
+          </span>
+        )}
+        <span className="action-card__buttons">
+          {recordingHere ? <RecordingControls recorder={recorder} cancellable /> : buttons}
+        </span>
       </div>
     </li>
   );

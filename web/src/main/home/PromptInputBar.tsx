@@ -8,6 +8,7 @@ import {
   ClipboardX,
   Copy,
   Link2,
+  Mic,
 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
@@ -18,6 +19,7 @@ import { Text } from "../../widgets/Text";
 import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
 import { useShell } from "../shellContext";
+import { RecordingControls } from "../speech/RecordingControls";
 import { ConnectionSelector } from "./ConnectionSelector";
 import { clipboardModes, clipboardUsable, executionModes, freePromptLabel, runBlocked } from "./promptRules";
 import { useRuns } from "./useRuns";
@@ -62,13 +64,18 @@ export function PromptInputBar() {
     isProcessing,
     chainStep,
     showActionToast,
+    recorder,
   } = useShell();
   const { runQuickPrompt } = useRuns();
   const connected = state.status === "connected";
   const kind = state.clipboardPreview?.content_type;
   const usable = clipboardUsable(kind);
   const hasText = promptText.trim().length > 0;
-  const busy = isProcessing;
+  const recordingState = recorder.recording.state;
+  const busy = isProcessing || recordingState !== "idle";
+  const hasStt = state.connections.some(
+    (connection) => connection.connection_id === state.activeDefaults.stt,
+  );
   const blocked = runBlocked(clipboardMode, hasText, usable);
   const runsOff = busy || blocked;
 
@@ -126,6 +133,19 @@ export function PromptInputBar() {
           run(state.settings?.promptbar_execution_mode ?? "overlay");
         }}
       />
+      {recordingState === "idle" && hasStt && (
+        <Tooltip content={t("tooltip.mic_start")}>
+          <Button
+            variant="mic"
+            aria-label={t("tooltip.mic_start")}
+            disabled={isProcessing}
+            onClick={() => void recorder.startRecording("prompt", "text")}
+          >
+            <Mic size={14} aria-hidden />
+          </Button>
+        </Tooltip>
+      )}
+      {recorder.recording.source === "prompt" && <RecordingControls recorder={recorder} />}
       <Tooltip content={t(`clipboard_mode.${clipboardMode}.label`)}>
         <Button
           ref={toggle}

@@ -1,59 +1,182 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
-import { AppInput, Button } from "../../widgets";
-import { canDeleteAllData, type DataDialogs, deleteAllData, exportData, importData } from "./dataFlows";
+import { ipc } from "../../runtime/ipc";
+import { AppInput, Button, FormField } from "../../widgets";
+import { useSettingWriters } from "./controls";
+import {
+  autoClearSeconds,
+  canDeleteAllData,
+  committedDailyLimit,
+  type DataDialogs,
+  deleteAllData,
+  exportData,
+  importData,
+  restoreDefaults,
+} from "./dataFlows";
+import { typedDigits } from "./dataLogging";
 
-/** Export, import and deletion of all the user's data, for the data sub-tab of the general settings. */
-export function DataManagement({ dialogs }: { dialogs: DataDialogs }) {
-  const { t, refreshData } = useApp();
-  const [confirming, setConfirming] = useState(false);
-  const [typed, setTyped] = useState("");
-  const cancel = () => {
-    setConfirming(false);
-    setTyped("");
+/** The confirmation of "delete all data", kept while the user looks at another sub-tab. */
+export interface DeleteDraft {
+  shown: boolean;
+  typed: string;
+}
+
+/**
+ * The program's housekeeping: restoring every default, the daily limit on calls, where files are saved, how
+ * soon the clipboard is emptied, and the user's data as a whole.
+ */
+export function DataTab({
+  dialogs,
+  draft,
+  onDraft,
+}: {
+  dialogs: DataDialogs;
+  draft: DeleteDraft;
+  onDraft: (draft: DeleteDraft) => void;
+}) {
+  const { state, t, refreshData, updateSetting } = useApp();
+  const { patch } = useSettingWriters();
+  const settings = state.settings;
+  const app = settings?.app;
+  const storedLimit = settings?.safety?.daily_api_call_limit ?? 500;
+  const [limit, setLimit] = useState(String(storedLimit));
+  useEffect(() => setLimit(String(storedLimit)), [storedLimit]);
+
+  const patchApp = async (change: Partial<NonNullable<typeof app>>) => {
+    if (app && (await patch({ app: { ...app, ...change } }))) await refreshData();
   };
+  const commitLimit = () => {
+    const value = committedDailyLimit(limit);
+    setLimit(String(value));
+    if (value !== storedLimit) void patch({ safety: { daily_api_call_limit: value } });
+  };
+  const browse = async () => {
+    const folder = await ipc.pickFolder().catch(() => null);
+    if (folder) await patchApp({ default_save_folder: folder });
+  };
+  const autoClear = app?.clipboard_auto_clear_seconds ?? 0;
+  const folder = app?.default_save_folder ?? "";
 
   return (
-    <div className="data-management" data-tour-id="settings-data-mgmt">
-      <section>
-        <h3 className="ty-body">{t("label.export_data")}</h3>
-        <p className="ty-small">{t("label.export_data_desc")}</p>
-        <Button variant="secondary" onClick={() => void exportData(dialogs)}>
-          {t("label.export_data")}
+    <div className="settings-panel data-tab">
+      <section data-tour-id="settings-restore-defaults">
+        <Button
+          variant="secondary"
+          className="data-tab__wide"
+          onClick={() => void restoreDefaults(t, settings, updateSetting, refreshData, dialogs)}
+        >
+          {t("label.restore_defaults")}
         </Button>
       </section>
-      <section>
-        <h3 className="ty-body">{t("label.import_data")}</h3>
-        <p className="ty-small">{t("label.import_data_desc")}</p>
-        <Button variant="secondary" onClick={() => importData(t, dialogs, refreshData)}>
-          {t("label.import_data")}
-        </Button>
+      <div className="settings-row">
+        <FormField label={t("label.daily_api_call_limit")} hint={t("label.daily_api_call_limit_desc")}>
+          <AppInput
+            aria-label={t("label.daily_api_call_limit")}
+            inputMode="numeric"
+            width="sm"
+            value={limit}
+            onChange={(event) => setLimit(typedDigits(event.target.value, 6))}
+            onBlur={commitLimit}
+            onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
+          />
+        </FormField>
+      </div>
+      <section className="data-tab__folder">
+        <h3 className="ty-body">{t("label.default_save_folder")}</h3>
+        <p className="ty-small">{t("label.default_save_folder_desc")}</p>
+        <div className="data-tab__folder-row">
+          <AppInput
+            readOnly
+            aria-label={t("label.default_save_folder")}
+            placeholder="..."
+            value={folder}
+            title={folder || undefined}
+          />
+          <Button variant="secondary" onClick={() => void browse()}>
+            {t("label.browse")}
+          </Button>
+          {folder && (
+            <Button
+              variant="secondary"
+              aria-label={t("label.clear_save_folder")}
+              title={t("label.clear_save_folder")}
+              onClick={() => void patchApp({ default_save_folder: null })}
+            >
+              ×
+            </Button>
+          )}
+        </div>
       </section>
-      <hr />
-      <section>
-        <h3 className="ty-body">{t("label.delete_all_data")}</h3>
-        <p className="ty-small">{t("label.delete_all_data_desc")}</p>
-        {confirming ? (
-          <div className="data-management__confirm">
+      <div className="settings-row settings-row--stacked">
+        <FormField label={t("label.clipboard_auto_clear")} hint={t("label.clipboard_auto_clear_global_desc")}>
+          <span className="settings-row__controls">
+            <span className="ty-small">
+              {t(autoClear === 0 ? "label.clipboard_auto_clear_off" : "label.clipboard_auto_clear_unit")}
+            </span>
             <AppInput
-              autoFocus
-              aria-label={t("label.delete_all_data_confirm")}
-              placeholder={t("label.delete_all_data_confirm")}
-              value={typed}
-              onChange={(event) => setTyped(event.target.value)}
+              aria-label={t("label.clipboard_auto_clear")}
+              inputMode="numeric"
+              width="sm"
+              value={String(autoClear)}
+              onChange={(event) =>
+                void patchApp({
+                  clipboard_auto_clear_seconds: autoClearSeconds(typedDigits(event.target.value, 4)),
+                })
+              }
             />
-            <Button variant="danger" disabled={!canDeleteAllData(typed)} onClick={() => void deleteAllData()}>
+          </span>
+        </FormField>
+        {autoClear >= 1 && autoClear <= 4 && (
+          <p className="ty-small settings-row__warning" role="alert">
+            {t("label.clipboard_auto_clear_warning")}
+          </p>
+        )}
+      </div>
+      <section data-tour-id="settings-data-mgmt" className="data-management">
+        <section>
+          <h3 className="ty-body">{t("label.export_data")}</h3>
+          <p className="ty-small">{t("label.export_data_desc")}</p>
+          <Button variant="secondary" onClick={() => void exportData(dialogs)}>
+            {t("label.export_data")}
+          </Button>
+        </section>
+        <section>
+          <h3 className="ty-body">{t("label.import_data")}</h3>
+          <p className="ty-small">{t("label.import_data_desc")}</p>
+          <Button variant="secondary" onClick={() => importData(t, dialogs, refreshData)}>
+            {t("label.import_data")}
+          </Button>
+        </section>
+        <hr />
+        <section>
+          <h3 className="ty-body">{t("label.delete_all_data")}</h3>
+          <p className="ty-small">{t("label.delete_all_data_desc")}</p>
+          {draft.shown ? (
+            <div className="data-management__confirm">
+              <AppInput
+                autoFocus
+                aria-label={t("label.delete_all_data_confirm")}
+                placeholder={t("label.delete_all_data_confirm")}
+                value={draft.typed}
+                onChange={(event) => onDraft({ shown: true, typed: event.target.value })}
+              />
+              <Button
+                variant="danger"
+                disabled={!canDeleteAllData(draft.typed)}
+                onClick={() => void deleteAllData(dialogs)}
+              >
+                {t("label.delete_all_data")}
+              </Button>
+              <Button variant="secondary" onClick={() => onDraft({ shown: false, typed: "" })}>
+                {t("label.cancel")}
+              </Button>
+            </div>
+          ) : (
+            <Button variant="danger" onClick={() => onDraft({ shown: true, typed: "" })}>
               {t("label.delete_all_data")}
             </Button>
-            <Button variant="secondary" onClick={cancel}>
-              {t("label.cancel")}
-            </Button>
-          </div>
-        ) : (
-          <Button variant="danger" onClick={() => setConfirming(true)}>
-            {t("label.delete_all_data")}
-          </Button>
-        )}
+          )}
+        </section>
       </section>
     </div>
   );

@@ -2,15 +2,28 @@ import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import type { SttLanguage } from "../../runtime/records";
+import { AppearanceTab } from "./AppearanceTab";
+import { AudioSwitcher } from "./AudioSwitcher";
 import { ChatSettingsPanel } from "./ChatSettingsPanel";
+import { DataTab, type DeleteDraft } from "./DataManagement";
 import { GeneralSettingsPanel } from "./GeneralSettingsPanel";
+import { LoggingTab } from "./LoggingTab";
 import type { DialogServices } from "./MainTriggerControl";
 import { PromptbarSettingsPanel } from "./PromptbarSettingsPanel";
+import { StripPhrasesSection } from "./StripPhrasesSection";
 import { type SubTab, SubTabBar } from "./SubTabBar";
 import { TriggerTable } from "./TriggerTable";
 
-// The appearance, audio, logging and data sub-tabs join with their own views.
-export const generalSubTabs = ["general", "hotkeys", "chat", "promptbar"] as const;
+export const generalSubTabs = [
+  "general",
+  "appearance",
+  "audio",
+  "hotkeys",
+  "chat",
+  "promptbar",
+  "logging",
+  "data",
+] as const;
 export type GeneralSubTab = (typeof generalSubTabs)[number];
 
 const tabs: SubTab<GeneralSubTab>[] = generalSubTabs.map((key) => ({
@@ -22,13 +35,24 @@ export function isGeneralSubTab(key: string | undefined): key is GeneralSubTab {
   return generalSubTabs.includes(key as GeneralSubTab);
 }
 
-export function GeneralTab({ dialogs, forcedSubTab }: { dialogs: DialogServices; forcedSubTab?: string }) {
+export function GeneralTab({
+  dialogs,
+  forcedSubTab,
+  onStartHelp,
+}: {
+  dialogs: DialogServices;
+  forcedSubTab?: string;
+  onStartHelp?: () => void;
+}) {
   const { state, t } = useApp();
   const [active, setActive] = useState<GeneralSubTab>("general");
   const [languages, setLanguages] = useState<SttLanguage[]>([]);
+  const [logPath, setLogPath] = useState("");
+  const [deleteDraft, setDeleteDraft] = useState<DeleteDraft>({ shown: false, typed: "" });
 
   useEffect(() => {
     ipc.getAvailableLanguages().then(setLanguages, () => {});
+    ipc.getLogFilePath().then(setLogPath, () => {});
   }, []);
   useEffect(() => {
     if (isGeneralSubTab(forcedSubTab)) setActive(forcedSubTab);
@@ -43,11 +67,23 @@ export function GeneralTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
       <div className="general-tab__content">
         <p className="ty-small general-tab__desc">{t(descKey)}</p>
         {active === "general" && (
-          <GeneralSettingsPanel settings={settings} languages={languages} dialogs={dialogs} />
+          <>
+            <GeneralSettingsPanel
+              settings={settings}
+              languages={languages}
+              dialogs={dialogs}
+              onStartHelp={onStartHelp}
+            />
+            <StripPhrasesSection />
+          </>
         )}
+        {active === "appearance" && <AppearanceTab settings={settings} />}
+        {active === "audio" && <AudioSwitcher settings={settings} />}
         {active === "hotkeys" && <TriggerTable dialogs={dialogs} />}
         {active === "chat" && <ChatSettingsPanel settings={settings} />}
         {active === "promptbar" && <PromptbarSettingsPanel settings={settings} />}
+        {active === "logging" && <LoggingTab logging={settings.logging} path={logPath} />}
+        {active === "data" && <DataTab dialogs={dialogs} draft={deleteDraft} onDraft={setDeleteDraft} />}
       </div>
     </div>
   );

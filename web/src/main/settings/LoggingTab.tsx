@@ -2,18 +2,15 @@ import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
-import { AppInput, ToggleSwitch } from "../../widgets";
-import { committedMaxLines, type LoggingSection, loggingPatch, typedMaxLines } from "./dataLogging";
+import { AppInput, FormField } from "../../widgets";
+import { ToggleRow } from "./controls";
+import { committedMaxLines, type LoggingSection, loggingPatch, typedDigits } from "./dataLogging";
 
-/** The file log: on or off, its length, the debug level, and where the file lies. */
-export function LoggingTab({ logging }: { logging: LoggingSection | undefined }) {
+/** The file log: on or off, its length, the debug level, and where the file lies (empty while unknown). */
+export function LoggingTab({ logging, path }: { logging: LoggingSection | undefined; path: string }) {
   const { t, updateSetting } = useApp();
-  const [path, setPath] = useState("");
   const stored = logging?.max_lines ?? 2000;
   const [maxLines, setMaxLines] = useState(String(stored));
-  useEffect(() => {
-    ipc.getLogFilePath().then(setPath, () => {});
-  }, []);
   useEffect(() => setMaxLines(String(stored)), [stored]);
 
   const patch = (change: Partial<LoggingSection>) =>
@@ -26,59 +23,48 @@ export function LoggingTab({ logging }: { logging: LoggingSection | undefined })
   const enabled = logging?.enabled ?? true;
 
   return (
-    <div className="logging-tab" data-tour-id="settings-logging">
-      <div className="settings-row">
-        <div>
-          <p className="ty-body">{t("label.enable_file_logging")}</p>
-          <p className="ty-small">{t("label.logging_desc")}</p>
-        </div>
-        <ToggleSwitch
-          checked={enabled}
-          label={t("label.enable_file_logging")}
-          onChange={(on) => void patch({ enabled: on })}
-        />
-      </div>
+    <div className="settings-panel" data-tour-id="settings-logging">
+      <ToggleRow
+        label={t("label.enable_file_logging")}
+        hint={t("label.logging_desc")}
+        checked={enabled}
+        onChange={(on) => void patch({ enabled: on })}
+      />
       {path && (
-        <div className="settings-row">
-          <p className="ty-body">{t("label.log_file_path")}</p>
-          <button
-            type="button"
-            className="link-button"
-            title={path}
-            onClick={() => ipc.revealLogFile().catch(() => {})}
-          >
-            {path}
-          </button>
+        <div className="settings-row settings-row--stacked">
+          <FormField label={t("label.log_file_path")} layout="vertical" gap={4}>
+            <button
+              type="button"
+              className="link-button ty-small"
+              title={path}
+              onClick={() => ipc.revealLogFile().catch(() => {})}
+            >
+              {path}
+            </button>
+          </FormField>
         </div>
       )}
       {enabled && (
         <>
           <div className="settings-row">
-            <label className="ty-body" htmlFor="log-max-lines">
-              {t("label.log_max_lines")}
-            </label>
-            <AppInput
-              id="log-max-lines"
-              inputMode="numeric"
-              width="sm"
-              value={maxLines}
-              onChange={(event) => setMaxLines(typedMaxLines(event.target.value))}
-              onBlur={commitMaxLines}
-              onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
-            />
+            <FormField label={t("label.log_max_lines")} hint={t("label.logging_restart_hint")}>
+              <AppInput
+                aria-label={t("label.log_max_lines")}
+                inputMode="numeric"
+                width="sm"
+                value={maxLines}
+                onChange={(event) => setMaxLines(typedDigits(event.target.value, 5))}
+                onBlur={commitMaxLines}
+                onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
+              />
+            </FormField>
           </div>
-          <p className="ty-small">{t("label.logging_restart_hint")}</p>
-          <div className="settings-row">
-            <div>
-              <p className="ty-body">{t("label.debug_logging")}</p>
-              <p className="ty-small">{t("label.debug_logging_desc")}</p>
-            </div>
-            <ToggleSwitch
-              checked={logging?.debug ?? false}
-              label={t("label.debug_logging")}
-              onChange={(on) => void patch({ debug: on })}
-            />
-          </div>
+          <ToggleRow
+            label={t("label.debug_logging")}
+            hint={t("label.debug_logging_desc")}
+            checked={logging?.debug ?? false}
+            onChange={(on) => void patch({ debug: on })}
+          />
         </>
       )}
     </div>

@@ -4,17 +4,21 @@ import { logError } from "../../runtime/log";
 import { currentWindow } from "../../runtime/shell";
 import { Button } from "../../widgets/Button";
 import { ConfirmDialog } from "../../widgets/ConfirmDialog";
+import { ActionsTab } from "../actions/ActionsTab";
 import { ConnectionsTab } from "../connections/ConnectionsTab";
 import { HistoryView } from "../history/HistoryView";
+import { QuickPromptsTab } from "../quick_prompts/QuickPromptsTab";
 import type { SettingsScreenProps, SettingsTab } from "../shellContext";
 import { useShell } from "../shellContext";
+import { AboutDialog } from "./AboutDialog";
 import { FeedbackMenu } from "./FeedbackMenu";
 import { GeneralTab } from "./GeneralTab";
 import type { DialogServices } from "./MainTriggerControl";
 
-// The action and quick-prompt tabs join with their own views.
 const topTabs: { key: SettingsTab; labelKey: string }[] = [
   { key: "general", labelKey: "label.general" },
+  { key: "actions", labelKey: "label.actions" },
+  { key: "quick_prompts", labelKey: "label.quick_prompts" },
   { key: "connections", labelKey: "label.connections" },
   { key: "history", labelKey: "label.history" },
 ];
@@ -26,18 +30,30 @@ interface Message {
 }
 
 /** The settings in place of the home view: header, tabs, the tab's view and the footer. */
-export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenProps) {
+export function SettingsScreen({
+  tab,
+  onBack,
+  onContentHeight,
+  forcedTab,
+  forcedSubTab,
+  onStartHelp,
+  onInstallUpdate,
+}: SettingsScreenProps) {
   const { t } = useApp();
   const shell = useShell();
   const known = topTabs.some((entry) => entry.key === tab);
   const [active, setActive] = useState<SettingsTab>(known ? tab : "general");
   const [message, setMessage] = useState<Message | null>(null);
+  const [aboutOpen, setAboutOpen] = useState(false);
   const screen = useRef<HTMLDivElement>(null);
   const content = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     if (topTabs.some((entry) => entry.key === tab)) setActive(tab);
   }, [tab]);
+  useEffect(() => {
+    if (forcedTab && topTabs.some((entry) => entry.key === forcedTab)) setActive(forcedTab);
+  }, [forcedTab]);
 
   useLayoutEffect(() => {
     const outer = screen.current;
@@ -75,7 +91,20 @@ export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenP
           {t("label.back")}
         </Button>
         <h2 className="ty-heading settings-header__title">{t("label.settings")}</h2>
+        {onStartHelp && (
+          <Button variant="secondary" onClick={onStartHelp}>
+            {t("label.help")}
+          </Button>
+        )}
         <FeedbackMenu showAlert={showAlert} />
+        {onInstallUpdate && (
+          <Button variant="primary" onClick={onInstallUpdate}>
+            {t("updater.install_button")}
+          </Button>
+        )}
+        <Button variant="secondary" onClick={() => setAboutOpen(true)}>
+          {t("about.title")}
+        </Button>
       </header>
       <div className="settings-tabs" role="tablist">
         {topTabs.map((entry) => (
@@ -92,8 +121,12 @@ export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenP
         ))}
       </div>
       <div className="settings-content" ref={content}>
-        {active === "general" && <GeneralTab dialogs={dialogs} />}
-        {active === "history" && <HistoryView />}
+        {active === "general" && (
+          <GeneralTab dialogs={dialogs} forcedSubTab={forcedSubTab} onStartHelp={onStartHelp} />
+        )}
+        {active === "actions" && <ActionsTab dialogs={dialogs} forcedSubTab={forcedSubTab} />}
+        {active === "quick_prompts" && <QuickPromptsTab dialogs={dialogs} />}
+        {active === "history" && <HistoryView dialogs={dialogs} />}
         {active === "connections" && (
           <ConnectionsTab
             dialogs={dialogs}
@@ -102,12 +135,18 @@ export function SettingsScreen({ tab, onBack, onContentHeight }: SettingsScreenP
           />
         )}
       </div>
-      <footer className="settings-footer ty-small">
-        <div>
+      <button
+        type="button"
+        className="settings-footer ty-small"
+        title={t("about.title")}
+        onClick={() => setAboutOpen(true)}
+      >
+        <span>
           {t("app.name")} v{t("app.version")}
-        </div>
-        <div className="settings-footer__copyright">{t("app.copyright")}</div>
-      </footer>
+        </span>
+        <span className="settings-footer__copyright">{t("app.copyright")}</span>
+      </button>
+      <AboutDialog open={aboutOpen} onClose={() => setAboutOpen(false)} />
       <ConfirmDialog
         open={message !== null}
         title={message?.alert ? t("app.name") : t("label.delete_confirm")}

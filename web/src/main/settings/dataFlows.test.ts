@@ -2,8 +2,18 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ImportSummary } from "../../runtime/records";
 import { type FakeShell, installFakeShell } from "../../test/fakeShell";
 import { openAboutAddress } from "./dataAbout";
-import { canDeleteAllData, exportData, exportFileName, importAlertText, importData } from "./dataFlows";
-import { committedMaxLines, loggingPatch, typedMaxLines } from "./dataLogging";
+import {
+  autoClearSeconds,
+  canDeleteAllData,
+  committedDailyLimit,
+  deleteAllData,
+  exportData,
+  exportFileName,
+  importAlertText,
+  importData,
+  restoreDefaultsPatch,
+} from "./dataFlows";
+import { committedMaxLines, loggingPatch, typedDigits } from "./dataLogging";
 
 const texts: Record<string, string> = {
   "status.data_imported": "{action_count} actions and {prompt_count} user prompts imported.",
@@ -47,6 +57,14 @@ describe("the data section", () => {
       expect(canDeleteAllData(typed)).toBe(allowed);
   });
 
+  it("tells what a deletion left behind", async () => {
+    shell.refuse("delete_all_user_data", "Some of your data could not be deleted: /home/u/.brindlewharf/x");
+    await deleteAllData(dialogs);
+    expect(dialogs.showAlert).toHaveBeenCalledWith(
+      "Some of your data could not be deleted: /home/u/.brindlewharf/x",
+    );
+  });
+
   it("saves an export under the day's name, and shows a failure as it came", async () => {
     shell.answer("export_data_bundle", "{}");
     shell.answer("save_text_to_file", null);
@@ -77,7 +95,7 @@ describe("the about dialog", () => {
 
 describe("the logging sub-tab", () => {
   it("keeps the log length within its range and patches the whole section", () => {
-    expect(typedMaxLines("12a34567")).toBe("12345");
+    expect(typedDigits("12a34567", 5)).toBe("12345");
     for (const [text, value] of [
       ["50", 100],
       ["", 2000],
@@ -91,5 +109,57 @@ describe("the logging sub-tab", () => {
     expect(loggingPatch({ enabled: false, max_lines: 300, debug: false }, { max_lines: 500 })).toEqual({
       logging: { enabled: false, max_lines: 500, debug: false },
     });
+  });
+});
+
+describe("restoring the defaults", () => {
+  it("keeps the window's place, the wizard's flags, the update state and the routing", () => {
+    const defaults = {
+      schema_version: 7,
+      setup_wizard_dismissed: false,
+      post_wizard_tour_pending: false,
+      routing_defaults: { default_llm_connection_id: null },
+      hotkey_mode: "passive",
+      app: {
+        ui_scale: 1.4,
+        window_x: null,
+        window_y: null,
+        skipped_update_version: null,
+        last_update_check: null,
+      },
+    } as never;
+    const current = {
+      hotkey_mode: "consume_grab",
+      app: {
+        ui_scale: 2,
+        window_x: 40,
+        window_y: 60,
+        skipped_update_version: "1.0.3",
+        last_update_check: "x",
+      },
+    } as never;
+    expect(restoreDefaultsPatch(defaults, current)).toEqual({
+      hotkey_mode: "passive",
+      app: {
+        ui_scale: 1.4,
+        window_x: 40,
+        window_y: 60,
+        skipped_update_version: "1.0.3",
+        last_update_check: "x",
+      },
+    });
+  });
+
+  it("keeps the limit and the clearing delay within their bounds", () => {
+    for (const [text, limit, seconds] of [
+      ["5", 10, 5],
+      ["999999", 100000, 300],
+      ["", 500, 0],
+      ["301", 301, 300],
+      ["3", 10, 3],
+    ] as const) {
+      expect(committedDailyLimit(text), text).toBe(limit);
+      expect(autoClearSeconds(text), text).toBe(seconds);
+    }
   });
 });

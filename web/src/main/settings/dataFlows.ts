@@ -1,14 +1,13 @@
 import { ipc } from "../../runtime/ipc";
 import { errorText, logError } from "../../runtime/log";
-import type { ImportSummary } from "../../runtime/records";
+import type { ImportSummary, SettingsPatch, SettingsSchema } from "../../runtime/records";
+import type { DialogServices } from "./MainTriggerControl";
+import { clampInt } from "./settingsValues";
 
 type Translate = (key: string) => string;
 
 /** The two dialogs that the data section needs; the settings screen supplies them. */
-export interface DataDialogs {
-  showAlert: (message: string) => void;
-  showConfirm: (message: string, onConfirm: () => void) => void;
-}
+export type DataDialogs = DialogServices;
 
 /** The word that the user types before all data is deleted: exactly this, in upper case. */
 export const deleteConfirmWord = "DELETE";
@@ -67,11 +66,70 @@ export function importData(t: Translate, dialogs: DataDialogs, refreshData: () =
   });
 }
 
-/** The core ends the program once everything is gone, so that nothing in memory is written back. */
-export async function deleteAllData(): Promise<void> {
+/**
+ * The core ends the program once everything is gone, so that nothing in memory is written back. When
+ * something could not be deleted the program runs on, and the user is told what is left.
+ */
+export async function deleteAllData(dialogs: DataDialogs): Promise<void> {
   try {
     await ipc.deleteAllUserData();
   } catch (error) {
     logError("delete_all_user_data", error);
+    dialogs.showAlert(errorText(error));
   }
+}
+
+/** What the user's own history of the program holds: never reset by restoring the defaults. */
+const keptRootFields = [
+  "schema_version",
+  "curated_stt_languages",
+  "prompt_library",
+  "routing_defaults",
+  "setup_wizard_dismissed",
+  "post_wizard_tour_pending",
+] as const;
+const keptAppFields = ["window_x", "window_y", "skipped_update_version", "last_update_check"] as const;
+
+/**
+ * The defaults as one patch, keeping the window's place, the wizard's flags, the update check's state and the
+ * routing defaults as they are now.
+ */
+export function restoreDefaultsPatch(
+  defaults: SettingsSchema,
+  current: SettingsSchema | null,
+): SettingsPatch {
+  const patch: Record<string, unknown> = { ...defaults };
+  for (const field of keptRootFields) delete patch[field];
+  const app: Record<string, unknown> = { ...defaults.app };
+  for (const field of keptAppFields) app[field] = current?.app[field] ?? defaults.app[field];
+  patch.app = app;
+  return patch as SettingsPatch;
+}
+
+export async function restoreDefaults(
+  t: Translate,
+  current: SettingsSchema | null,
+  updateSetting: (patch: SettingsPatch) => Promise<unknown>,
+  refreshData: () => Promise<void>,
+  dialogs: DataDialogs,
+): Promise<void> {
+  try {
+    await updateSetting(restoreDefaultsPatch(await ipc.getSettingsDefaults(), current));
+    await ipc.restoreDefaultActions();
+    await ipc.restoreDefaultQuickPrompts();
+    await refreshData();
+    dialogs.showAlert(t("success.restore_defaults"));
+  } catch (error) {
+    logError("restore_defaults", error);
+    dialogs.showAlert(t("error.restore_defaults_failed"));
+  }
+}
+
+export function committedDailyLimit(text: string): number {
+  return clampInt(text, 10, 100000, 500);
+}
+
+/** Seconds after which the clipboard is emptied, as typed: 0 is off, and five minutes is the most. */
+export function autoClearSeconds(text: string): number {
+  return clampInt(text, 0, 300, 0);
 }

@@ -1,21 +1,18 @@
 import type { SettingsSchema } from "../../runtime/records";
+import { clampInt } from "./settingsValues";
 
 export type LoggingSection = SettingsSchema["logging"];
 
 export const loggingDefaults: LoggingSection = { enabled: true, max_lines: 2000, debug: false };
-const fewestLines = 100;
-const mostLines = 99999;
 
-/** What the typed text keeps: at most five digits, nothing else. */
-export function typedMaxLines(text: string): string {
-  return text.replace(/\D/g, "").slice(0, 5);
+/** What a numeric field keeps of the typed text: its digits, at most `length` of them. */
+export function typedDigits(text: string, length: number): string {
+  return text.replace(/\D/g, "").slice(0, length);
 }
 
 /** The length that a left field stands for; an emptied one is the default. */
 export function committedMaxLines(text: string): number {
-  const parsed = Number.parseInt(text, 10);
-  if (!Number.isFinite(parsed)) return loggingDefaults.max_lines;
-  return Math.min(mostLines, Math.max(fewestLines, parsed));
+  return clampInt(text, 100, 99999, loggingDefaults.max_lines);
 }
 
 /** The whole section with one field changed, as every logging change patches it. */

@@ -119,7 +119,10 @@ export function saveActionTrigger(
       if (Object.keys(conflictPatch).length) await ctx.updateSetting(conflictPatch);
       await ipc.updateAction(updated);
     },
-    failure: { log: "Failed to save action trigger", alertKey: "error.save_hotkey_failed" },
+    failure: {
+      log: `Failed to save ${kind}`,
+      alertKey: kind === "direct_hotkey" ? "error.save_hotkey_failed" : "error.save_mouse_trigger_failed",
+    },
   });
 }
 

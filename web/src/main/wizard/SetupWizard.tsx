@@ -3,13 +3,15 @@ import { type ReactNode, useEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
-import type { ProviderPreset, SttLanguage } from "../../runtime/records";
+import { pendingServerVariant } from "../../runtime/pendingServerVariant";
+import type { ProviderPreset, SttLanguage, WhisperServerVariant } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { AppInput, CompactSelect } from "../../widgets/inputs";
 import { Modal } from "../../widgets/Modal";
 import { ApiKeyHelp } from "../connections/ConnectionForm";
 import { listedTextModels } from "../connections/connectionRules";
 import type { WizardProps } from "../shellContext";
+import { SpeechServerPanel } from "../speech/SpeechServerPanel";
 import {
   audioProvidersOf,
   createChildren,
@@ -21,7 +23,7 @@ import {
   type WizardResult,
 } from "./wizardFlow";
 
-type Step = 1 | 3 | 4 | 5 | 6 | 7;
+type Step = 1 | 2 | 3 | 4 | 5 | 6 | 7;
 const customModel = "__custom__";
 const clipboardPollMs = 1000;
 
@@ -45,8 +47,19 @@ export function SetupWizard({ mode: initialMode, onCompleted, onDismissed }: Wiz
   const [osLanguage, setOsLanguage] = useState<SttLanguage | null>(null);
   const [languageDone, setLanguageDone] = useState(false);
   const [switching, setSwitching] = useState(false);
+  const [speechStepSeen, setSpeechStepSeen] = useState(false);
+  const [speechInstalled, setSpeechInstalled] = useState(false);
+  const [recommendedVariant, setRecommendedVariant] = useState<WhisperServerVariant>("cpu");
 
   useEffect(() => {
+    ipc.whisperGetStatus().then(
+      (status) => setSpeechInstalled(status.installed),
+      () => {},
+    );
+    ipc.whisperDetectGpu().then(
+      (gpu) => setRecommendedVariant(gpu.recommended_variant),
+      () => {},
+    );
     ipc
       .refreshModelCatalog()
       .then(() => refreshData())
@@ -153,7 +166,30 @@ export function SetupWizard({ mode: initialMode, onCompleted, onDismissed }: Wiz
         onDecline={() => setLanguageDone(true)}
       />
     );
-  else if (step === 1) body = <Welcome onSetup={() => setStep(3)} onDecline={() => void dismiss()} />;
+  else if (step === 1)
+    body = (
+      <Welcome
+        onSetup={() => setStep(speechStepSeen || speechInstalled ? 3 : 2)}
+        onDecline={() => void dismiss()}
+      />
+    );
+  else if (step === 2)
+    body = (
+      <SpeechStep
+        onDownload={() => {
+          pendingServerVariant.set(recommendedVariant);
+          setSpeechStepSeen(true);
+          ipc
+            .whisperDownloadModel("large_v3")
+            .catch((error) => logError("[Wizard] Whisper download failed:", error));
+          setStep(3);
+        }}
+        onSkip={() => {
+          setSpeechStepSeen(true);
+          setStep(3);
+        }}
+      />
+    );
   else if (step === 3)
     body = (
       <ProviderStep
@@ -262,6 +298,9 @@ export function SetupWizard({ mode: initialMode, onCompleted, onDismissed }: Wiz
             {t("wizard.audio_prompt_no")}
           </Button>
         </div>
+        <hr className="wizard-divider" />
+        <p className="ty-small">{t("whisper.or_local")}</p>
+        <SpeechServerPanel compact onInstallComplete={() => void refreshData().then(defaultsRoutine)} />
       </div>
     );
   else if (step === 7) body = <DefaultsStep onDone={onCompleted} />;
@@ -270,6 +309,28 @@ export function SetupWizard({ mode: initialMode, onCompleted, onDismissed }: Wiz
     <Modal open variant="wizard" className="setup-wizard" draggable closeOnEscape={false}>
       {body}
     </Modal>
+  );
+}
+
+function SpeechStep({ onDownload, onSkip }: { onDownload: () => void; onSkip: () => void }) {
+  const { t } = useApp();
+  return (
+    <div className="wizard-step">
+      <h3 className="ty-heading">{t("wizard.whisper_title")}</h3>
+      <p className="ty-body">{t("wizard.whisper_subtitle")}</p>
+      <p className="ty-small form-note">{t("wizard.whisper_model_info")}</p>
+      <p className="ty-micro form-note">
+        {t("whisper.source_model")}
+        <br />
+        {t("whisper.license")}
+      </p>
+      <div className="wizard-buttons">
+        <Button onClick={onDownload}>{t("wizard.whisper_download")}</Button>
+        <Button variant="secondary" onClick={onSkip}>
+          {t("wizard.whisper_skip")}
+        </Button>
+      </div>
+    </div>
   );
 }
 

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { AppProvider } from "../../runtime/AppProvider";
+import { pendingServerVariant } from "../../runtime/pendingServerVariant";
 import type { ClipboardSnapshot, ConnectionDefinition, ProviderPreset } from "../../runtime/records";
 import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
 import { SetupWizard } from "./SetupWizard";
@@ -119,6 +120,7 @@ describe("the wizard", () => {
       </AppProvider>,
     );
     fireEvent.click(await screen.findByText("wizard.yes_setup"));
+    fireEvent.click(await screen.findByText("wizard.whisper_skip"));
     fireEvent.click(await screen.findByText("Acme"));
     fireEvent.change(screen.getByLabelText("wizard.api_key"), { target: { value: "wrong" } });
     fireEvent.click(screen.getByText("wizard.test_and_save"));
@@ -139,5 +141,24 @@ describe("the wizard", () => {
     fireEvent.click(await screen.findByText("wizard.test_and_save"));
     expect(await screen.findByText("wizard.success_title")).toBeTruthy();
     expect(stored).toHaveLength(1);
+  });
+
+  it("starts the local model's download for the recommended server and goes on to the providers", async () => {
+    shell.answer("whisper_get_status", { installed: false });
+    shell.answer("whisper_detect_gpu", { gpu_name: "NVIDIA RTX", recommended_variant: "cuda" });
+    shell.answer("whisper_download_model", () => new Promise(() => {}));
+    render(
+      <AppProvider hash="">
+        <SetupWizard mode="full" onCompleted={vi.fn()} onDismissed={vi.fn()} />
+      </AppProvider>,
+    );
+    fireEvent.click(await screen.findByText("wizard.yes_setup"));
+    await waitFor(() => expect(shell.callsOf("whisper_detect_gpu")).toHaveLength(1));
+    fireEvent.click(await screen.findByText("wizard.whisper_download"));
+    expect(await screen.findByText("Acme")).toBeTruthy();
+    expect(shell.callsOf("whisper_download_model").map((call) => call.args)).toEqual([
+      { variant: "large_v3" },
+    ]);
+    expect(pendingServerVariant.take()).toBe("cuda");
   });
 });

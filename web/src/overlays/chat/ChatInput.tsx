@@ -1,7 +1,17 @@
-import { forwardRef, type KeyboardEvent, useImperativeHandle, useRef, useState } from "react";
+import {
+  type ClipboardEvent,
+  forwardRef,
+  type KeyboardEvent,
+  useImperativeHandle,
+  useRef,
+  useState,
+} from "react";
+import { pastedImage } from "./attachments";
 
 export interface ChatInputHandle {
   focus(): void;
+  /** Replaces the whole text. */
+  replace(text: string): void;
   /** At the caret, in place of any selection; `spaced` puts a blank between it and a word before. */
   insert(text: string, spaced?: boolean): void;
 }
@@ -21,8 +31,13 @@ export const ChatInput = forwardRef<
     sendLabel: string;
     onSend: (text: string) => void;
     onInteract: () => void;
+    /** A picture pasted into the line: it becomes an attachment instead of text. */
+    onPasteImage: (image: File) => void;
   }
->(function ChatInput({ disabled, canSendEmpty, placeholder, sendLabel, onSend, onInteract }, ref) {
+>(function ChatInput(
+  { disabled, canSendEmpty, placeholder, sendLabel, onSend, onInteract, onPasteImage },
+  ref,
+) {
   const [text, setText] = useState("");
   const area = useRef<HTMLTextAreaElement>(null);
   const fit = () => {
@@ -33,6 +48,11 @@ export const ChatInput = forwardRef<
   };
   useImperativeHandle(ref, () => ({
     focus: () => area.current?.focus(),
+    replace: (value) => {
+      setText(value);
+      area.current?.focus();
+      requestAnimationFrame(fit);
+    },
     insert: (value, spaced = false) => {
       const element = area.current;
       const start = element?.selectionStart ?? text.length;
@@ -53,6 +73,12 @@ export const ChatInput = forwardRef<
     onSend(text.trim());
     setText("");
     if (area.current) area.current.style.height = "auto";
+  };
+  const paste = (event: ClipboardEvent<HTMLTextAreaElement>) => {
+    const image = pastedImage(event.clipboardData.items);
+    if (!image) return;
+    event.preventDefault();
+    onPasteImage(image);
   };
   const keyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     onInteract();
@@ -77,6 +103,7 @@ export const ChatInput = forwardRef<
           fit();
         }}
         onKeyDown={keyDown}
+        onPaste={paste}
         onFocus={onInteract}
       />
       <button type="button" className="btn btn-primary chat-send" disabled={!ready} onClick={send}>

@@ -25,6 +25,7 @@ export function ChatOverlayApp() {
   const glass = useRef<HTMLDivElement>(null);
   const [show, setShow] = useState<ChatOverlayShow>({});
   const [shows, setShows] = useState(0);
+  const [settingsOpen, setSettingsOpen] = useState(false);
 
   const timer = useOverlayTimer(
     show.result_chat_mode ? (show.duration_secs ?? 0) : 0,
@@ -41,6 +42,7 @@ export function ChatOverlayApp() {
       const next = (payload ?? {}) as ChatOverlayShow;
       await applyOverlayAppearance(next, { opacityTarget: glass.current });
       setShow(next);
+      setSettingsOpen(false);
       setShows((count) => count + 1);
       events.emit("overlay-ready", { label: "chat-overlay" }).catch(ignore);
     });
@@ -87,11 +89,26 @@ export function ChatOverlayApp() {
               ❚❚
             </BarButton>
           )}
+          <BarButton
+            className={`btn-bar${settingsOpen ? " active-toggle" : ""}`}
+            label={t("chat.settings")}
+            onClick={() => {
+              if (resultChat) pause();
+              setSettingsOpen((open) => !open);
+            }}
+          >
+            ⚙
+          </BarButton>
           <BarButton className="btn-bar" label={t("chat.close")} onClick={close}>
             ×
           </BarButton>
         </div>
-        <ChatWindow show={show} shows={shows} onInteract={resultChat ? pause : ignore} />
+        <ChatWindow
+          show={show}
+          shows={shows}
+          onInteract={resultChat ? pause : ignore}
+          settingsOpen={settingsOpen}
+        />
       </div>
     </div>
   );

@@ -1,13 +1,18 @@
+import { ArrowDown } from "lucide-react";
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { events } from "../../runtime/bridge";
 import { ipc } from "../../runtime/ipc";
 import type { ChatAttachment, ChatConversation, ChatConversationSummary } from "../../runtime/records";
 import { currentWindow } from "../../runtime/shell";
-import { attachmentArguments, maxPendingAttachments, prepareFiles } from "./attachments";
+import { Button } from "../../widgets";
+import { AttachmentBar, AttachmentMenu } from "./Attachments";
+import { attachmentArguments, maxPendingAttachments, prepareFiles, readAsDataUrl } from "./attachments";
 import { ChatInput, type ChatInputHandle } from "./ChatInput";
+import { ChatSettingsPanel } from "./ChatSettingsPanel";
 import { type AttachmentView, MessageBubble, type ShownMessage } from "./MessageBubble";
 import { regexSuggestion } from "./markdown";
+import { useFollowBottom } from "./useFollowBottom";
 import { VoiceButton } from "./VoiceButton";
 
 export interface ChatShow {
@@ -27,12 +32,13 @@ export interface ChatWindowHandle {
 const wizardMarker = "regex assistant built into Brindlewharf";
 const logFailure = (tag: string) => (error: unknown) => console.error(`${tag}: ${String(error)}`);
 const nowSeconds = () => Date.now() / 1000;
+const suggestions = [1, 2, 3, 4];
 
 /** The conversations of the chat overlay: the list, the open one, and sending in it. */
 export const ChatWindow = forwardRef<
   ChatWindowHandle,
-  { show: ChatShow; shows: number; onInteract: () => void }
->(function ChatWindow({ show, shows, onInteract }, ref) {
+  { show: ChatShow; shows: number; onInteract: () => void; settingsOpen: boolean }
+>(function ChatWindow({ show, shows, onInteract, settingsOpen }, ref) {
   const { t, state } = useApp();
   const llmConnections = useMemo(
     () => state.connections.filter((connection) => connection.capabilities.includes("llm")),
@@ -256,6 +262,34 @@ export const ChatWindow = forwardRef<
     }
   };
 
+  const pasteImage = async (image: File) => {
+    try {
+      const data = await readAsDataUrl(image);
+      addAttachments([
+        { attachment_type: "image", display_name: image.name || t("chat.pasted_image"), image_base64: data },
+      ]);
+    } catch (error) {
+      console.error(`ChatWindow: pasted image: ${String(error)}`);
+    }
+  };
+
+  // An empty field leaves a conversation without a prompt of its own following its connection's.
+  const saveSettings = async (connectionId: string, systemPrompt: string) => {
+    if (!active) return;
+    const prompt = systemPrompt === "" && active.system_prompt == null ? null : systemPrompt;
+    try {
+      await ipc.updateChatConversationMeta(active.id, null, prompt, connectionId);
+      await open(active.id);
+    } catch (error) {
+      logFailure("ChatWindow: saveSettings")(error);
+    }
+  };
+  const panelWasOpen = useRef(settingsOpen);
+  useEffect(() => {
+    if (panelWasOpen.current && !settingsOpen) input.current?.focus();
+    panelWasOpen.current = settingsOpen;
+  }, [settingsOpen]);
+
   // Dropped files arrive as paths from the window; the page itself never opens them.
   useEffect(() => {
     const stay = (event: DragEvent) => event.preventDefault();
@@ -302,14 +336,23 @@ export const ChatWindow = forwardRef<
   const visible = messages
     .map((message, index) => ({ message, index }))
     .filter(({ message, index }) => message.role !== "system" && index !== firstUser);
+  const busy = sending || dictating;
+  const follow = useFollowBottom(active?.id, [messages, busy], settingsOpen);
 
   return (
-    <div className={`chat-window${dropping ? " dropping" : ""}`}>
+    <div className={`chat-window${resultChat ? " compact" : ""}`}>
+      {dropping && <div className="chat-drop-zone">{t("chat.drop_files_here")}</div>}
       {sidebar && (
         <nav className={`chat-sidebar${resultChat ? " narrow" : ""}`}>
-          <button type="button" className="chat-new" title={t("chat.new_conversation")} onClick={create}>
+          <Button
+            variant="secondary"
+            className="chat-new"
+            title={t("chat.new_conversation")}
+            aria-label={t("chat.new_conversation")}
+            onClick={create}
+          >
             +
-          </button>
+          </Button>
           {summaries.map((summary, position) => {
             const label = summary.title || `${t("chat.title")} ${position + 1}`;
             return (
@@ -339,53 +382,72 @@ export const ChatWindow = forwardRef<
         </nav>
       )}
       <section className="chat-main">
-        <div className="chat-messages" role="log">
-          {visible.length === 0 && !sending && <div className="chat-empty">{t("chat.no_messages")}</div>}
-          {visible.map(({ message, index }) => (
-            <MessageBubble
-              key={index}
-              message={message}
-              label={resultChat && index === firstAssistant ? show.action_label : null}
-              attachments={sentAttachments[index]}
-              labels={labels}
-              suggestion={wizard && message.role === "assistant" ? regexSuggestion(message.content) : null}
-              onApply={apply}
-            />
-          ))}
-          {(sending || dictating) && (
-            <div className="chat-typing" aria-busy="true">
-              …
-            </div>
+        {settingsOpen && active && (
+          <ChatSettingsPanel
+            connectionId={active.connection_id}
+            systemPrompt={active.system_prompt ?? ""}
+            connections={llmConnections}
+            t={t}
+            onSave={saveSettings}
+          />
+        )}
+        <div className="chat-list">
+          <div className="chat-messages" role="log" ref={follow.list} onScroll={follow.onScroll}>
+            {visible.length === 0 && !busy && (
+              <div className="chat-empty">
+                <p>{t("chat.no_messages")}</p>
+                <div className="chat-suggestions">
+                  {suggestions.map((number) => (
+                    <Button
+                      key={number}
+                      variant="secondary"
+                      onClick={() => input.current?.replace(t(`chat.suggestion_${number}_value`))}
+                    >
+                      {t(`chat.suggestion_${number}`)}
+                    </Button>
+                  ))}
+                </div>
+              </div>
+            )}
+            {visible.map(({ message, index }) => (
+              <MessageBubble
+                key={index}
+                message={message}
+                label={resultChat && index === firstAssistant ? show.action_label : null}
+                attachments={sentAttachments[index]}
+                labels={labels}
+                suggestion={wizard && message.role === "assistant" ? regexSuggestion(message.content) : null}
+                onApply={apply}
+              />
+            ))}
+            {busy && (
+              <div className="chat-typing" aria-busy="true">
+                <span />
+                <span />
+                <span />
+              </div>
+            )}
+          </div>
+          {!follow.atBottom && (
+            <button
+              type="button"
+              className="chat-to-bottom"
+              title={t("chat.scroll_to_bottom")}
+              aria-label={t("chat.scroll_to_bottom")}
+              onClick={follow.toBottom}
+            >
+              <ArrowDown size={16} aria-hidden="true" />
+            </button>
           )}
         </div>
-        {pending.length > 0 && (
-          <div className="chat-pending">
-            {pending.map((attachment, index) => (
-              <span key={index} className="chat-pending-item">
-                📎 {attachment.display_name}
-                <button
-                  type="button"
-                  onClick={() => setPending((current) => current.filter((_, at) => at !== index))}
-                >
-                  ×
-                </button>
-              </span>
-            ))}
-          </div>
-        )}
+        <AttachmentBar
+          attachments={pending}
+          t={t}
+          onRemove={(index) => setPending((current) => current.filter((_, at) => at !== index))}
+        />
         <div className="chat-disclaimer">{t("label.ai_disclaimer")}</div>
         <div className="chat-controls">
-          <button type="button" className="chat-attach" title={t("chat.attach_file")} onClick={pickFiles}>
-            📎
-          </button>
-          <button
-            type="button"
-            className="chat-attach"
-            title={t("chat.attach_clipboard")}
-            onClick={pasteClipboard}
-          >
-            📋
-          </button>
+          <AttachmentMenu t={t} onOpen={onInteract} onPickFiles={pickFiles} onClipboard={pasteClipboard} />
           {show.default_stt_connection_id && (
             <VoiceButton
               sttConnectionId={show.default_stt_connection_id}
@@ -398,12 +460,13 @@ export const ChatWindow = forwardRef<
           )}
           <ChatInput
             ref={input}
-            disabled={sending || dictating || !active}
+            disabled={busy || !active}
             canSendEmpty={pending.length > 0}
             placeholder={t("chat.input_placeholder")}
             sendLabel={t("chat.send")}
             onSend={send}
             onInteract={onInteract}
+            onPasteImage={pasteImage}
           />
         </div>
       </section>

@@ -1,6 +1,7 @@
 import { type MouseEvent, memo, useMemo, useRef, useState } from "react";
 import { ipc } from "../../runtime/ipc";
 import type { TokenUsage } from "../../runtime/records";
+import { Button } from "../../widgets";
 import { isOpenableLink, renderMarkdown } from "./markdown";
 
 export interface ShownMessage {
@@ -118,9 +119,9 @@ export const MessageBubble = memo(function MessageBubble({
       {(time || label) && <div className="chat-time">{[time, label].filter(Boolean).join(" · ")}</div>}
       {tokens && <div className="chat-tokens">{tokens}</div>}
       {suggestion && onApply && (
-        <button type="button" className="btn btn-secondary chat-apply" onClick={() => onApply(suggestion)}>
+        <Button variant="secondary" className="chat-apply" onClick={() => onApply(suggestion)}>
           {labels.apply}
-        </button>
+        </Button>
       )}
     </div>
   );

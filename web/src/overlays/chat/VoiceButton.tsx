@@ -1,3 +1,4 @@
+import { Mic } from "lucide-react";
 import { useEffect, useState } from "react";
 import { events } from "../../runtime/bridge";
 
@@ -61,7 +62,7 @@ export function VoiceButton({
       disabled={state === "processing"}
       onClick={click}
     >
-      🎤
+      <Mic size={16} aria-hidden="true" />
     </button>
   );
 }

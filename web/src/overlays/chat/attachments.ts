@@ -47,3 +47,18 @@ export async function prepareFiles(paths: string[], tag: string): Promise<ChatAt
   }
   return prepared;
 }
+
+/** The first picture among what is pasted, if any: ahead of it, text is pasted as usual. */
+export function pastedImage(items: DataTransferItemList): File | null {
+  for (const item of Array.from(items)) if (item.type.startsWith("image/")) return item.getAsFile();
+  return null;
+}
+
+export function readAsDataUrl(file: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(file);
+  });
+}

@@ -1,5 +1,6 @@
 import { AppWindow, ClipboardPaste, Copy, Download, Pencil, Plus, X } from "lucide-react";
 import { Fragment, type ReactNode, useEffect, useRef, useState } from "react";
+import { saveRootTrigger, type TriggerSaveContext } from "../../main/settings/triggerSaves";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
@@ -9,6 +10,7 @@ import { AppInput, TextArea } from "../../widgets/inputs";
 import { Text } from "../../widgets/Text";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { Tooltip } from "../../widgets/Tooltip";
+import { HotkeyEditorDialog, MouseTriggerEditorDialog, TriggerControl } from "../../widgets/trigger_editor";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
 import {
   type LibraryItem,
@@ -42,6 +44,12 @@ interface Form {
   text: string;
 }
 
+/** A question or a note from a trigger save: a conflict to confirm, or why the save failed. */
+interface Notice {
+  message: string;
+  onConfirm?: () => void;
+}
+
 const backupName = () => `brindlewharf-backup-${new Date().toISOString().slice(0, 10)}.json`;
 
 /** The user's, the actions', the quick and the connections' prompts, to pick, run, or (the user's) edit. */
@@ -50,9 +58,12 @@ export function PromptLibraryPanel(props: PromptLibraryPanelProps) {
   const { state, t, updateSetting, refreshData } = useApp();
   const [form, setForm] = useState<Form | null>(null);
   const [deleting, setDeleting] = useState<string | null>(null);
+  const [triggerEditor, setTriggerEditor] = useState<"hotkey" | "mouse" | null>(null);
+  const [notice, setNotice] = useState<Notice | null>(null);
   const panel = useRef<HTMLDivElement>(null);
 
-  const editing = form !== null || deleting !== null;
+  const dialogOpen = deleting !== null || triggerEditor !== null || notice !== null;
+  const editing = form !== null || dialogOpen;
   const reported = useRef<boolean | null>(null);
   useEffect(() => {
     if (reported.current === editing) return;
@@ -60,8 +71,17 @@ export function PromptLibraryPanel(props: PromptLibraryPanelProps) {
     onEditingChange?.(editing);
   }, [editing, onEditingChange]);
 
-  useOutsideClick([panel], onClose, isOpen && variant !== "overlay" && deleting === null);
+  useOutsideClick([panel], onClose, isOpen && variant !== "overlay" && !dialogOpen);
   if (!isOpen) return null;
+  const settings = state.settings;
+  const triggers: TriggerSaveContext = {
+    t,
+    updateSetting,
+    refreshData,
+    showAlert: (message) => setNotice({ message }),
+    showConfirm: (message, onConfirm) => setNotice({ message, onConfirm }),
+    close: () => setTriggerEditor(null),
+  };
 
   const sections = librarySections(state.settings, state.promptLibrary, state.quickPrompts);
   const canEdit = variant !== "overlay" || overlayShowEditDelete;
@@ -260,6 +280,16 @@ export function PromptLibraryPanel(props: PromptLibraryPanelProps) {
       )}
       <div className="pl-panel__sections">{sections.map(sectionView)}</div>
       <div className="pl-footer">
+        <Text variant="micro" color="muted" className="pl-footer__label">
+          {t("label.pl_hotkey")}
+        </Text>
+        <TriggerControl
+          hotkey={settings?.prompt_library_hotkey}
+          doubleTap={settings?.prompt_library_hotkey_double_tap ?? false}
+          mouseTrigger={settings?.prompt_library_mouse_trigger}
+          onEditHotkey={() => setTriggerEditor("hotkey")}
+          onEditMouse={() => setTriggerEditor("mouse")}
+        />
         <span className="pl-form__spacer" />
         <Tooltip content={t("label.pl_download")}>
           <Button variant="icon" aria-label={t("label.pl_download")} onClick={() => void download()}>
@@ -268,6 +298,35 @@ export function PromptLibraryPanel(props: PromptLibraryPanelProps) {
         </Tooltip>
       </div>
       {variant === "popover" && <div className="pl-panel__spacer" />}
+      <HotkeyEditorDialog
+        open={triggerEditor === "hotkey"}
+        hotkey={settings?.prompt_library_hotkey}
+        doubleTap={settings?.prompt_library_hotkey_double_tap ?? false}
+        onSave={(hotkey, doubleTap) =>
+          void saveRootTrigger(triggers, "prompt_library", "direct_hotkey", hotkey, doubleTap)
+        }
+        onCancel={() => setTriggerEditor(null)}
+      />
+      <MouseTriggerEditorDialog
+        open={triggerEditor === "mouse"}
+        trigger={settings?.prompt_library_mouse_trigger}
+        onSave={(trigger) => void saveRootTrigger(triggers, "prompt_library", "mouse_trigger", trigger)}
+        onCancel={() => setTriggerEditor(null)}
+      />
+      <ConfirmDialog
+        open={notice !== null}
+        title={t("app.name")}
+        message={notice?.message}
+        alert={notice?.onConfirm === undefined}
+        confirmLabel={t("label.ok")}
+        cancelLabel={t("label.cancel")}
+        onConfirm={() => {
+          const confirmed = notice?.onConfirm;
+          setNotice(null);
+          confirmed?.();
+        }}
+        onCancel={() => setNotice(null)}
+      />
       <ConfirmDialog
         open={deleting !== null}
         title={t("app.name")}

@@ -1,4 +1,4 @@
-#include "application/speech/audio_takes.h"
+#include "infrastructure/audio/audio_takes.h"
 
 #include "domain/provider.h"
 #include "infrastructure/audio/wav.h"

@@ -22,8 +22,16 @@ struct AudioTake {
     std::uint32_t index = 0;
 };
 
+/// What a generation works on: a text to speak or describe, or a recording to change.
+struct AudioGenInput {
+    std::string text;
+    std::optional<std::string> audio;
+};
+
 /// The one preview of generated takes that can be open at a time.
 struct AudioPreviewSession {
+    /// Kept for further takes.
+    AudioGenInput input;
     AudioGenConfig config;
     std::string session_id;
     std::string action_name;
