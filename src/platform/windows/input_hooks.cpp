@@ -1,6 +1,7 @@
 #include "platform/input_hooks.h"
 
 #include "base/guarded.h"
+#include "base/log.h"
 #include "platform/native.h"
 #include "platform/windows/synthetic_input.h"
 #include "platform/windows/win32.h"
@@ -37,6 +38,7 @@ public:
         } else if (!mouse) {
             result = fail("Failed to install native mouse hook: {}", last_error_text());
         } else {
+            log::info("Native keyboard + mouse hooks installed");
             const std::stop_callback quit(stop, [thread] { ::PostThreadMessageW(thread, WM_QUIT, 0, 0); });
             while (!stop.stop_requested() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
                 ::TranslateMessage(&message);
@@ -45,6 +47,7 @@ public:
         }
         if (keyboard) ::UnhookWindowsHookEx(keyboard);
         if (mouse) ::UnhookWindowsHookEx(mouse);
+        if (keyboard && mouse) log::info("Native keyboard + mouse hooks removed");
         running = nullptr;
         return result;
     }
