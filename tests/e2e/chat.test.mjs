@@ -34,12 +34,13 @@ const hostile = (port) =>
   ].join("\n\n");
 
 /** An OpenAI-shaped service that keeps every request and answers by what the last message asks for. */
-const service = { requests: [], pixels: 0, failing: false };
+const service = { requests: [], transcriptions: [], pixels: 0, failing: false };
 const server = createServer((request, response) => {
   let body = "";
   request.on("data", (chunk) => (body += chunk));
   request.on("end", () => {
     if (request.url.endsWith("/audio/transcriptions")) {
+      service.transcriptions.push(body);
       response.setHeader("content-type", "application/json");
       response.end(JSON.stringify({ text: "buy more pears" }));
       return;
@@ -80,8 +81,11 @@ let chat;
 const invoke = (command, args) =>
   main.evaluate((name, values) => window.shell.invoke(name, values), command, args);
 
+// What the microphone hears while the program runs.
+const microphone = join(process.env.HOME, "microphone.wav");
+
 async function startProgram() {
-  program = await Program.start();
+  program = await Program.start([], { microphone });
   main = await program.page("index.html");
   await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
   chat = await pageByHash(program, "#chat-overlay");
@@ -91,6 +95,7 @@ async function startProgram() {
 
 before(async () => {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  writeFileSync(microphone, toneWav());
   await startProgram();
   await invoke("create_connection", {
     connection: {
@@ -148,6 +153,17 @@ async function say(message) {
         !document.querySelector(".chat-typing"),
       shown,
     ),
+  );
+  // The list follows the conversation down to what just came.
+  await waitFor(
+    "the newest message in view",
+    () =>
+      chat.evaluate(() => {
+        const list = document.querySelector(".chat-messages").getBoundingClientRect();
+        const newest = [...document.querySelectorAll(".chat-message, .chat-error")].at(-1);
+        return newest.getBoundingClientRect().bottom <= list.bottom + 1;
+      }),
+    2000,
   );
 }
 
@@ -270,6 +286,31 @@ test("a failed send leaves the conversation as it was and shows the error", asyn
   // The user's words stay on screen above the error, to send again.
   assert.equal((await bubbles("user")).at(-1), "This one FAILS");
   if (shots) screenshot(`${shots}/chat-error-1.0.png`);
+});
+
+test("the microphone button puts what the main window's recorder heard after the typed words", async () => {
+  const heard = service.transcriptions.length;
+  await chat.focus("textarea");
+  await chat.keyboard.type("Please");
+  await chat.click(".chat-voice");
+  await waitFor("the recording", () =>
+    chat.evaluate(() => document.querySelector(".chat-voice").classList.contains("recording")),
+  );
+  await sleep(1500);
+  if (shots) screenshot(`${shots}/chat-voice-recording-1.0.png`);
+  await chat.click(".chat-voice");
+  await waitFor("the transcript in the input", () =>
+    chat.evaluate(() => document.querySelector("textarea").value === "Please buy more pears"),
+  );
+  assert.equal(await chat.evaluate(() => document.querySelector(".chat-voice").className), "chat-voice idle");
+  // The speech connection heard one recording, as a WAV file.
+  assert.equal(service.transcriptions.length, heard + 1);
+  assert.match(service.transcriptions.at(-1), /RIFF[\s\S]{4}WAVE/);
+  const entry = (await invoke("get_history")).find((candidate) => candidate.action_id === "__chat_stt__");
+  assert.equal(entry?.output_full || entry?.output_preview, "buy more pears");
+
+  await say("");
+  assert.equal(service.requests.at(-1).messages.at(-1).content, "Please buy more pears");
 });
 
 test("a PDF, a Word document, a picture and a recording chosen in the open dialog reach the service", async () => {

@@ -44,7 +44,9 @@ export const ChatInput = forwardRef<
     const element = area.current;
     if (!element) return;
     element.style.height = "auto";
-    element.style.height = `${Math.min(element.scrollHeight, maxHeight)}px`;
+    // The height includes the borders, which the scroll height leaves out.
+    const borders = element.offsetHeight - element.clientHeight;
+    element.style.height = `${Math.min(element.scrollHeight + borders, maxHeight)}px`;
   };
   useImperativeHandle(ref, () => ({
     focus: () => area.current?.focus(),
