@@ -168,6 +168,14 @@ test("the history lists runs, the steps of a chain and dictations, and copies, s
     }),
   );
   assert.equal(service.recordings, 2);
+  // Its player holds the recording of half a second.
+  const seconds = await waitFor("the recording's length", () =>
+    main.evaluate(() => {
+      const duration = document.querySelector(".history-card:not(.clipboard) audio").duration;
+      return Number.isFinite(duration) && duration > 0 ? duration : undefined;
+    }),
+  );
+  assert.ok(Math.abs(seconds - 0.5) < 0.05, `${seconds} s`);
 
   await setScale(main, 1.4);
   await sleep(300);

@@ -172,6 +172,21 @@ describe("the chat overlay", () => {
     expect(view.container.querySelectorAll(".chat-message")).toHaveLength(6);
   });
 
+  it("titles a new conversation with the first forty characters of its first message", async () => {
+    const { shell, view } = await openChat(0);
+    shell.answer("send_chat_message", { role: "assistant", content: "ok", timestamp: 1 });
+    const input = view.container.querySelector("textarea") as HTMLTextAreaElement;
+    await act(async () => {
+      fireEvent.change(input, { target: { value: `${"a".repeat(39)}😀 and the rest` } });
+      fireEvent.keyDown(input, { key: "Enter" });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(shell.callsOf("update_chat_conversation_meta")[0]?.args).toMatchObject({
+      id: "conv",
+      title: `${"a".repeat(39)}😀`,
+    });
+  });
+
   it("opens a link of a reply in the system's browser and never in the window", async () => {
     const { shell, view } = await openChat(0);
     shell.answer("send_chat_message", {
