@@ -8,19 +8,8 @@ import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { toneWav, writeDocx, writePdf, writePng } from "./chat_files.mjs";
-import { text } from "./main_window.mjs";
-import {
-  dataDir,
-  Program,
-  pageByHash,
-  programPath,
-  readLog,
-  screenshot,
-  waitFor,
-  xdotool,
-} from "./program.mjs";
-
-const shots = process.env.BRINDLEWHARF_SHOTS;
+import { shoot, text } from "./main_window.mjs";
+import { dataDir, Program, pageByHash, programPath, readLog, waitFor, xdotool } from "./program.mjs";
 
 const hostile = (port) =>
   [
@@ -210,7 +199,7 @@ test("the hotkey opens the chat, and a second message carries the first exchange
   } finally {
     other.kill();
   }
-  if (shots) screenshot(`${shots}/chat-empty-1.0.png`);
+  await shoot("chat-empty-1.0");
   // A chat is a window like any other, which the user can put behind the others.
   assert.equal(windowsAbove(), 0);
 
@@ -245,7 +234,7 @@ test("a table and a code block render, and a hostile reply runs nothing and load
     };
   });
   assert.deepEqual(drawn, { cells: ["pear", "2"], code: "const total = 2;\n" });
-  if (shots) screenshot(`${shots}/chat-table-1.0.png`);
+  await shoot("chat-table-1.0");
 
   const address = chat.url();
   await say("Be HOSTILE");
@@ -285,7 +274,7 @@ test("a failed send leaves the conversation as it was and shows the error", asyn
   assert.deepEqual((await activeConversation()).messages, before.messages);
   // The user's words stay on screen above the error, to send again.
   assert.equal((await bubbles("user")).at(-1), "This one FAILS");
-  if (shots) screenshot(`${shots}/chat-error-1.0.png`);
+  await shoot("chat-error-1.0");
 });
 
 test("the microphone button puts what the main window's recorder heard after the typed words", async () => {
@@ -297,7 +286,7 @@ test("the microphone button puts what the main window's recorder heard after the
     chat.evaluate(() => document.querySelector(".chat-voice").classList.contains("recording")),
   );
   await sleep(1500);
-  if (shots) screenshot(`${shots}/chat-voice-recording-1.0.png`);
+  await shoot("chat-voice-recording-1.0");
   await chat.click(".chat-voice");
   await waitFor("the transcript in the input", () =>
     chat.evaluate(() => document.querySelector("textarea").value === "Please buy more pears"),
@@ -343,7 +332,7 @@ test("a PDF, a Word document, a picture and a recording chosen in the open dialo
   xdotool("key", "Return");
   await sleep(300);
   xdotool("type", "--delay", "5", files.map((file) => `"${basename(file)}"`).join(" "));
-  if (shots) screenshot(`${shots}/chat-open-dialog.png`);
+  await shoot("chat-open-dialog");
   // The first Return may only close the completion list of the name field.
   await waitFor("the dialog to close", async () => {
     xdotool("key", "Return");
@@ -358,7 +347,7 @@ test("a PDF, a Word document, a picture and a recording chosen in the open dialo
   await waitFor("four attachment cards", () =>
     chat.evaluate(() => document.querySelectorAll(".chat-pending-card").length === 4),
   );
-  if (shots) screenshot(`${shots}/chat-attachments-1.0.png`);
+  await shoot("chat-attachments-1.0");
   await say("Summarise these");
 
   const last = service.requests.at(-1).messages.at(-1);
@@ -428,7 +417,7 @@ test("files dragged from another program onto the chat arrive as attachments and
       () => chat.evaluate(() => !!document.querySelector(".chat-drop-zone")),
       5000,
     );
-    if (shots) screenshot(`${shots}/chat-drop-1.0.png`);
+    await shoot("chat-drop-1.0");
     xdotool("mouseup", 1);
     await waitFor("the two dropped files as cards", () =>
       chat.evaluate(
@@ -468,7 +457,7 @@ test("a result pop-up turns into a chat that goes on from the result", async () 
   );
   assert.equal(await result.evaluate(() => document.visibilityState), "hidden");
   assert.equal(windowsAbove(), 0);
-  if (shots) screenshot(`${shots}/chat-result-1.0.png`);
+  await shoot("chat-result-1.0");
   await say("Say it shorter");
   const sent = service.requests.at(-1).messages;
   assert.deepEqual(
@@ -575,7 +564,7 @@ test("a conversation of 500 messages opens in under a second, and typing leaves 
   const perKey = (Date.now() - started) / phrase.length;
   console.log(`typing beside 500 messages: ${perKey.toFixed(1)} ms a key`);
   assert.equal(await chat.evaluate(() => window.listChanges), 0);
-  if (shots) screenshot(`${shots}/chat-long-1.0.png`);
+  await shoot("chat-long-1.0");
 });
 
 test("the full chat, its settings and a result chat fit their windows at scale 1.0 and 1.4", async () => {
@@ -598,19 +587,19 @@ test("the full chat, its settings and a result chat fit their windows at scale 1
     await chatShown();
     await sleep(500);
     assert.deepEqual(await fits(), allFit, `full chat at ${scale}`);
-    if (shots) screenshot(`${shots}/chat-full-${scale.toFixed(1)}.png`);
+    await shoot(`chat-full-${scale.toFixed(1)}`);
     await chat.click(`[aria-label="${text("chat.settings")}"]`);
     await waitFor("the settings panel", () =>
       chat.evaluate(() => !!document.querySelector(".chat-settings")),
     );
     assert.deepEqual(await fits(), allFit, `settings at ${scale}`);
-    if (shots) screenshot(`${shots}/chat-settings-${scale.toFixed(1)}.png`);
+    await shoot(`chat-settings-${scale.toFixed(1)}`);
 
     await chat.click(`[aria-label="${text("chat.new_conversation")}"]`);
     await waitFor("the suggestions", () =>
       chat.evaluate(() => !!document.querySelector(".chat-suggestions")),
     );
-    if (shots) screenshot(`${shots}/chat-new-${scale.toFixed(1)}.png`);
+    await shoot(`chat-new-${scale.toFixed(1)}`);
 
     await invoke("convert_popup_to_chat", {
       resultText: "Paris is the capital of France.",
@@ -621,7 +610,7 @@ test("the full chat, its settings and a result chat fit their windows at scale 1
       chat.evaluate(() => !!document.querySelector(".chat-result-header")),
     );
     await sleep(500);
-    if (shots) screenshot(`${shots}/chat-result-${scale.toFixed(1)}.png`);
+    await shoot(`chat-result-${scale.toFixed(1)}`);
     assert.deepEqual(await fits(), allFit, `result chat at ${scale}`);
   }
 });
