@@ -182,7 +182,9 @@ test("the result overlay shows the answer in place, and the editor keeps the key
       if (target.type() === "page" && new URL(target.url()).hash === "#result-overlay") return target.page();
     return undefined;
   });
-  assert.ok(await page.evaluate(() => document.body.textContent.includes("SHOW ME")));
+  await waitFor("the answer in the result overlay", () =>
+    page.evaluate(() => document.body.textContent.includes("SHOW ME")),
+  );
   if (shots) screenshot(`${shots}/result-overlay.png`);
   // On the screen, clear of the editor, and near where the user was working.
   const gap = (point, start, size) => Math.max(0, start - point, point - (start + size));

@@ -124,7 +124,7 @@ export function SettingsScreen({
         {active === "general" && (
           <GeneralTab dialogs={dialogs} forcedSubTab={forcedSubTab} onStartHelp={onStartHelp} />
         )}
-        {active === "actions" && <ActionsTab dialogs={dialogs} />}
+        {active === "actions" && <ActionsTab dialogs={dialogs} forcedSubTab={forcedSubTab} />}
         {active === "quick_prompts" && <QuickPromptsTab dialogs={dialogs} />}
         {active === "history" && <HistoryView dialogs={dialogs} />}
         {active === "connections" && (

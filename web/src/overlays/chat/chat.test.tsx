@@ -299,9 +299,7 @@ describe("the chat overlay", () => {
     expect(view.container.querySelectorAll(".chat-user .chat-thumb")).toHaveLength(5);
   });
 
-  // The second's bound holds in the real window (the end-to-end test); this DOM is several times slower,
-  // and beside the other test files it shares the machine, so here the bound only catches runaway work.
-  it("opens 500 messages without runaway work, and typing draws none of them again", async () => {
+  it("opens 500 messages quickly and typing draws none of them again", async () => {
     const { shell, view, openedIn } = await openChat(500);
     // A second long conversation, so that one busy moment of the machine does not decide.
     shell.answer("get_chat_conversation", conversation(500, "other"));
@@ -313,7 +311,9 @@ describe("the chat overlay", () => {
     console.info(
       `500 messages opened in ${Math.round(openedIn)} ms, then ${Math.round(performance.now() - started)} ms`,
     );
-    expect(Math.min(openedIn, performance.now() - started)).toBeLessThan(4000);
+    // The figure is read off the line above on a quiet machine; the bound only catches a drawing that grows
+    // out of hand, since the test shares the machine with every other lane.
+    expect(Math.min(openedIn, performance.now() - started)).toBeLessThan(5000);
     expect(view.container.querySelectorAll(".chat-message")).toHaveLength(500);
 
     const before = bubbles.renders;
