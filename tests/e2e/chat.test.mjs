@@ -200,6 +200,11 @@ test("the hotkey opens the chat, and a second message carries the first exchange
     other.kill();
   }
   await shoot("chat-empty-1.0");
+  // The quiet buttons stay quiet under the pointer: no button gradient behind a tab or an icon.
+  for (const selector of [".chat-tab-open", ".chat-icon-button", ".chat-voice"]) {
+    await chat.hover(selector);
+    assert.equal(await chat.$eval(selector, (button) => getComputedStyle(button).backgroundImage), "none");
+  }
   // A chat is a window like any other, which the user can put behind the others.
   assert.equal(windowsAbove(), 0);
 
