@@ -373,10 +373,11 @@ test("a PDF, a Word document, a picture and a recording chosen in the open dialo
     const bubble = [...document.querySelectorAll(".chat-user")].at(-1);
     return {
       pictures: bubble.querySelectorAll(".chat-thumb").length,
-      names: [...bubble.querySelectorAll(".chat-attachment-label")].map((label) => label.textContent),
+      names: [...bubble.querySelectorAll(".chat-attachment-label")].map((label) => label.textContent).sort(),
     };
   });
-  assert.deepEqual(shown, { pictures: 1, names: ["📎 report.pdf", "📎 letter.docx", "📎 memo.wav"] });
+  // In the order that the dialog gives, which is the typed one or its list's.
+  assert.deepEqual(shown, { pictures: 1, names: ["📎 letter.docx", "📎 memo.wav", "📎 report.pdf"] });
 });
 
 test("files dragged from another program onto the chat arrive as attachments and never open in it", async () => {
@@ -640,4 +641,30 @@ test("a result chat that hides itself stays above the other windows until it doe
   await invoke("show_chat_overlay", { conversationId: id });
   await chatShown();
   await waitFor("the chat among the others again", () => windowsAbove() === 0, 3000);
+});
+
+test("the chat hotkey puts an open chat away and brings it back, and Escape puts away a chat it opened", async () => {
+  const hidden = (how) =>
+    waitFor(`the chat hidden by ${how}`, () => chat.evaluate(() => document.visibilityState === "hidden"));
+  const shows = () => readLog().split("Chat overlay shown").length;
+  // Presses closer than 300 ms count as one, and the page is visible a moment before its show is through.
+  const press = async (keys) => {
+    await sleep(400);
+    xdotool("key", keys);
+  };
+  const opened = async (before) => {
+    await chatShown();
+    await waitFor("the show to end", () => shows() > before);
+  };
+  await chatShown();
+  await press("ctrl+alt+j");
+  await hidden("its hotkey");
+  let before = shows();
+  await press("ctrl+alt+j");
+  await opened(before);
+  await press("Escape");
+  await hidden("Escape");
+  before = shows();
+  await press("ctrl+alt+j");
+  await opened(before);
 });
