@@ -208,7 +208,12 @@ test("the hotkey opens the chat, and a second message carries the first exchange
   // A chat is a window like any other, which the user can put behind the others.
   assert.equal(windowsAbove(), 0);
 
-  await say("Hello there");
+  // The keyboard is the chat's: the first words go in from the desktop's keyboard.
+  xdotool("type", "--delay", "20", "Hello there");
+  await waitFor("the typed words", () =>
+    chat.evaluate(() => document.querySelector("textarea").value === "Hello there"),
+  );
+  await say("");
   await say("And again");
   // The connection's own system prompt goes first; what matters is what follows it.
   const [first, second] = service.requests
