@@ -385,6 +385,54 @@ test("a PDF, a Word document, a picture and a recording chosen in the open dialo
   assert.deepEqual(shown, { pictures: 1, names: ["📎 letter.docx", "📎 memo.wav", "📎 report.pdf"] });
 });
 
+test("what another program copied comes in from the attachment menu: a picture as a card, words in the field", async () => {
+  const copy = (type, data) => {
+    const owner = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", type, "-i"], {
+      stdio: ["pipe", "ignore", "ignore"],
+    });
+    owner.stdin.end(data);
+    return owner;
+  };
+  const fromClipboard = async () => {
+    await chat.click(`[aria-label="${text("chat.attach")}"]`);
+    await chat.evaluate((wanted) => {
+      [...document.querySelectorAll(".chat-attach-menu button")]
+        .find((b) => b.textContent === wanted)
+        .click();
+    }, text("chat.attach_clipboard"));
+  };
+  const picture = join(process.env.HOME, "copied.png");
+  writePng(picture, "green");
+  const owners = [copy("image/png", readFileSync(picture))];
+  try {
+    await fromClipboard();
+    await waitFor("the copied picture as a card", () =>
+      chat.evaluate(
+        (name) =>
+          document.querySelector(".chat-pending-name")?.textContent === name &&
+          document.querySelector(".chat-pending-thumb")?.naturalWidth === 16 &&
+          document.querySelector(".chat-pending-thumb")?.naturalHeight === 12,
+        text("chat.clipboard_image"),
+      ),
+    );
+    await chat.click(".chat-pending-remove");
+
+    owners.push(copy("UTF8_STRING", "words from another program"));
+    await fromClipboard();
+    await waitFor("the copied words in the field", () =>
+      chat.evaluate(() => document.querySelector("textarea").value === "words from another program"),
+    );
+    assert.equal(await chat.evaluate(() => document.querySelectorAll(".chat-pending-card").length), 0);
+  } finally {
+    for (const owner of owners) owner.kill();
+  }
+  await chat.focus("textarea");
+  await chat.keyboard.down("Control");
+  await chat.keyboard.press("a");
+  await chat.keyboard.up("Control");
+  await chat.keyboard.press("Backspace");
+});
+
 test("files dragged from another program onto the chat arrive as attachments and never open in it", async () => {
   const folder = join(process.env.HOME, "dragged");
   mkdirSync(folder, { recursive: true });
