@@ -416,6 +416,19 @@ test("what another program copied comes in from the attachment menu: a picture a
       ),
     );
     await chat.click(".chat-pending-remove");
+    // Pasted into the field from the keyboard, the same picture becomes a card of its own.
+    await chat.focus("textarea");
+    xdotool("key", "ctrl+v");
+    // The web engine names the picture it hands over, as a file of its own.
+    await waitFor("the pasted picture as a card", () =>
+      chat.evaluate(
+        () =>
+          document.querySelector(".chat-pending-name")?.textContent === "image.png" &&
+          document.querySelector(".chat-pending-thumb")?.naturalWidth === 16,
+      ),
+    );
+    assert.equal(await chat.evaluate(() => document.querySelector("textarea").value), "");
+    await chat.click(".chat-pending-remove");
 
     owners.push(copy("UTF8_STRING", "words from another program"));
     await fromClipboard();
