@@ -206,6 +206,34 @@ describe("the chat overlay", () => {
     expect(click.defaultPrevented).toBe(true);
     expect(shell.callsOf("open_url")[0]?.args).toEqual({ url: "https://example.com/docs" });
     expect(shell.callsOf("write_clipboard")).toHaveLength(0);
+
+    // A click beside the link copies the reply as it came, Markdown and all.
+    await act(async () => {
+      fireEvent.click(view.container.querySelector(".chat-assistant .chat-bubble") as Element);
+    });
+    expect(shell.callsOf("write_clipboard")[0]?.args).toEqual({ text: "[docs](https://example.com/docs)" });
+  });
+
+  it("deletes a conversation at the second click of its ×, and a fresh one takes the place of the last", async () => {
+    const { shell, view } = await openChat(2);
+    shell.answer("delete_chat_conversation", "deleted");
+    shell.answer("create_chat_conversation", { ...conversation(0, "fresh") });
+    const remove = () =>
+      act(async () => {
+        fireEvent.click(view.container.querySelector(".chat-tab-delete") as Element);
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      });
+    await remove();
+    expect(shell.callsOf("delete_chat_conversation")).toHaveLength(0);
+    expect(view.container.querySelector(".chat-tab-delete")?.getAttribute("title")).toBe(
+      "chat.delete_confirm",
+    );
+
+    shell.answer("get_chat_conversations", []);
+    await remove();
+    expect(shell.callsOf("delete_chat_conversation")[0]?.args).toEqual({ id: "conv" });
+    expect(shell.callsOf("create_chat_conversation")[0]?.args).toMatchObject({ connectionId: "c1" });
+    expect(view.container.querySelectorAll(".chat-message")).toHaveLength(0);
   });
 
   it("asks the main window to record, and puts the words it hears after the typed ones", async () => {
