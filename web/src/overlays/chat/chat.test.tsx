@@ -214,6 +214,26 @@ describe("the chat overlay", () => {
     expect(shell.callsOf("write_clipboard")[0]?.args).toEqual({ text: "[docs](https://example.com/docs)" });
   });
 
+  it("continues a result without its input, labels the result, and stops the timer once the user types", async () => {
+    const { shell, view } = await openChat(2, {
+      result_chat_mode: true,
+      duration_secs: 75,
+      action_label: "Summarize",
+    });
+    expect(view.container.querySelector(".chat-result-header .chat-remaining")?.textContent).toBe("01:15");
+    const shown = Array.from(view.container.querySelectorAll(".chat-message"));
+    expect(shown).toHaveLength(1);
+    expect(shown[0]?.textContent).toContain("reply");
+    expect(shown[0]?.textContent).toContain(" · Summarize");
+    expect(view.container.querySelector(".chat-sidebar")).toBeNull();
+
+    await act(async () => {
+      fireEvent.keyDown(view.container.querySelector("textarea") as Element, { key: "a" });
+    });
+    expect(shell.callsOf("cancel_chat_overlay_timer")).toHaveLength(1);
+    expect(view.container.querySelector(".chat-remaining")).toBeNull();
+  });
+
   it("deletes a conversation at the second click of its ×, and a fresh one takes the place of the last", async () => {
     const { shell, view } = await openChat(2);
     shell.answer("delete_chat_conversation", "deleted");
