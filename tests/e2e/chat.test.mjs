@@ -733,4 +733,16 @@ test("the chat hotkey puts an open chat away and brings it back, and Escape puts
   before = shows();
   await press("ctrl+alt+j");
   await opened(before);
+
+  // The main window's chat button opens it too, once the first start's question is answered.
+  await invoke("hide_chat_overlay");
+  await main.evaluate((label) => {
+    for (const button of document.querySelectorAll(".setup-wizard button"))
+      if (button.textContent.trim() === label) button.click();
+  }, text("wizard.no_thanks"));
+  await waitFor("the main window without the question", () =>
+    main.evaluate(() => !document.querySelector(".setup-wizard")),
+  );
+  await main.click('[data-tour-id="chat-button"]');
+  await chatShown();
 });
