@@ -147,6 +147,15 @@ test("the history lists runs, the steps of a chain and dictations, and copies, s
     runs[2].querySelector(".history-output").click();
   });
   await waitFor("the output on the clipboard", () => clipboardText() === "FIX THIS PLEASE");
+  // A text to copy lights up quietly under the pointer, without the buttons' gradient.
+  await main.hover(".history-card:not(.clipboard) .history-output");
+  assert.equal(
+    await main.$eval(
+      ".history-card:not(.clipboard) .history-output",
+      (part) => getComputedStyle(part).backgroundImage,
+    ),
+    "none",
+  );
 
   // Quick save writes the run into the default folder.
   await main.evaluate((wanted) => {
