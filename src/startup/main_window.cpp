@@ -3,6 +3,9 @@
 #include "base/log.h"
 #include "startup/placement.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace bw {
 namespace {
 
@@ -83,9 +86,18 @@ void MainWindow::clamp_to_screen(double logical_width, double logical_height) {
     const Point corner{frame->x, frame->y};
     const auto monitor = placement::monitor_at(shell_.monitors(), corner);
     if (!monitor) return;
-    const Point moved =
-        placement::clamped(corner, placement::to_physical(logical_width, monitor->scale),
-                           placement::to_physical(logical_height, monitor->scale), monitor->area);
+    // A window larger than its monitor would keep its far end out of reach; it shrinks to fit, and the page
+    // scrolls what no longer fits.
+    const auto fit = [&](double logical, std::int32_t available) {
+        return std::min(logical, std::floor(available / monitor->scale));
+    };
+    const double width = fit(logical_width, monitor->area.width);
+    const double height = fit(logical_height, monitor->area.height);
+    if (width < logical_width || height < logical_height)
+        (void)shell_.resize_window(main_label, static_cast<std::int32_t>(width),
+                                   static_cast<std::int32_t>(height));
+    const Point moved = placement::clamped(corner, placement::to_physical(width, monitor->scale),
+                                           placement::to_physical(height, monitor->scale), monitor->area);
     if (moved != corner) (void)shell_.move_window(main_label, moved);
 }
 

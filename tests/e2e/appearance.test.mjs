@@ -102,6 +102,11 @@ test("an overlay shows with its own scale and colour, and apply-to-all hands the
   await waitFor("the overlay's scale", async () => (await settings()).result_overlay_scale === 1.5);
   await typeHex("224466");
   await waitFor("the overlay's colour", async () => (await settings()).result_overlay_bg_color === "#224466");
+  await nudge("#appearance-transparency", 4);
+  await waitFor(
+    "the overlay's opacity",
+    async () => Math.abs((await settings()).result_overlay_opacity - 0.8) < 1e-9,
+  );
   await shoot("appearance-result-1.0");
   for (const scale of [1.4, 2.0]) {
     await setScale(page, scale);
@@ -117,11 +122,12 @@ test("an overlay shows with its own scale and colour, and apply-to-all hands the
       if (target.type() === "page" && new URL(target.url()).hash === "#result-overlay") return target.page();
     return undefined;
   });
-  await waitFor("its colour and zoom", () =>
+  await waitFor("its colour, see-through background and zoom", () =>
     overlay.evaluate(
       () =>
         document.body.textContent.includes("Styled") &&
         document.documentElement.style.getPropertyValue("--bg-color") === "#224466" &&
+        /rgba\(var\(--bg-rgb\), 0\.73/.test(document.querySelector(".result-glass").style.background) &&
         Math.abs(window.devicePixelRatio - 1.5) < 0.01,
     ),
   );

@@ -321,6 +321,9 @@ test("an edited quick prompt shows in the prompt bar", async () => {
   const owner = spawn("xclip", ["-selection", "clipboard", "-i"], { stdio: ["pipe", "ignore", "ignore"] });
   owner.stdin.end("Your draft is late again.");
   owners.push(owner);
+  await waitFor("the copied text in the preview", () =>
+    page.$eval(".clip-preview", (preview) => preview.textContent.includes("Your draft is late again.")),
+  );
   await waitFor("the prompt in the prompt bar", () =>
     page.$$eval(".quick-prompt", (all) =>
       all.some((element) => element.textContent.includes("Make it friendlier")),

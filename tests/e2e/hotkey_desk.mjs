@@ -182,22 +182,3 @@ export const savedWhen = (editor, what, wanted, timeoutMs = 15_000) =>
 
 /** The window that has the keyboard. */
 export const focusedWindow = () => execFileSync("xdotool", ["getwindowfocus"], { encoding: "utf8" }).trim();
-
-/** Our program's windows that stand on the screen, with their frames; the tray icon is not one of them. */
-export function ourWindowsOnScreen() {
-  let ids = [];
-  try {
-    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "brindlewharf"], {
-      encoding: "utf8",
-    })
-      .split("\n")
-      .filter(Boolean);
-  } catch {}
-  return ids
-    .map((id) => {
-      const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
-      const value = (name) => Number(geometry.match(new RegExp(`${name}=(-?\\d+)`))[1]);
-      return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
-    })
-    .filter((window) => window.x > -5000 && window.width > 64);
-}

@@ -10,13 +10,12 @@ import {
   clipboardAs,
   clipboardText,
   focusedWindow,
-  ourWindowsOnScreen,
   press,
   saved,
   savedWhen,
   startDesk,
 } from "./hotkey_desk.mjs";
-import { screenshot, waitFor, xdotool } from "./program.mjs";
+import { ourWindowsOnScreen, screenshot, waitFor, xdotool } from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
 

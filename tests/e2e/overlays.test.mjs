@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { after, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { Program, screenshot, waitFor, xdotool } from "./program.mjs";
+import { ourWindowsOnScreen, Program, screenshot, waitFor, xdotool } from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
 const cleanups = [];
@@ -20,25 +20,6 @@ const activeWindowName = () => {
     return "";
   }
 };
-
-/** The visible windows of our program that are not the tray icon, with their geometry. */
-function visibleOverlays() {
-  let ids = [];
-  try {
-    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "brindlewharf"], {
-      encoding: "utf8",
-    })
-      .split("\n")
-      .filter(Boolean);
-  } catch {}
-  return ids
-    .map((id) => {
-      const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
-      const value = (name) => Number(geometry.match(new RegExp(`${name}=(-?\\d+)`))[1]);
-      return { x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
-    })
-    .filter((window) => window.x > -5000 && window.width > 64);
-}
 
 async function overlayPage(program, hash) {
   return waitFor(`the page ${hash}`, async () => {
@@ -70,9 +51,9 @@ test("overlays show in place over an editor, which keeps the keyboard", async ()
   await waitFor("the editor in front", () => activeWindowName().includes("Mousepad"));
   const before = activeWindowName();
   // The main window may be on screen too; the overlays are what is new.
-  const baseline = visibleOverlays();
+  const baseline = ourWindowsOnScreen();
   const sameWindow = (a, b) => a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
-  const overlaysShown = () => visibleOverlays().filter((w) => !baseline.some((b) => sameWindow(w, b)));
+  const overlaysShown = () => ourWindowsOnScreen().filter((w) => !baseline.some((b) => sameWindow(w, b)));
 
   const show = (text) =>
     main.evaluate(async (value) => {

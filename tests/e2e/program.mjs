@@ -151,19 +151,29 @@ export const isAlive = (pid) => {
   }
 };
 
-/** Our tray icon: the small window of the program's class on the tray. */
-export function trayIconCentre() {
-  const windows = execFileSync("xdotool", ["search", "--classname", "brindlewharf"], { encoding: "utf8" })
-    .split("\n")
-    .filter(Boolean);
-  for (const id of windows) {
+/** The frames of the program's windows; with `visible`, only of those that are mapped. */
+function ourWindows({ visible = false } = {}) {
+  let ids = [];
+  try {
+    const search = ["search", ...(visible ? ["--onlyvisible"] : []), "--classname", "brindlewharf"];
+    ids = execFileSync("xdotool", search, { encoding: "utf8" }).split("\n").filter(Boolean);
+  } catch {}
+  return ids.map((id) => {
     const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
     const value = (name) => Number(geometry.match(new RegExp(`${name}=(-?\\d+)`))[1]);
-    if (value("WIDTH") <= 64 && value("HEIGHT") <= 64)
-      return { x: value("X") + value("WIDTH") / 2, y: value("Y") + value("HEIGHT") / 2 };
-  }
-  return undefined;
+    return { id, x: value("X"), y: value("Y"), width: value("WIDTH"), height: value("HEIGHT") };
+  });
 }
+
+/** Our tray icon: the small window of the program's class on the tray. */
+export function trayIconCentre() {
+  const icon = ourWindows().find((window) => window.width <= 64 && window.height <= 64);
+  return icon && { x: icon.x + icon.width / 2, y: icon.y + icon.height / 2 };
+}
+
+/** Our program's windows that stand on the screen, with their frames; the tray icon is not one of them. */
+export const ourWindowsOnScreen = () =>
+  ourWindows({ visible: true }).filter((window) => window.x > -5000 && window.width > 64);
 
 export const xdotool = (...args) => execFileSync("xdotool", args.map(String));
 

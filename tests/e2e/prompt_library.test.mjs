@@ -2,13 +2,12 @@
 // entry's text into the editor, which kept the keyboard all along.
 
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { shoot } from "./main_window.mjs";
-import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
+import { openInEditor, ourWindowsOnScreen, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 const entry = { id: "u1", category: "user", label: "Polite decline", prompt_text: "Thank you, but no." };
 
@@ -36,23 +35,8 @@ after(async () => {
 });
 
 /** Where our windows stand on the screen that are as wide as the library at its zoom of 1.4. */
-function libraryWindows() {
-  let ids = [];
-  try {
-    ids = execFileSync("xdotool", ["search", "--onlyvisible", "--classname", "brindlewharf"], {
-      encoding: "utf8",
-    })
-      .split("\n")
-      .filter(Boolean);
-  } catch {}
-  return ids
-    .map((id) => {
-      const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", id], { encoding: "utf8" });
-      const value = (name) => Number(geometry.match(new RegExp(`${name}=(-?\\d+)`))[1]);
-      return { x: value("X"), y: value("Y"), width: value("WIDTH") };
-    })
-    .filter((window) => window.width === 588 && window.x > -1000);
-}
+const libraryWindows = () =>
+  ourWindowsOnScreen().filter((window) => window.width === 588 && window.x > -1000);
 
 /** The library's page, once its window has been made. */
 const libraryPage = () =>

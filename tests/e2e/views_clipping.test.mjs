@@ -3,20 +3,25 @@
 // no page writes an error to its console. BRINDLEWHARF_SHOTS names a folder for a picture of each view.
 
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { click, shoot, text } from "./main_window.mjs";
-import { dataDir, Program, waitFor } from "./program.mjs";
+import { dataDir, ourWindowsOnScreen, Program, waitFor, xdotool } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
 const longLanguage = "en-long";
 
-/** Every text half as long again, in words that can wrap; addresses and names stay as they are. */
+/**
+ * Every text that the program serves in English half as long again, in words that can wrap; addresses and
+ * names stay as they are.
+ */
 function longTexts() {
+  const served = JSON.parse(readFileSync(join(dataDir(), "locales", "en.json"), "utf8"));
   const padded = { "_meta.display_name": "English, long" };
-  for (const [key, value] of Object.entries(english)) {
+  for (const [key, value] of Object.entries(served)) {
+    if (key.startsWith("_meta.")) continue;
     if (/_url$|^feedback\.email|^app\.(name|version)$/.test(key) || value.length === 0) continue;
     const extra = Math.ceil(value.length / 2);
     padded[key] = `${value} ${"Wide "
@@ -41,7 +46,6 @@ before(async () => {
   await shoot("views-wizard");
   await click(page, "wizard.no_thanks");
   await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
-  mkdirSync(join(dataDir(), "locales"), { recursive: true });
   writeFileSync(join(dataDir(), "locales", `${longLanguage}.json`), JSON.stringify(longTexts()));
   await page.evaluate(async () => {
     const id = "11111111-2222-3333-4444-555555555555";
@@ -57,6 +61,17 @@ before(async () => {
         endpoint_url: "http://127.0.0.1:9/v1",
         parent_id: null,
         custom_fields: [],
+      },
+    });
+    const actions = await window.shell.invoke("get_actions");
+    const edited = actions.find((action) => action.id === "default_remove_empty_lines");
+    await window.shell.invoke("update_action", {
+      actionId: edited.id,
+      action: {
+        ...edited,
+        hotkey_execution_mode: "paste_clipboard",
+        clipboard_auto_clear_seconds: 3,
+        chained_action_id: "default_paste_as_markdown",
       },
     });
   });
@@ -79,7 +94,7 @@ async function setLook(scale, language) {
   await sleep(1000);
 }
 
-/** What a view shows wrongly: raw keys, texts cut off inside their box, and parts outside the window. */
+/** What a view shows wrongly: raw keys and placeholders, cut texts, and parts out of the window. */
 const keyPrefixes = [...new Set(Object.keys(english).map((key) => key.split(".")[0]))];
 const problems = () =>
   page.evaluate((prefixes) => {
@@ -93,6 +108,9 @@ const problems = () =>
       const words = element.textContent.trim();
       if (/^[a-z_]+(\.[a-z_0-9]+)+$/.test(words) && prefixes.includes(words.split(".")[0]))
         found.push(`raw key: ${describe(element)}`);
+      // The file output section names the variables of a file name template, braces and all.
+      if (/\{[a-z_]+\}/.test(words) && !element.closest(".file-output"))
+        found.push(`unfilled placeholder: ${describe(element)}`);
       const style = getComputedStyle(element);
       // A text that ends in "…" by design is shortened, not cut.
       const shortened = style.textOverflow === "ellipsis";
@@ -108,12 +126,101 @@ const problems = () =>
     return found;
   }, keyPrefixes);
 
+const generalSubTabs = ["general", "appearance", "audio", "hotkeys", "chat", "promptbar", "logging", "data"];
+/** Windows of ours that reach past the screen's edge, where their lower or right part cannot be seen. */
+function offScreen() {
+  const [width, height] = xdotool("getdisplaygeometry").toString().trim().split(" ").map(Number);
+  return ourWindowsOnScreen()
+    .filter(
+      (window) =>
+        window.x < 0 || window.y < 0 || window.x + window.width > width || window.y + window.height > height,
+    )
+    .map((window) => `window off the screen: ${window.width}x${window.height} at ${window.x},${window.y}`);
+}
+
+/** Opens an action's card in the actions tab on one of its sections. */
+async function openCard(category, id, tab) {
+  await click(page, "label.actions", ".settings-tab");
+  await click(page, `label.action_category_${category}`, ".actions-tab .sub-tab");
+  const card = `[data-action-id="${id}"]`;
+  await waitFor("the card", () => page.$(card).then((element) => element ?? undefined));
+  if (!(await page.$(`${card}.is-expanded`))) await page.click(`${card} .editor-card__expand`);
+  await click(page, tab, `${card} .editor-card__tabs button`);
+  await page.$eval(`${card} .editor-card__tabs`, (tabs) => tabs.scrollIntoView({ block: "start" }));
+}
+
+// Each section of the editor once, on a card that fills it: the regex editor with its help and its templates,
+// delivery through the clipboard with its clearing, a chain, speech, sound and file output.
+const editorCards = [
+  ["transform", "default_remove_empty_lines", "tab.trigger"],
+  [
+    "transform",
+    "default_remove_empty_lines",
+    "tab.content",
+    async () => {
+      await page.click(`[data-action-id="default_remove_empty_lines"] .regex-editor__help-btn`);
+      await page.$eval(".regex-help", (help) => help.scrollIntoView({ block: "start" }));
+    },
+    "help",
+  ],
+  [
+    "transform",
+    "default_remove_empty_lines",
+    "tab.content",
+    () => click(page, "aw.regex_templates_button", `[data-action-id="default_remove_empty_lines"] button`),
+    "templates",
+  ],
+  ["transform", "default_remove_empty_lines", "tab.overlay"],
+  ["transform", "default_remove_empty_lines", "tab.connections"],
+  ["ai", "default_rewrite_en", "tab.content"],
+  ["ai", "default_rewrite_en", "tab.connections"],
+  ["stt", "stt_paste", "tab.content"],
+  ["stt", "default_tts", "tab.content"],
+  ["stt", "default_tts", "tab.file_output"],
+  ["save", "save_to_file", "tab.file_output"],
+];
+
 const views = [
   ["home", async () => {}],
-  ...["general", "hotkeys", "chat", "promptbar", "logging", "data"].map((subTab) => [
+  ...generalSubTabs.map((subTab) => [
     `settings-${subTab}`,
     async () => {
       await click(page, `label.subtab_${subTab}`, ".sub-tab");
+    },
+  ]),
+  ["settings-actions", () => click(page, "label.actions", ".settings-tab")],
+  ["settings-quick-prompts", () => click(page, "label.quick_prompts", ".settings-tab")],
+  [
+    "settings-appearance-pl",
+    async () => {
+      await click(page, "label.subtab_appearance", ".sub-tab");
+      await click(page, "label.popup_section_pl", ".appearance-tab .sub-tab");
+    },
+  ],
+  ...editorCards.map(([category, id, tab, extra, what = tab.slice(4)]) => [
+    `editor-${id}-${what}`,
+    async () => {
+      await openCard(category, id, tab);
+      await extra?.();
+    },
+  ]),
+  [
+    "editor-quick-prompt",
+    async () => {
+      await click(page, "label.quick_prompts", ".settings-tab");
+      await page.click(".quick-prompts-tab .editor-card__expand");
+      await click(page, "tab.content", ".quick-prompts-tab .editor-card button");
+      await page.$eval(".quick-prompts-tab .editor-card", (card) => card.scrollIntoView({ block: "start" }));
+    },
+  ],
+  ...["define", "summary"].map((step) => [
+    `editor-wizard-${step}`,
+    async () => {
+      await click(page, "label.actions", ".settings-tab");
+      await click(page, "aw.title", ".actions-header button");
+      await click(page, "aw.type_ai_title", ".aw-type-card");
+      await click(page, "aw.ai_template_translate", ".aw-templates button");
+      if (step === "summary") for (let at = 0; at < 6; at += 1) await click(page, "aw.next");
     },
   ]),
   ["settings-connections", () => click(page, "label.connections", ".settings-tab")],
@@ -134,7 +241,7 @@ async function openView(name, show) {
         ),
       );
     await waitFor("the settings", () => page.$(".settings-screen").then((element) => element !== null));
-    if (name.startsWith("settings-") && !name.endsWith("connections") && !name.endsWith("history"))
+    if (generalSubTabs.some((subTab) => name.startsWith(`settings-${subTab}`)))
       await click(page, "label.general", ".settings-tab");
   }
   await show();
@@ -168,7 +275,8 @@ for (const [language, label] of [
       await setLook(scale, language);
       for (const [name, show] of views) {
         await openView(name, show);
-        for (const problem of await problems()) found.push(`${scale} ${name}: ${problem}`);
+        for (const problem of [...(await problems()), ...offScreen()])
+          found.push(`${scale} ${name}: ${problem}`);
         await shoot(`views-${language}-${scale}-${name}`);
       }
     }

@@ -1,5 +1,6 @@
 #include "infrastructure/locale_service/locale_files.h"
 
+#include "base/product.h"
 #include "platform/native.h"
 #include "support/captured_log.h"
 #include "support/checks.h"
@@ -7,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <set>
 
 namespace bw {
@@ -103,11 +105,13 @@ TEST_F(LocaleFilesTest, TheUserTextsAreEnglishWithTheLanguageFileLaidOver) {
 
     home.write("locales/de.json",
                R"({"label.done": "Fertig", "label.save": "", "label.delete": 3, "no.such": "x",
-        "app.copyright": "© {{APP_YEAR_START}}-{{APP_YEAR}}", "_meta.display_name": "Deutsch", "_src": {}})");
+        "app.copyright": "© {{APP_YEAR_START}}-{{APP_YEAR}}", "about.website_label": "www.{site}",
+        "_meta.display_name": "Deutsch", "_src": {}})");
     auto expected = english;
     expected["label.done"] = "Fertig";
     expected["label.save"] = "";
     expected["app.copyright"] = "© 2025-2026";
+    expected["about.website_label"] = fmt::format("www.{}", maker_site());
     EXPECT_EQ(texts("de"), expected);
     EXPECT_EQ(texts("DE"), english);
 }
@@ -166,6 +170,28 @@ TEST_F(LocaleFilesTest, TheLanguagesAreEnglishAndEachFileOfTheFolder) {
                                          {"pt-PT", "Português (Portugal)"},
                                          {"xx", "xx"},
                                          {"yy", "yy"}}));
+}
+
+TEST_F(LocaleFilesTest, EachBuiltInTranslationIsListedUnderItsOwnName) {
+    const auto builtin = builtin_locales();
+    init_locale_files(*files, home.path(), builtin);
+    std::map<std::string, std::string> names;
+    for (const auto& [code, name] : available_languages(home.path())) names[code] = name;
+    EXPECT_EQ(names.size(), builtin.size() + 1);
+    for (const auto& locale : builtin) {
+        const auto own_name = parse_json(locale.json).value().at("_meta.display_name").get<std::string>();
+        EXPECT_EQ(names[locale.code], own_name);
+        EXPECT_NE(own_name, locale.code);
+        // Written in the layout of every other file that the program writes.
+        auto expected = parse_json(locale.json).value();
+        expected["_meta.bundled_hash"] = bundled_hash(locale.json);
+        EXPECT_EQ(home.read(fmt::format("locales/{}.json", locale.code)),
+                  dump_json(with_sorted_keys(expected), JsonStyle::pretty))
+            << locale.code;
+    }
+    CapturedLog second_start;
+    init_locale_files(*files, home.path(), builtin);
+    EXPECT_EQ(second_start.text(), "");
 }
 
 TEST(LocaleName, GivesTheLanguageOfAnyLocaleButEnglish) {

@@ -112,6 +112,14 @@ TEST(MainWindow, ClampMovesTheWindowBackOnItsMonitor) {
     EXPECT_THAT(fixture.shell.actions(), ElementsAre("main: move 570 230"));
 }
 
+TEST(MainWindow, ClampShrinksAWindowLargerThanItsMonitor) {
+    Fixture fixture;
+    fixture.shell.set_monitors({{.area = {0, 0, 1600, 1000}, .scale = 2}});
+    fixture.shell.add_window("main", {300, 100, 1080, 1600});
+    fixture.window().clamp_to_screen(540, 800);
+    EXPECT_THAT(fixture.shell.actions(), ElementsAre("main: size 540 500", "main: move 300 0"));
+}
+
 TEST(TrayMenu, ChoicesBringTheWindowRestartOrQuit) {
     Fixture fixture;
     TrayMenu tray(fixture.shell, fixture.window(), {});

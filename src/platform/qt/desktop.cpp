@@ -457,7 +457,10 @@ void Desktop::State::window_operation(PageWindow& window, Bridge& bridge, int id
         window.activateWindow();
     } else if (operation == QLatin1String("setSize") && args.size() == 2 && args[0].isDouble() &&
                args[1].isDouble()) {
-        const QSize size(qRound(args[0].toDouble()), qRound(args[1].toDouble()));
+        QSize size(qRound(args[0].toDouble()), qRound(args[1].toDouble()));
+        // A page asks for the size its content wants; a window taller or wider than its screen's work
+        // area would put its lower part where nobody can reach it.
+        if (const auto* screen = window.screen()) size = size.boundedTo(screen->availableGeometry().size());
         if (window.minimumSize() == window.maximumSize())
             window.setFixedSize(size);
         else

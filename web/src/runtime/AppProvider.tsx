@@ -8,6 +8,7 @@ import {
   useMemo,
   useReducer,
 } from "react";
+import { applyLanguage } from "./language";
 import type { SettingsPatch, SettingsSchema } from "./records";
 import { refreshData, refreshHistory, startSession, updateSetting } from "./session";
 import { type AppState, initialState, lookup, reduce, type StoreAction } from "./store";
@@ -33,6 +34,9 @@ export function AppProvider({
   const [state, dispatch] = useReducer(reduce, initialState);
 
   useEffect(() => startSession(dispatch, hash).stop, [hash]);
+
+  const language = state.settings?.app.language ?? "en";
+  useEffect(() => applyLanguage(document.documentElement, language), [language]);
 
   const reloadData = useCallback(() => refreshData(dispatch), []);
   const reloadHistory = useCallback(() => refreshHistory(dispatch), []);

@@ -83,7 +83,7 @@ export function ActionCard(props: ActionCardProps) {
       ref={card}
       className={`editor-card${isOpen ? " is-expanded" : ""}${action.enabled ? "" : " is-disabled"}`}
       data-action-id={action.id}
-      data-tour-id={tourId("settings-editor-card")}
+      data-tour-id={tourId("settings-action-card")}
     >
       {/* biome-ignore lint/a11y/noStaticElementInteractions lint/a11y/useKeyWithClickEvents: the expand bar below is the keyboard's way in */}
       <div

@@ -148,4 +148,28 @@ describe("the appearance sub-tab", () => {
     fireEvent.change(slider, { target: { value: "50" } });
     await waitFor(() => expect(patches()).toEqual([{ chat_overlay_opacity_full: 0.5 }]));
   });
+
+  it("takes the next transparency step from the one still on its way, not from the stored value", async () => {
+    const answers: (() => void)[] = [];
+    shell.answer(
+      "patch_settings",
+      ({ patch }: Record<string, unknown>) =>
+        new Promise((resolve) => answers.push(() => resolve({ ...settings, ...(patch as object) }))),
+    );
+    render(
+      <AppProvider hash="">
+        <Tab />
+      </AppProvider>,
+    );
+    const slider = (await screen.findByLabelText("label.popup_transparency")) as HTMLInputElement;
+    fireEvent.change(slider, { target: { value: "5" } });
+    // A key press moves the slider from the value it shows: that must be the step just taken.
+    expect([slider.value, screen.getByText("5%").tagName]).toEqual(["5", "SPAN"]);
+    fireEvent.change(slider, { target: { value: "10" } });
+    await waitFor(() => expect(answers).toHaveLength(2));
+    expect(slider.value).toBe("10");
+    for (const answer of answers) answer();
+    await waitFor(() => expect(patches()).toHaveLength(2));
+    expect(patches()[1]).toMatchObject({ app: { ui_opacity: 0.9 } });
+  });
 });

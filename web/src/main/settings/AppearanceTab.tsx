@@ -74,7 +74,7 @@ export function AppearanceTab({ settings }: { settings: SettingsSchema }) {
           look={look}
           tooltips={!isMain}
           onOpacity={(value) =>
-            void patch(
+            patch(
               lookPatch(
                 settings,
                 section,
@@ -167,11 +167,19 @@ function TransparencyControl({
 }: {
   look: Look;
   tooltips: boolean;
-  onOpacity: (opacity: number) => void;
+  onOpacity: (opacity: number) => Promise<unknown>;
   onMode: (mode: OpacityMode) => void;
 }) {
   const { t } = useApp();
-  const shown = shownTransparency(look);
+  // A step taken while the one before is still on its way starts from that one, not from the stored value.
+  const [pending, setPending] = useState<number | null>(null);
+  const sent = useRef(0);
+  const shown = pending ?? shownTransparency(look);
+  const change = (value: number) => {
+    setPending(value);
+    const mine = ++sent.current;
+    void onOpacity(1 - value / 100).finally(() => mine === sent.current && setPending(null));
+  };
   const modes: { mode: OpacityMode; label: string; tip: string }[] = [
     { mode: "background", label: "label.opacity_mode_bg", tip: "label.opacity_mode_bg_tooltip" },
     { mode: "full", label: "label.opacity_mode_full", tip: "label.opacity_mode_full_tooltip" },
@@ -189,7 +197,7 @@ function TransparencyControl({
           max={transparencyMax(look.mode)}
           step={5}
           value={shown}
-          onChange={(event) => onOpacity(1 - Number(event.target.value) / 100)}
+          onChange={(event) => change(Number(event.target.value))}
         />
         <span className="ty-small appearance-slider__value">{shown}%</span>
       </div>

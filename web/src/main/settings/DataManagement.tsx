@@ -163,7 +163,7 @@ export function DataTab({
               <Button
                 variant="danger"
                 disabled={!canDeleteAllData(draft.typed)}
-                onClick={() => void deleteAllData()}
+                onClick={() => void deleteAllData(dialogs)}
               >
                 {t("label.delete_all_data")}
               </Button>

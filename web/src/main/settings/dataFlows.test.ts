@@ -6,6 +6,7 @@ import {
   autoClearSeconds,
   canDeleteAllData,
   committedDailyLimit,
+  deleteAllData,
   exportData,
   exportFileName,
   importAlertText,
@@ -54,6 +55,14 @@ describe("the data section", () => {
       ["", false],
     ] as const)
       expect(canDeleteAllData(typed)).toBe(allowed);
+  });
+
+  it("tells what a deletion left behind", async () => {
+    shell.refuse("delete_all_user_data", "Some of your data could not be deleted: /home/u/.brindlewharf/x");
+    await deleteAllData(dialogs);
+    expect(dialogs.showAlert).toHaveBeenCalledWith(
+      "Some of your data could not be deleted: /home/u/.brindlewharf/x",
+    );
   });
 
   it("saves an export under the day's name, and shows a failure as it came", async () => {

@@ -66,12 +66,16 @@ export function importData(t: Translate, dialogs: DataDialogs, refreshData: () =
   });
 }
 
-/** The core ends the program once everything is gone, so that nothing in memory is written back. */
-export async function deleteAllData(): Promise<void> {
+/**
+ * The core ends the program once everything is gone, so that nothing in memory is written back. When
+ * something could not be deleted the program runs on, and the user is told what is left.
+ */
+export async function deleteAllData(dialogs: DataDialogs): Promise<void> {
   try {
     await ipc.deleteAllUserData();
   } catch (error) {
     logError("delete_all_user_data", error);
+    dialogs.showAlert(errorText(error));
   }
 }
 
