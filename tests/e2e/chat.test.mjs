@@ -8,7 +8,7 @@ import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { toneWav, writeDocx, writePdf, writePng } from "./chat_files.mjs";
-import { shoot, text } from "./main_window.mjs";
+import { declineSetup, shoot, text } from "./main_window.mjs";
 import { dataDir, Program, pageByHash, programPath, readLog, waitFor, xdotool } from "./program.mjs";
 
 const hostile = (port) =>
@@ -736,13 +736,7 @@ test("the chat hotkey puts an open chat away and brings it back, and Escape puts
 
   // The main window's chat button opens it too, once the first start's question is answered.
   await invoke("hide_chat_overlay");
-  await main.evaluate((label) => {
-    for (const button of document.querySelectorAll(".setup-wizard button"))
-      if (button.textContent.trim() === label) button.click();
-  }, text("wizard.no_thanks"));
-  await waitFor("the main window without the question", () =>
-    main.evaluate(() => !document.querySelector(".setup-wizard")),
-  );
+  await declineSetup(main);
   await main.click('[data-tour-id="chat-button"]');
   await chatShown();
 });
