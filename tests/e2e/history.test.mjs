@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { toneWav } from "./chat_files.mjs";
-import { click, setScale, shoot, text } from "./main_window.mjs";
+import { click, continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 /**
@@ -112,6 +112,7 @@ test("the history lists runs, the steps of a chain and dictations, and copies, s
   await invoke("patch_settings", { patch: { app: { ...settings.app, default_save_folder: saved } } });
 
   await setScale(main, 1.0);
+  await continueInEnglish(main, 5000);
   if (await main.evaluate((wanted) => document.body.textContent.includes(wanted), text("wizard.no_thanks")))
     await click(main, "wizard.no_thanks");
   await main.click(`[aria-label="${text("label.settings")}"]`);

@@ -43,3 +43,27 @@ export async function shoot(name) {
   await sleep(400);
   screenshot(`${shots}/${name}.png`);
 }
+
+/**
+ * Answers the first start's language offer with English, once the wizard shows its first screen. Where the
+ * wizard may not come at all, `timeoutMs` says how long to look for it.
+ */
+export async function continueInEnglish(page, timeoutMs = 20_000) {
+  const first = await waitFor(
+    "the wizard's first screen",
+    () =>
+      page.evaluate(
+        (labels) =>
+          [...document.querySelectorAll(".setup-wizard button")]
+            .map((button) => button.textContent.trim())
+            .find((label) => labels.includes(label)) ?? false,
+        [text("wizard.lang_no"), text("wizard.no_thanks"), text("wizard.yes_setup")],
+      ),
+    timeoutMs,
+  ).catch(() => undefined);
+  if (first !== text("wizard.lang_no")) return;
+  await click(page, "wizard.lang_no");
+  await waitFor("the wizard's welcome", () =>
+    page.evaluate((label) => document.body.textContent.includes(label), text("wizard.no_thanks")),
+  );
+}

@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, shoot, text } from "./main_window.mjs";
+import { click, continueInEnglish, shoot, text } from "./main_window.mjs";
 import { dataDir, ourWindowsOnScreen, Program, waitFor, xdotool } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
@@ -44,6 +44,7 @@ before(async () => {
   await waitFor("the home view", () => page.$(".prompt-zone").then((element) => element !== null), 30_000);
   await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
   await shoot("views-wizard");
+  await continueInEnglish(page);
   await click(page, "wizard.no_thanks");
   await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
   writeFileSync(join(dataDir(), "locales", `${longLanguage}.json`), JSON.stringify(longTexts()));
@@ -108,7 +109,9 @@ const problems = () =>
       const words = element.textContent.trim();
       if (/^[a-z_]+(\.[a-z_0-9]+)+$/.test(words) && prefixes.includes(words.split(".")[0]))
         found.push(`raw key: ${describe(element)}`);
-      if (/\{[a-z_]+\}/.test(words)) found.push(`unfilled placeholder: ${describe(element)}`);
+      // The file output section names the variables of a file name template, braces and all.
+      if (/\{[a-z_]+\}/.test(words) && !element.closest(".file-output"))
+        found.push(`unfilled placeholder: ${describe(element)}`);
       const style = getComputedStyle(element);
       // A text that ends in "…" by design is shortened, not cut.
       const shortened = style.textOverflow === "ellipsis";

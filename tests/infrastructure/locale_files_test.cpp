@@ -182,7 +182,16 @@ TEST_F(LocaleFilesTest, EachBuiltInTranslationIsListedUnderItsOwnName) {
         const auto own_name = parse_json(locale.json).value().at("_meta.display_name").get<std::string>();
         EXPECT_EQ(names[locale.code], own_name);
         EXPECT_NE(own_name, locale.code);
+        // Written in the layout of every other file that the program writes.
+        auto expected = parse_json(locale.json).value();
+        expected["_meta.bundled_hash"] = bundled_hash(locale.json);
+        EXPECT_EQ(home.read(fmt::format("locales/{}.json", locale.code)),
+                  dump_json(with_sorted_keys(expected), JsonStyle::pretty))
+            << locale.code;
     }
+    CapturedLog second_start;
+    init_locale_files(*files, home.path(), builtin);
+    EXPECT_EQ(second_start.text(), "");
 }
 
 TEST(LocaleName, GivesTheLanguageOfAnyLocaleButEnglish) {

@@ -7,10 +7,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace bw {
 namespace {
@@ -65,24 +73,154 @@ Json english_file_content() {
     return content;
 }
 
-bool is_current(const Path& path, std::string_view hash) {
+/// Reads a whole JSON text for one string member of its top-level object, and builds no document: a start
+/// checks every translation file this way, and building them all took longer than the rest of the start.
+class TopLevelString final : public nlohmann::json_sax<Json> {
+public:
+    explicit TopLevelString(std::string_view key) : key_(key) {}
+
+    /// The member's text, when the whole text is one valid object that has the member as a string.
+    std::optional<std::string> take() && {
+        if (!valid_ || !open_.empty()) return std::nullopt;
+        return std::move(found_);
+    }
+
+    bool null() override { return value(); }
+    bool boolean(bool /*value*/) override { return value(); }
+    bool number_integer(number_integer_t /*value*/) override { return value(); }
+    bool number_unsigned(number_unsigned_t /*value*/) override { return value(); }
+    bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return value(); }
+    bool binary(binary_t& /*value*/) override { return false; }
+
+    bool string(string_t& text) override {
+        if (open_.size() == 1 && at_key_) found_ = std::move(text);
+        return value();
+    }
+
+    bool start_object(std::size_t /*size*/) override { return open(true); }
+    bool start_array(std::size_t /*size*/) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override {
+        at_key_ = open_.size() == 1 && name == key_;
+        // A later member of the same name replaces an earlier one, as it does for every other reader.
+        if (at_key_) found_.reset();
+        return true;
+    }
+
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const Json::exception& /*error*/) override {
+        return valid_ = false;
+    }
+
+private:
+    bool open(bool is_object) {
+        if (open_.empty() && !is_object) return valid_ = false;
+        if (open_.size() == max_json_depth) return valid_ = false;
+        open_.push_back(is_object);
+        at_key_ = false;
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    bool value() {
+        at_key_ = false;
+        return !open_.empty() || (valid_ = false);
+    }
+
+    std::string_view key_;
+    std::vector<bool> open_;
+    bool at_key_ = false;
+    bool valid_ = true;
+    std::optional<std::string> found_;
+};
+
+enum class CopyState { missing, outdated, current };
+
+/// A copy is current when it carries the hash of the built-in text. It mostly holds exactly what was written,
+/// which a comparison finds at once; anything else is read whole, so an edited copy keeps its edits.
+CopyState copy_state(const Path& path, std::string_view hash, const Result<std::string>& written_text) {
+    if (!path_exists(path)) return CopyState::missing;
     const auto text = read_text_file(path);
-    if (!text) return false;
-    const auto content = parse_json(*text);
-    return content && string_member(*content, hash_key) == hash;
+    if (!text || text->contains('\0')) return CopyState::outdated;
+    if (written_text && *text == *written_text) return CopyState::current;
+    TopLevelString reader(hash_key);
+    const bool current = Json::sax_parse(*text, &reader) && std::move(reader).take() == hash;
+    return current ? CopyState::current : CopyState::outdated;
 }
 
-void write_translation(Files& files, const Path& path, const BuiltinLocale& locale, const std::string& hash) {
-    auto content = parse_json(locale.json);
+/// Calls `work` with each index below `count`, spread over a few cores, and returns when all calls have; an
+/// exception from a call comes out here. A start unpacks, hashes and reads every translation, which took a
+/// quarter of a second on one core alone.
+void in_parallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+    constexpr unsigned most_threads = 8;
+    std::atomic<std::size_t> next = 0;
+    std::mutex failure_lock;
+    std::exception_ptr failure;
+    const auto worker = [&] {
+        try {
+            for (std::size_t i = next++; i < count; i = next++) work(i);
+        } catch (...) {
+            const std::scoped_lock lock(failure_lock);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    {
+        const auto threads = std::clamp(std::thread::hardware_concurrency(), 1U, most_threads);
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < std::min<std::size_t>(count, threads); ++i) helpers.emplace_back(worker);
+        worker();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+/// The copy of a built-in text kept in the layout that the project's translation files have (the display
+/// name, the texts, then "_src"), made by moving lines: the same text as sorting and serialising its members
+/// with the hash, in a fraction of the time. Nothing for a text in any other layout.
+std::optional<std::string> rearranged_copy(std::string_view builtin, std::string_view hash) {
+    constexpr std::string_view head = "{\n  \"_meta.display_name\": ";
+    constexpr std::string_view sources = "\n  \"_src\": {\n";
+    constexpr std::string_view tail = "\n  }\n}\n";
+    if (!builtin.starts_with(head) || !builtin.ends_with(tail)) return std::nullopt;
+    const auto name_comma = builtin.find(",\n");
+    const auto sources_at = builtin.rfind(sources);
+    if (name_comma == std::string_view::npos || sources_at == std::string_view::npos ||
+        sources_at < name_comma)
+        return std::nullopt;
+    const auto name_end = name_comma + 2;
+    const auto name_line = builtin.substr(2, name_end - 2);
+    const auto source_block =
+        builtin.substr(sources_at + 1, builtin.size() - tail.size() + 4 - sources_at - 1);
+    auto texts = builtin.substr(name_end, sources_at + 1 - name_end);
+    if (!texts.empty()) {
+        if (!texts.ends_with(",\n")) return std::nullopt;
+        texts.remove_suffix(2);
+    }
+    return fmt::format("{{\n  \"{}\": \"{}\",\n{}{}{}{}\n}}", hash_key, hash, name_line, source_block,
+                       texts.empty() ? "" : ",\n", texts);
+}
+
+/// What the copy of a built-in text holds: its members and the hash, in ascending byte order.
+Result<std::string> copy_text(std::string_view builtin, std::string_view hash) {
+    if (auto rearranged = rearranged_copy(builtin, hash)) return *std::move(rearranged);
+    auto content = parse_json(builtin);
     if (content && !content->is_object()) content = fail("not a JSON object");
-    if (!content)
-        return log::warn("[locale] Failed to write bundled {}.json: {}", locale.code, content.error());
+    if (!content) return fail(content.error());
     (*content)[hash_key] = hash;
-    if (auto written =
-            write_file_atomic(files, path, dump_json(with_sorted_keys(*content), JsonStyle::pretty));
-        !written)
-        return log::warn("[locale] Failed to write bundled {}.json: {}", locale.code, written.error());
-    log::info("[locale] Wrote bundled locale: {}.json", locale.code);
+    return dump_json(with_sorted_keys(*content), JsonStyle::pretty);
+}
+
+void write_translation(Files& files, const Path& path, std::string_view code,
+                       const Result<std::string>& text) {
+    if (!text) return log::warn("[locale] Failed to write bundled {}.json: {}", code, text.error());
+    if (auto written = write_file_atomic(files, path, *text); !written)
+        return log::warn("[locale] Failed to write bundled {}.json: {}", code, written.error());
+    log::info("[locale] Wrote bundled locale: {}.json", code);
 }
 
 /// A language setting names a file of the folder, and nothing beside or below it.
@@ -127,13 +265,16 @@ std::string filled(std::string_view text) {
 }  // namespace
 
 std::vector<BuiltinLocale> builtin_locales() {
-    std::vector<BuiltinLocale> locales;
-    for (const auto& file : embedded_resources()) {
-        if (!file.path.starts_with(translations_folder) || !file.path.ends_with(".json")) continue;
-        auto code = file.path.substr(translations_folder.size());
+    std::vector<const EmbeddedFile*> files;
+    for (const auto& file : embedded_resources())
+        if (file.path.starts_with(translations_folder) && file.path.ends_with(".json"))
+            files.push_back(&file);
+    std::vector<BuiltinLocale> locales(files.size());
+    in_parallel(files.size(), [&](std::size_t i) {
+        auto code = files[i]->path.substr(translations_folder.size());
         code.remove_suffix(std::string_view(".json").size());
-        locales.push_back({std::string(code), read_resource(file.path)});
-    }
+        locales[i] = {std::string(code), files[i]->unpack().value()};
+    });
     return locales;
 }
 
@@ -153,14 +294,27 @@ void init_locale_files(Files& files, const Path& data_dir, const std::vector<Bui
         !written)
         log::warn("[locale] Failed to write en.json: {}", written.error());
 
-    for (const auto& locale : translations) {
-        const auto hash = bundled_hash(locale.json);
-        const Path path = folder / to_path(fmt::format("{}.json", locale.code));
-        if (path_exists(path)) {
-            if (is_current(path, hash)) continue;
-            log::info("[locale] Bundled {}.json updated — overwriting local copy", locale.code);
-        }
-        write_translation(files, path, locale, hash);
+    const auto path_of = [&](const BuiltinLocale& locale) {
+        return folder / to_path(fmt::format("{}.json", locale.code));
+    };
+    struct Check {
+        std::string hash;
+        Result<std::string> text = fail("not made");
+        CopyState copy = CopyState::missing;
+    };
+    std::vector<Check> checks(translations.size());
+    in_parallel(translations.size(), [&](std::size_t i) {
+        auto& check = checks[i];
+        check.hash = bundled_hash(translations[i].json);
+        check.text = copy_text(translations[i].json, check.hash);
+        check.copy = copy_state(path_of(translations[i]), check.hash, check.text);
+    });
+
+    for (std::size_t i = 0; i < translations.size(); ++i) {
+        if (checks[i].copy == CopyState::current) continue;
+        if (checks[i].copy == CopyState::outdated)
+            log::info("[locale] Bundled {}.json updated — overwriting local copy", translations[i].code);
+        write_translation(files, path_of(translations[i]), translations[i].code, checks[i].text);
     }
 }
 

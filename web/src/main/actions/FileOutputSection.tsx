@@ -114,7 +114,7 @@ export function FileOutputSection({ action, edit }: { action: ActionDefinition; 
     audio && void edit({ audio_gen_config: { ...audio, ...change } });
 
   return (
-    <div className="editor-section">
+    <div className="editor-section file-output">
       <div className="editor-row editor-row--wide">
         <FormField label={t("label.filename_template")} labelVariant="small" layout="vertical" gap={4}>
           <div className="file-template">
