@@ -131,7 +131,10 @@ test("when the renderers are killed the core runs on and the pages come back", a
   );
   assert.ok(isAlive(program.child.pid), "the core never stopped");
   await waitFor("the main window", () => visible(again));
-  await waitFor("its content", () => again.evaluate(() => document.body.innerText.trim().length > 0));
+  await waitFor("its content", () =>
+    // biome-ignore lint/performance/useDomNodeTextContent: what is drawn counts here, not what the tree holds
+    again.evaluate(() => document.body.innerText.trim().length > 0),
+  );
   await sleep(1000);
   if (shots) screenshot(`${shots}/after-renderer-end.png`);
 });
