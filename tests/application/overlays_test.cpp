@@ -227,6 +227,24 @@ TEST_F(OverlaysTest, AHiddenCountdownStopsWithoutDismissing) {
     EXPECT_EQ(calls.all(), (std::vector<std::string>{"drop paste true", "activate 42"}));
 }
 
+TEST_F(OverlaysTest, APasteThatComesWhileAPageIsSlowToShowKeepsTheOverlayAway) {
+    // The trigger is armed while the page still takes its time; it pastes and hides before the answer.
+    Overlays slow{shell, tasks, clock, {.first_answer = 5s}};
+    shell.set_pages_answer(false);
+    std::jthread trigger([&] {
+        eventually([&] { return shell.listener_count() > 0; });
+        slow.hide_paste_trigger();
+        shell.page_emits("overlay-ready", R"({"label":"paste-trigger-overlay"})");
+    });
+    ASSERT_TRUE(slow.show_paste_trigger("Press Enter to paste", 3));
+    trigger.join();
+    EXPECT_FALSE(shell.window("paste-trigger-overlay").visible);
+    // No countdown runs on for it, to dismiss a later paste or drop it.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(shell.emitted("paste-trigger-overlay:paste-trigger-countdown").empty());
+    EXPECT_TRUE(shell.emitted("paste-trigger-overlay:paste-trigger-dismiss").empty());
+}
+
 TEST_F(OverlaysTest, ARefusedWindowIsTheShowsError) {
     shell.set_refuse_windows(true);
     const auto shown = overlays.show_result({.text = "x"});
