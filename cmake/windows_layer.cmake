@@ -22,7 +22,7 @@ target_link_libraries(platform PUBLIC base)
 
 file(GLOB windows_sources CONFIGURE_DEPENDS ${src}/platform/windows/*.cpp)
 add_library(platform_native STATIC ${windows_sources})
-target_link_libraries(platform_native PUBLIC platform PUBLIC advapi32 shell32 ole32 user32 gdi32 ws2_32 comctl32 dxgi)
+target_link_libraries(platform_native PUBLIC platform PUBLIC advapi32 shell32 ole32 user32 gdi32 ws2_32 comctl32 dxgi dwmapi)
 
 # The program's icon and manifest, compiled so that a fault in them shows here.
 enable_language(RC)

@@ -188,6 +188,10 @@ void expire_pending_paste(AppState& state, std::uint64_t generation) {
 Result<> paste_pending(AppState& state, const PendingPaste& pending) {
     Delivery delivery(state.clipboard, state.platform, state.tasks);
     auto& clock = *state.platform.clock;
+    // What the user copied while the result waited is newer than the backup, and is what goes back.
+    std::optional<ClipboardBackup> copied_meanwhile;
+    if (pending.restore_clipboard && state.clipboard->read_text() != pending.result_text)
+        copied_meanwhile = state.clipboard->backup();
     TRY(state.clipboard->write_text(pending.result_text));
     clock.sleep(delivery_wait::before_paste);
     TRY(delivery.send_paste());
@@ -197,6 +201,7 @@ Result<> paste_pending(AppState& state, const PendingPaste& pending) {
     }
     if (pending.restore_clipboard) {
         clock.sleep(delivery_wait::before_restore);
+        if (copied_meanwhile) return state.clipboard->restore(*copied_meanwhile);
         if (pending.backup) return state.clipboard->restore(*pending.backup);
         if (pending.backup_text) return state.clipboard->write_text(*pending.backup_text);
     } else if (pending.auto_clear_secs != 0) {

@@ -104,29 +104,35 @@ TEST(HotkeyRun, AChainFeedsEachStepThePreviousResultAndPastesTheLast) {
     EXPECT_EQ(history[1].output_full, "a-b");
 }
 
-TEST(HotkeyRun, APasteTriggerPastesTheResultAndNotWhatWasCopiedMeanwhile) {
+TEST(HotkeyRun, APasteTriggerPastesTheResultAndPutsBackTheUsersLatestCopy) {
     RunDesk desk;
     const ClipboardImage picture{.width = 1, .height = 1, .rgba = std::string("\x01\x02\x03\xff", 4)};
     desk.app.clipboard->copy_by_user({.image = picture});
-    auto action = ai_action("a1", ExecutionMode::paste, false);
-    action.prompt_text.reset();
-    action.mode = ActionMode::static_text_paste;
-    action.prompt_text = "Kind regards";
-    action.paste_trigger_mode = PasteTriggerMode::wait_for_enter;
-    desk.add(action);
+    desk.add({.id = "a1",
+              .mode = ActionMode::static_text_paste,
+              .hotkey_execution_mode = ExecutionMode::paste,
+              .paste_trigger_mode = PasteTriggerMode::wait_for_enter,
+              .prompt_text = "Kind regards"});
+
+    // The picture that was there before the run comes back.
     desk.press("a1");
     EXPECT_TRUE(desk.pasted.copy().empty());
     EXPECT_EQ(desk.overlays->shown().back(), "paste trigger: Press Enter to paste (30s)");
-
-    desk.app.clipboard->copy_by_user({.text = "copied meanwhile"});
     desk.press(std::string(trigger_id::paste_trigger));
     EXPECT_EQ(desk.pasted.copy(), std::vector<std::string>{"Kind regards"});
     EXPECT_EQ(desk.app.clipboard->content().image, picture);
+
+    // A copy made while the result waited is not what is pasted, and is what comes back.
+    desk.press("a1");
+    desk.app.clipboard->copy_by_user({.text = "copied meanwhile"});
+    desk.press(std::string(trigger_id::paste_trigger));
+    EXPECT_EQ(desk.pasted.copy(), (std::vector<std::string>{"Kind regards", "Kind regards"}));
+    EXPECT_EQ(desk.app.clipboard->text(), "copied meanwhile");
     EXPECT_FALSE(desk.app.state().pending_paste->take());
 
     // A second Enter has nothing left to paste.
     desk.press(std::string(trigger_id::paste_trigger));
-    EXPECT_EQ(desk.pasted.copy().size(), 1u);
+    EXPECT_EQ(desk.pasted.copy().size(), 2u);
 }
 
 TEST(HotkeyRun, AWaitingResultThatExpiresIsGoneAndLeavesTheClipboard) {
@@ -240,6 +246,13 @@ TEST(TriggerRouter, RepastesTheLastResultAndCancelsAWaitingOneWithoutKeys) {
     EXPECT_EQ(desk.keys->sent().size(), keys_before);
     EXPECT_EQ(desk.app.clipboard->content().html, "<b>mine</b>");
     EXPECT_FALSE(desk.app.state().pending_paste->take());
+
+    // A copy made while the result waited is not undone by cancelling it.
+    desk.press("w");
+    desk.app.clipboard->copy_by_user({.text = "copied meanwhile"});
+    desk.press(std::string(trigger_id::paste_trigger_cancel));
+    EXPECT_EQ(desk.app.clipboard->text(), "copied meanwhile");
+    EXPECT_EQ(desk.keys->sent().size(), keys_before);
 }
 
 TEST(TriggerRouter, TheMainTriggerBringsBackAHiddenWindowAndPutsAShownOneAwayByTheWindowMode) {

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, setScale, shoot, text } from "./main_window.mjs";
+import { click, continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 let program;
@@ -38,6 +38,7 @@ before(async () => {
     () => page.$(".setup-wizard").then((found) => found ?? undefined),
     30_000,
   );
+  await continueInEnglish(page);
   await click(page, "wizard.no_thanks");
   await setScale(page, 1.0);
   await page.click(`[aria-label="${text("label.settings")}"]`);

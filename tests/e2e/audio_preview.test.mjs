@@ -7,7 +7,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { shoot, text } from "./main_window.mjs";
+import { continueInEnglish, shoot, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 /** One second of raw 16-bit PCM at 16 kHz: a tone whose pitch tells the takes apart. */
@@ -83,6 +83,7 @@ before(async () => {
     },
   });
   // A first start may still show the setup wizard.
+  await continueInEnglish(main, 5000);
   await main.evaluate((label) => {
     for (const button of document.querySelectorAll(".setup-wizard button"))
       if (button.textContent.trim() === label) button.click();

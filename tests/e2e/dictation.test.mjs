@@ -8,8 +8,9 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { setScale, shoot, text } from "./main_window.mjs";
-import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
+import { clipboardText } from "./hotkey_desk.mjs";
+import { continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
+import { openInEditor, Program, pageByHash, readLog, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 const transcript = "hello from the microphone";
 const toneHz = 440;
@@ -107,7 +108,7 @@ async function startWith(microphone) {
   await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
   // A first start offers the setup wizard; these tests set up their connection themselves.
-  await sleep(1000);
+  await continueInEnglish(main, 5000);
   await main.evaluate((label) => {
     for (const button of document.querySelectorAll(".setup-wizard button"))
       if (button.textContent.trim() === label) button.click();
@@ -138,14 +139,7 @@ async function connectSpeechService() {
   });
 }
 
-async function overlayPage() {
-  return waitFor("the recording overlay's page", async () => {
-    for (const target of program.browser.targets())
-      if (target.type() === "page" && new URL(target.url()).hash === "#recording-overlay")
-        return target.page();
-    return undefined;
-  });
-}
+const overlayPage = () => pageByHash(program, "#recording-overlay");
 
 async function editorWith(name, content) {
   const file = join(process.env.HOME, name);
@@ -171,7 +165,7 @@ afterEach(async () => {
 
 after(() => server.close());
 
-test("the hotkey records the microphone with moving levels and pastes its transcript into the editor", async () => {
+test("the hotkey records the microphone with moving levels, and finishing pastes its transcript into the editor", async () => {
   await startWith(files.tone);
   await connectSpeechService();
   await main.evaluate(() => window.shell.window.hide());
@@ -193,7 +187,8 @@ test("the hotkey records the microphone with moving levels and pastes its transc
   assert.ok(Math.max(...levels) > 0.05, `levels stayed flat: ${Math.max(...levels)}`);
   assert.ok(new Set(levels.map((level) => level.toFixed(3))).size > 5, "levels did not move");
 
-  xdotool("key", "ctrl+shift+alt+s");
+  // Finished from the overlay's own button, which leaves the keyboard with the editor.
+  await overlay.click(".recording-btn.finish");
   const saved = await waitFor("the transcript in the editor", async () => {
     const content = await saveEditor(editor);
     return content.includes(transcript) && content;
@@ -238,11 +233,14 @@ test("Escape drops a recording and nothing reaches the service or the editor", a
 test("a silent microphone delivers nothing and says the microphone may not hear", async () => {
   await startWith(files.silence);
   await connectSpeechService();
+  const overlay = await overlayPage();
   const editor = await editorWith("silence.txt", "untouched");
   const before = uploads.length;
 
   xdotool("key", "ctrl+shift+alt+s");
-  await sleep(2000);
+  // The second press stops only a recording that runs; one still opening the microphone ignores it.
+  await waitFor("the overlay to show", () => overlay.evaluate(() => document.visibilityState === "visible"));
+  await sleep(1500);
   xdotool("key", "ctrl+shift+alt+s");
   const toast = await waitFor("the warning", () =>
     main.evaluate(() => document.querySelector(".action-toast")?.textContent),
@@ -295,15 +293,81 @@ test("the prompt bar's microphone replaces the typed prompt with the transcript"
   }
 });
 
-test("a recording of 24 MiB reaches the core in under two seconds", async () => {
+test("a speech card records in place of its buttons and copies the transcript", async () => {
   await startWith(files.tone);
   await connectSpeechService();
+  await main.evaluate(() => window.shell.window.show());
+  const { name } = (await invoke("get_actions")).find((action) => action.id === "stt_paste");
+  const card = (label) =>
+    main.evaluate(
+      (name, label) => {
+        const card = [...document.querySelectorAll(".action-card")].find(
+          (element) => element.querySelector(".action-card__name")?.textContent === name,
+        );
+        const button = card?.querySelector(`button[aria-label="${label}"]`);
+        button?.click();
+        return Boolean(button);
+      },
+      name,
+      text(label),
+    );
   const before = uploads.length;
-  const sent = await main.evaluate(async () => {
+  await waitFor("the card's copy button", () => card("tooltip.execute_clipboard"));
+  await waitFor("the card's recording controls", () => card("tooltip.mic_pause"));
+  await waitFor("the card to resume", () => card("tooltip.mic_resume"));
+  await sleep(1500);
+  await shoot("dictation-card");
+  // The prompt bar keeps its own microphone out of a card's recording.
+  assert.equal(
+    await main.evaluate(
+      (label) => !!document.querySelector(`.prompt-input-bar button[aria-label="${label}"]`),
+      text("tooltip.mic_stop"),
+    ),
+    false,
+  );
+  await card("tooltip.mic_stop");
+  await waitFor("the transcript on the clipboard", () => clipboardText() === transcript);
+  assert.equal(uploads.length, before + 1);
+});
+
+test("the chat overlay's microphone fills its input with the transcript", async () => {
+  await startWith(files.tone);
+  await connectSpeechService();
+  // The hidden main window records for the chat.
+  await main.evaluate(() => window.shell.window.hide());
+  const before = uploads.length;
+  await invoke("show_chat_overlay", {
+    conversationId: null,
+    autoMessage: null,
+    durationSecs: null,
+    resultChatMode: null,
+    sizingText: null,
+  });
+  const chat = await pageByHash(program, "#chat-overlay");
+  const voice = (state) =>
+    chat.evaluate((state) => document.querySelector(".chat-voice")?.classList.contains(state), state);
+  await waitFor("the microphone button", () => voice("idle"));
+  await chat.evaluate(() => document.querySelector(".chat-voice").click());
+  await waitFor("the chat recording", () => voice("recording"));
+  await sleep(1500);
+  await shoot("dictation-chat");
+  await chat.evaluate(() => document.querySelector(".chat-voice").click());
+  const typed = await waitFor("the transcript in the chat", () =>
+    chat.evaluate(() => document.querySelector(".chat-controls textarea")?.value || undefined),
+  );
+  assert.equal(typed.trim(), transcript);
+  assert.equal(uploads.length, before + 1);
+  const format = readWav(uploads.at(-1).wav);
+  assert.deepEqual([format.channels, format.rate, format.bits], [1, 16000, 16]);
+});
+
+test("a recording of 24 MiB reaches the core in under two seconds", async () => {
+  await startWith(files.tone);
+  const { elapsed, error } = await main.evaluate(async () => {
     const wav = new Uint8Array(24 * 1024 * 1024);
     for (let i = 44; i < wav.length; i++) wav[i] = (i * 37) & 0xff;
     wav.set(new TextEncoder().encode("RIFF"), 0);
-    const started = Date.now();
+    const started = performance.now();
     // Packed as the command client packs it: Base64 written straight into bytes.
     const digits = new TextEncoder().encode(
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
@@ -318,23 +382,26 @@ test("a recording of 24 MiB reaches the core in under two seconds", async () => 
       out[o++] = digits[(n >> 6) & 63];
       out[o++] = digits[n & 63];
     }
-    const answer = window.shell.invoke("transcribe_audio", {
-      audioData: new TextDecoder().decode(out),
-      target: "text",
-      language: "",
-      outputLanguage: "",
-      actionId: null,
-      fromHotkey: false,
-      sttConnectionId: null,
-      isPromptbar: true,
-    });
-    await answer.catch(() => {});
-    return started;
+    // A connection that does not exist: the core answers as soon as it holds the bytes, without a service.
+    const error = await window.shell
+      .invoke("transcribe_audio", {
+        audioData: new TextDecoder().decode(out),
+        target: "text",
+        language: "",
+        outputLanguage: "",
+        actionId: null,
+        fromHotkey: false,
+        sttConnectionId: "absent",
+        isPromptbar: true,
+      })
+      .then(
+        () => "",
+        (reason) => String(reason),
+      );
+    return { elapsed: (performance.now() - started) / 1000, error };
   });
-  await waitFor("the upload", () => uploads.length > before);
-  const upload = uploads.at(-1);
-  const seconds = (upload.arrived - sent) / 1000;
-  console.log(`24 MiB from the page to the service: ${seconds.toFixed(2)} s`);
-  assert.equal(upload.wav.length, 24 * 1024 * 1024);
-  assert.ok(seconds < 2, `took ${seconds} s`);
+  console.log(`24 MiB from the page to the core: ${elapsed.toFixed(2)} s`);
+  assert.match(error, /not found/);
+  assert.match(readLog(), /received audio: 25165824 bytes/);
+  assert.ok(elapsed < 2, `took ${elapsed} s`);
 });

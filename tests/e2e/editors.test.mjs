@@ -9,7 +9,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, setScale, shoot, text } from "./main_window.mjs";
+import { click, continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
 import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 const suggestion = { pattern: "(\\d{3})-(\\d{4})", replacement: "$1 $2" };
@@ -87,6 +87,7 @@ before(async () => {
     () => page.$(".setup-wizard").then((found) => found ?? undefined),
     30_000,
   );
+  await continueInEnglish(page);
   await click(page, "wizard.no_thanks");
   await waitFor("the home view", () => page.$(".prompt-zone").then((found) => found ?? undefined));
   await invoke("create_connection", {

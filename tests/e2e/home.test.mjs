@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
+import { continueInEnglish } from "./main_window.mjs";
 import { Program, screenshot, waitFor } from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
@@ -68,6 +69,7 @@ before(async () => {
   });
   // A first start offers the setup wizard; this test makes its connection by itself.
   await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
+  await continueInEnglish(page);
   await page.evaluate(() => {
     const buttons = [...document.querySelectorAll(".setup-wizard button")];
     buttons.find((button) => button.textContent.trim() === "No thanks, not now")?.click();

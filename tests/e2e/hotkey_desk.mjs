@@ -7,7 +7,7 @@ import { writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
-import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
+import { openInEditor, Program, pageByHash, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 /** The part of the message that is the user's text: after the instruction, when there is one. */
 function userText(messages) {
@@ -133,7 +133,19 @@ export async function startDesk() {
       });
       owner.stdin.end(data);
       owners.push(owner);
-      await waitFor(`${target} on the clipboard`, () => clipboardTargets().includes(target));
+      // Our program may offer the same form; only the content tells that xclip has taken over.
+      const bytes = Buffer.from(data);
+      await waitFor(`${target} on the clipboard`, () => clipboardAs(target)?.equals(bytes));
+    },
+
+    /** Where the overlay of the page `hash` ("#result-overlay") stands, or undefined while it is away. */
+    async overlayAt(hash) {
+      const page = await pageByHash(program, hash);
+      return page.evaluate(() =>
+        document.visibilityState === "visible" && window.screenX > -5000
+          ? { x: window.screenX, y: window.screenY, width: window.outerWidth, height: window.outerHeight }
+          : undefined,
+      );
     },
 
     async stop() {

@@ -15,7 +15,7 @@ import {
   savedWhen,
   startDesk,
 } from "./hotkey_desk.mjs";
-import { ourWindowsOnScreen, screenshot, waitFor, xdotool } from "./program.mjs";
+import { ourWindowsOnScreen, pageByHash, screenshot, waitFor, xdotool } from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
 
@@ -176,11 +176,7 @@ test("the result overlay shows the answer in place, and the editor keeps the key
   const overlay = await waitFor("the result overlay on screen", () =>
     ourWindowsOnScreen().find((window) => !before.includes(window.id)),
   );
-  const page = await waitFor("the result overlay's page", async () => {
-    for (const target of desk.program.browser.targets())
-      if (target.type() === "page" && new URL(target.url()).hash === "#result-overlay") return target.page();
-    return undefined;
-  });
+  const page = await pageByHash(desk.program, "#result-overlay");
   await waitFor("the answer in the result overlay", () =>
     page.evaluate(() => document.body.textContent.includes("SHOW ME")),
   );
@@ -216,13 +212,16 @@ test("a failing service shows its error and pastes nothing", async () => {
   const editor = await desk.editorWith("failing.txt", "keep me");
   press("ctrl+shift+alt+r");
   const error = await Promise.race([errors, sleep(15_000).then(() => undefined)]);
-  if (shots) {
-    await sleep(1000);
-    screenshot(`${shots}/service-error.png`);
-  }
   desk.service.failing = false;
   assert.ok(error, "no action-error event");
   assert.match(JSON.stringify(error), /overloaded|500/);
+  // The service's own words stand in an overlay on the screen.
+  const page = await pageByHash(desk.program, "#result-overlay");
+  await waitFor("the error in the result overlay", async () => {
+    const shown = await desk.overlayAt("#result-overlay");
+    return shown && (await page.evaluate(() => document.body.textContent.includes("model overloaded")));
+  });
+  if (shots) screenshot(`${shots}/service-error.png`);
   assert.equal(await saved(editor), "keep me");
   editor.child.kill();
 });

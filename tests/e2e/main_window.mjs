@@ -28,6 +28,24 @@ export async function click(page, key, selector = "button") {
   );
 }
 
+/**
+ * Answers a first start's questions, if it asks them: English, and no AI set-up now. The language comes
+ * first once the page knows that there are others, which may be before or after the question shows.
+ */
+export async function declineSetup(page) {
+  await waitFor("the first start's questions answered", () =>
+    page.evaluate(
+      (answers) => {
+        if (!document.querySelector(".setup-wizard")) return true;
+        const buttons = [...document.querySelectorAll(".setup-wizard button")];
+        for (const answer of answers) buttons.find((button) => button.textContent.trim() === answer)?.click();
+        return false;
+      },
+      [text("wizard.lang_no"), text("wizard.no_thanks")],
+    ),
+  );
+}
+
 export async function setScale(page, scale) {
   await page.evaluate(async (scale) => {
     const settings = await window.shell.invoke("get_settings");
@@ -42,4 +60,28 @@ export async function shoot(name) {
   if (!shots) return;
   await sleep(400);
   screenshot(`${shots}/${name}.png`);
+}
+
+/**
+ * Answers the first start's language offer with English, once the wizard shows its first screen. Where the
+ * wizard may not come at all, `timeoutMs` says how long to look for it.
+ */
+export async function continueInEnglish(page, timeoutMs = 20_000) {
+  const first = await waitFor(
+    "the wizard's first screen",
+    () =>
+      page.evaluate(
+        (labels) =>
+          [...document.querySelectorAll(".setup-wizard button")]
+            .map((button) => button.textContent.trim())
+            .find((label) => labels.includes(label)) ?? false,
+        [text("wizard.lang_no"), text("wizard.no_thanks"), text("wizard.yes_setup")],
+      ),
+    timeoutMs,
+  ).catch(() => undefined);
+  if (first !== text("wizard.lang_no")) return;
+  await click(page, "wizard.lang_no");
+  await waitFor("the wizard's welcome", () =>
+    page.evaluate((label) => document.body.textContent.includes(label), text("wizard.no_thanks")),
+  );
 }

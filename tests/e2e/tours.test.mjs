@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, shoot, text } from "./main_window.mjs";
+import { click, continueInEnglish, shoot, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 // What each tour points at, step by step; none for a card in the middle.
@@ -77,6 +77,7 @@ before(async () => {
   await start();
   // A first start offers the setup wizard; the tours do not need a connection.
   await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
+  await continueInEnglish(page);
   await click(page, "wizard.no_thanks");
   await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
   // A connection that writes and transcribes, so that the home view shows runnable cards of both kinds.

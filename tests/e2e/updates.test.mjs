@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, shoot, text } from "./main_window.mjs";
+import { click, continueInEnglish, shoot, text } from "./main_window.mjs";
 import { dataDir, Program, waitFor } from "./program.mjs";
 
 const root = new URL("../../", import.meta.url).pathname;
@@ -181,7 +181,10 @@ async function start() {
     () => page.$(".setup-wizard").then((found) => found ?? false),
     5000,
   ).catch(() => null);
-  if (wizard) await click(page, "wizard.no_thanks");
+  if (wizard) {
+    await continueInEnglish(page);
+    await click(page, "wizard.no_thanks");
+  }
 }
 
 const prompt = () =>

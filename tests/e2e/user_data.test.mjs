@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
-import { click } from "./main_window.mjs";
+import { click, continueInEnglish } from "./main_window.mjs";
 import { dataDir, Program, waitFor } from "./program.mjs";
 
 const secret = "sk-delete-me-0123456789";
@@ -36,6 +36,7 @@ test("delete all data leaves nothing of ours, touches nothing else, and ends the
     () => page.$(".setup-wizard").then((element) => element ?? undefined),
     30_000,
   );
+  await continueInEnglish(page);
   await click(page, "wizard.no_thanks");
   await page.evaluate(async (secret) => {
     const id = "11111111-2222-3333-4444-555555555555";

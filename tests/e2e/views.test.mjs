@@ -6,7 +6,7 @@ import { spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, setScale, shoot, text } from "./main_window.mjs";
+import { click, continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
 import { Program, readLog, waitFor, xdotool } from "./program.mjs";
 
 const goodKey = "sk-loopback-good";
@@ -135,6 +135,7 @@ test("first start: the wizard, a refused key, a retry and one working connection
   const { page } = first;
   await waitFor("the wizard", () => page.$(".setup-wizard").then((e) => e ?? undefined));
   await setScale(page, 1.0);
+  await continueInEnglish(page);
   await shoot("wizard-welcome-1.0");
   await click(page, "wizard.yes_setup");
   // The local speech model is offered first; this user takes a cloud service.

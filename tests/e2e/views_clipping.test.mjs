@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, shoot, text } from "./main_window.mjs";
+import { click, continueInEnglish, shoot, text } from "./main_window.mjs";
 import { dataDir, ourWindowsOnScreen, Program, waitFor, xdotool } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
@@ -44,6 +44,7 @@ before(async () => {
   await waitFor("the home view", () => page.$(".prompt-zone").then((element) => element !== null), 30_000);
   await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
   await shoot("views-wizard");
+  await continueInEnglish(page);
   await click(page, "wizard.no_thanks");
   await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
   writeFileSync(join(dataDir(), "locales", `${longLanguage}.json`), JSON.stringify(longTexts()));

@@ -1,6 +1,5 @@
 #include "platform/processes.h"
 
-#include "base/tasks.h"
 #include "platform/native.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
@@ -10,7 +9,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <future>
 
 namespace bw {
 namespace {
@@ -34,23 +32,10 @@ TEST(Processes, AHiddenRunAnswersAllTheChildWroteInOrder) {
     ::close(inheritable);
 }
 
-TEST(Processes, ArgumentsReachTheChildWholeAndUninterpreted) {
-    const auto processes = native::make_processes();
-    EXPECT_EQ(processes->run_hidden("printf", {"[%s]", "two words", "$HOME", "a;b"}).value(),
-              "[two words][$HOME][a;b]");
-    EXPECT_THAT(error_of(processes->run_hidden("no-such-program-here", {})),
+// Arguments and stopping are in the contract tests, which the Windows side runs too.
+TEST(Processes, AProgramThatIsNowhereIsAnError) {
+    EXPECT_THAT(error_of(native::make_processes()->run_hidden("no-such-program-here", {})),
                 testing::StartsWith("Could not start 'no-such-program-here': No such file or directory"));
-}
-
-TEST(Processes, AHiddenRunEndsWhenItsTaskIsStopped) {
-    Tasks tasks;
-    std::promise<Result<std::string>> answer;
-    tasks.spawn("hang", [&] { answer.set_value(native::make_processes()->run_hidden("sleep", {"600"})); });
-    std::this_thread::sleep_for(50ms);
-    const auto asked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(tasks.stop(30s));
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
-    EXPECT_EQ(error_of(answer.get_future().get()), "'sleep' was stopped");
 }
 
 /// Children of this process that have not been waited for, zombies included.

@@ -1,35 +1,22 @@
 // What the Linux and the Windows side both promise of child programs.
 #include "platform/child_processes.h"
-#include "platform/folders.h"
 #include "platform/native.h"
+#include "platform_contract/programs.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
 namespace bw {
 namespace {
 
-struct Command {
-    Path program;
-    std::vector<std::string> arguments;
-};
+using contract::long_running;
 
 #ifdef _WIN32
-/// The test program itself plays the child.
-Path this_program() {
-    return native::make_folders()->find(KnownFolder::program).value() / "platform_windows_tests.exe";
-}
-Command long_running() {
-    return {this_program(), {"--hang"}};
-}
-Command quick() {
-    return {this_program(), {"--echo-arguments"}};
+contract::Command quick() {
+    return contract::echo();
 }
 const Path missing = "C:\\nonexistent\\whisper-server.exe";
 #else
-Command long_running() {
-    return {"/bin/sleep", {"600"}};
-}
-Command quick() {
+contract::Command quick() {
     return {"/bin/sh", {"-c", "exit 3"}};
 }
 const Path missing = "/nonexistent/whisper-server";

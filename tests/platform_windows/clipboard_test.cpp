@@ -1,10 +1,10 @@
 #include "platform/clipboard.h"
 
 #include "platform/child_processes.h"
-#include "platform/folders.h"
 #include "platform/native.h"
 #include "platform/windows/win32.h"
 #include "platform_contract/clipboard_contract.h"
+#include "platform_contract/programs.h"
 
 namespace bw {
 namespace {
@@ -45,9 +45,8 @@ TEST(WindowsClipboard, OtherProgramsSeeCrLfLinesAndAPictureInEveryBitmapFormat) 
 TEST(WindowsClipboard, AClipboardThatAnotherProgramKeepsOpenFailsTheWriteAfterAShortWait) {
     const auto clipboard = native::make_clipboard();
     ASSERT_OK(clipboard->write_text("before"));
-    const auto program =
-        native::make_folders()->find(KnownFolder::program).value() / "platform_windows_tests.exe";
-    const auto holder = native::make_child_processes()->start(program, {"--hold-clipboard"}).value();
+    const auto holder =
+        native::make_child_processes()->start(contract::test_program(), {"--hold-clipboard"}).value();
     ASSERT_TRUE(eventually([] {
         if (!::OpenClipboard(nullptr)) return true;
         ::CloseClipboard();

@@ -5,6 +5,7 @@
 #include "platform/keystrokes.h"
 #include "platform/native.h"
 #include "platform/windows/win32.h"
+#include "platform_windows/user_input.h"
 #include "support/checks.h"
 
 #include <atomic>
@@ -13,20 +14,6 @@
 
 namespace bw {
 namespace {
-
-void user_key(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    ::SendInput(1, &input, sizeof input);
-}
-
-void user_types(WORD key) {
-    user_key(key, false);
-    user_key(key, true);
-}
 
 void user_clicks_right() {
     INPUT inputs[2]{};
@@ -124,6 +111,12 @@ TEST(WindowsInputHooks, SeeSwallowAndPassTheUsersKeysAndIgnoreOurOwn) {
     EXPECT_TRUE(eventually([&] { return hooks->held_modifiers() == HeldModifiers{.shift = true}; }));
     user_key(VK_SHIFT, true);
     EXPECT_TRUE(eventually([&] { return hooks->held_modifiers() == HeldModifiers{}; }));
+    // A Shift still held from the hotkey goes up before our Ctrl+C, which it would make Ctrl+Shift+C.
+    user_key(VK_SHIFT, false);
+    EXPECT_TRUE(eventually([&] { return hooks->held_modifiers().shift; }));
+    ASSERT_OK(native::make_keystrokes()->copy());
+    EXPECT_TRUE(eventually([&] { return hooks->held_modifiers() == HeldModifiers{}; }));
+    user_key(VK_SHIFT, true);
 
     EXPECT_OK(ours.stop());
     EXPECT_OK(observer.stop());

@@ -40,7 +40,9 @@ int child_main(int count, wchar_t** arguments) {
         // Another program that keeps the clipboard open for its window.
         const HWND window =
             ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        if (::OpenClipboard(window)) ::Sleep(INFINITE);
+        // The system's own clipboard service may hold it for a moment after a write.
+        while (!::OpenClipboard(window)) ::Sleep(10);
+        ::Sleep(INFINITE);
     } else if (mode == L"--start-hanging-child") {
         const auto hanging =
             bw::native::make_child_processes()->start(*bw::native::program_path(), {"--hang"});

@@ -1,38 +1,15 @@
 #include "platform/processes.h"
 
-#include "base/tasks.h"
-#include "platform/folders.h"
 #include "platform/native.h"
+#include "platform_contract/programs.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
-
-#include <future>
 
 namespace bw {
 namespace {
 
 std::string this_program() {
-    return to_text(native::make_folders()->find(KnownFolder::program).value() / "platform_windows_tests.exe");
-}
-
-TEST(WindowsProcesses, ArgumentsReachTheChildWholeByTheWindowsQuotingRules) {
-    const std::vector<std::string> arguments{"plain",
-                                             "",
-                                             "two words",
-                                             "a\"b",
-                                             "\"",
-                                             "trailing\\",
-                                             "C:\\with space\\",
-                                             "\\\\server\\share",
-                                             "back\\\\\"quote",
-                                             "tab\there",
-                                             "$HOME;%PATH%&|<>^",
-                                             "ünï 日本"};
-    std::string expected;
-    for (const auto& argument : arguments) expected += "[" + argument + "]";
-    std::vector<std::string> call{"--echo-arguments"};
-    call.insert(call.end(), arguments.begin(), arguments.end());
-    EXPECT_EQ(native::make_processes()->run_hidden(this_program(), call).value(), expected);
+    return to_text(contract::test_program());
 }
 
 TEST(WindowsProcesses, AHiddenRunAnswersBothStreamsInOrderWithNoInput) {
@@ -55,18 +32,6 @@ TEST(WindowsProcesses, ABareNameIsFoundInTheSystemFolderAndNeverInTheCurrentOne)
     EXPECT_EQ(error_of(processes->start("brindlewharf-probe", {})),
               "Could not start 'brindlewharf-probe': no such program");
     EXPECT_OK(processes->start(this_program(), {"--echo-arguments"}));
-}
-
-TEST(WindowsProcesses, AStoppedRunEndsItsChild) {
-    Tasks tasks;
-    std::promise<Result<std::string>> answer;
-    tasks.spawn("hang",
-                [&] { answer.set_value(native::make_processes()->run_hidden(this_program(), {"--hang"})); });
-    std::this_thread::sleep_for(300ms);
-    const auto asked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(tasks.stop(30s));
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
-    EXPECT_THAT(error_of(answer.get_future().get()), testing::EndsWith("' was stopped"));
 }
 
 TEST(WindowsProcesses, OnlyAddressesAreOpenedAsAddresses) {

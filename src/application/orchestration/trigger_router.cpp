@@ -124,6 +124,8 @@ void drop_pending_paste(AppState& state, bool restore) {
     const auto pending = state.pending_paste ? state.pending_paste->take() : std::nullopt;
     clear_paste_trigger(state);
     if (!restore || !pending || !pending->restore_clipboard) return;
+    // Something the user copied while the result waited is newer than the backup, and stays.
+    if (state.clipboard->read_text() != pending->result_text) return;
     if (pending->backup)
         (void)state.clipboard->restore(*pending->backup);
     else if (pending->backup_text)

@@ -6,6 +6,7 @@
 #include "base/tasks.h"
 #include "base/text.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
+#include "infrastructure/clipboard/delivery.h"
 
 #include <filesystem>
 #include <future>
@@ -59,6 +60,11 @@ struct ClipboardMonitor::State {
         if (sequence == last_sequence) return;
         last_sequence = sequence;
         const ClipboardSnapshot snapshot = build_clipboard_snapshot(*clipboard, readers);
+        // The marker that auto-copy leaves there for a moment is nothing the user copied or should see.
+        if (snapshot.preview == auto_copy_sentinel) {
+            (void)clipboard->take_own_writes();
+            return;
+        }
         *latest.lock() = snapshot;
         emit("clipboard-changed");
 

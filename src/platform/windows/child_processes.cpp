@@ -19,7 +19,7 @@ HANDLE children_job() {
     static const HANDLE job = [] {
         auto made = kill_on_close_job();
         if (!made) {
-            log::warn("[children] {} (a child may outlive a crash)", made.error());
+            log::warn("{}", made.error());
             return HANDLE{nullptr};
         }
         return made->release();
@@ -66,9 +66,9 @@ public:
         auto child = launch(program.native(), widened(arguments), nothing.get(), nothing.get());
         if (!child) return fail("Could not start '{}': {}", to_text(program), child.error());
         // Still suspended, so that not even its first instruction runs outside the job.
-        if (const HANDLE job = children_job(); job && !::AssignProcessToJobObject(job, child->process.get()))
-            log::warn("[children] AssignProcessToJobObject failed (a child may outlive a crash): {}",
-                      last_error_text());
+        if (const HANDLE job = children_job(); !job || !::AssignProcessToJobObject(job, child->process.get()))
+            log::warn("AssignProcessToJobObject failed (child may leak on crash): {}",
+                      job ? last_error_text() : "there is no job");
         if (::ResumeThread(child->thread.get()) == static_cast<DWORD>(-1)) {
             const auto error = last_error_text();
             ::TerminateProcess(child->process.get(), 1);

@@ -3,6 +3,8 @@
 #include "platform/native.h"
 #include "platform/windows/win32.h"
 
+#include <dwmapi.h>
+
 namespace bw::native {
 namespace {
 
@@ -27,13 +29,15 @@ public:
         return {};
     }
 
-    /// The window's rectangle without the invisible resize borders, which DPI-aware callers see in physical
-    /// pixels.
+    /// The window's rectangle without the invisible resize borders that the system draws around it, in
+    /// physical pixels, as DPI-aware callers see them.
     Result<Rect> frame(WindowHandle handle) override {
         const HWND window = window_of(handle);
         RECT bounds{};
-        if (!::IsWindow(window) || !::GetWindowRect(window, &bounds))
-            return fail("the window {} is gone", handle);
+        if (!::IsWindow(window)) return fail("the window {:#x} is gone", handle);
+        if (FAILED(::DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &bounds, sizeof bounds)) &&
+            !::GetWindowRect(window, &bounds))
+            return fail("the window {:#x} is gone", handle);
         return Rect{bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top};
     }
 };

@@ -1,6 +1,7 @@
 #include "platform/input_hooks.h"
 
 #include "base/guarded.h"
+#include "base/log.h"
 #include "platform/native.h"
 #include "platform/windows/synthetic_input.h"
 #include "platform/windows/win32.h"
@@ -28,12 +29,16 @@ public:
 
         Run state{.hooks = this, .handlers = std::move(handlers), .swallow = swallow};
         running = &state;
-        HHOOK keyboard = ::SetWindowsHookExW(WH_KEYBOARD_LL, on_key, ::GetModuleHandleW(nullptr), 0);
-        HHOOK mouse = ::SetWindowsHookExW(WH_MOUSE_LL, on_mouse, ::GetModuleHandleW(nullptr), 0);
+        const HMODULE module = ::GetModuleHandleW(nullptr);
+        HHOOK keyboard = ::SetWindowsHookExW(WH_KEYBOARD_LL, on_key, module, 0);
+        HHOOK mouse = keyboard ? ::SetWindowsHookExW(WH_MOUSE_LL, on_mouse, module, 0) : nullptr;
         Result<> result;
-        if (!keyboard || !mouse) {
-            result = fail("cannot hook the keyboard and the mouse: {}", last_error_text());
+        if (!keyboard) {
+            result = fail("Failed to install native keyboard hook: {}", last_error_text());
+        } else if (!mouse) {
+            result = fail("Failed to install native mouse hook: {}", last_error_text());
         } else {
+            log::info("Native keyboard + mouse hooks installed");
             const std::stop_callback quit(stop, [thread] { ::PostThreadMessageW(thread, WM_QUIT, 0, 0); });
             while (!stop.stop_requested() && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
                 ::TranslateMessage(&message);
@@ -42,6 +47,7 @@ public:
         }
         if (keyboard) ::UnhookWindowsHookEx(keyboard);
         if (mouse) ::UnhookWindowsHookEx(mouse);
+        if (keyboard && mouse) log::info("Native keyboard + mouse hooks removed");
         running = nullptr;
         return result;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/windows/command_line.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace bw::native {
@@ -11,16 +12,21 @@ namespace {
 class Inherited {
 public:
     explicit Inherited(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        // The system refuses a list that names a handle twice, as when input and output are one file.
+        std::ranges::sort(handles_);
+        handles_.erase(std::ranges::unique(handles_).begin(), handles_.end());
         SIZE_T size = 0;
         ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
         storage_.resize(size);
-        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-        if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) {
-            list_ = nullptr;
+        auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+            error_ = ::GetLastError();
             return;
         }
-        ::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                    handles_.size() * sizeof(HANDLE), nullptr, nullptr);
+        list_ = list;
+        if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                         handles_.size() * sizeof(HANDLE), nullptr, nullptr))
+            error_ = ::GetLastError();
     }
     Inherited(const Inherited&) = delete;
     Inherited& operator=(const Inherited&) = delete;
@@ -29,11 +35,14 @@ public:
     }
 
     LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+    /// Set when the list could not be made: without it the child would get every inheritable handle.
+    DWORD error() const { return error_; }
 
 private:
     std::vector<HANDLE> handles_;
     std::vector<std::byte> storage_;
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    DWORD error_ = ERROR_SUCCESS;
 };
 
 }  // namespace
@@ -42,7 +51,7 @@ private:
 /// nor one of its own children outlives the run.
 Result<Handle> kill_on_close_job() {
     Handle job(::CreateJobObjectW(nullptr, nullptr));
-    if (!job) return fail("CreateJobObjectW failed: {}", last_error_text());
+    if (!job) return fail("CreateJobObjectW failed (child may leak on crash): {}", last_error_text());
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
@@ -68,6 +77,8 @@ Result<Child> launch(const std::wstring& program, const std::vector<std::wstring
         startup.StartupInfo.hStdOutput = output;
         startup.StartupInfo.hStdError = output;
         inherited.emplace(std::vector<HANDLE>{input, output});
+        if (inherited->error())
+            return fail("could not limit the handles it inherits: {}", error_text(inherited->error()));
         startup.lpAttributeList = inherited->list();
     }
     PROCESS_INFORMATION started{};

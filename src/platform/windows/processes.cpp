@@ -16,6 +16,8 @@ namespace bw::native {
 namespace {
 
 constexpr DWORD poll_interval_ms = 100;
+/// How long a stopped run waits for its child to end.
+constexpr DWORD stop_patience_ms = 1000;
 
 bool is_file(const std::wstring& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -90,6 +92,7 @@ public:
         const Handle nothing =
             file_handle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                       OPEN_EXISTING, 0, nullptr));
+        if (!nothing) return fail("Could not start '{}': {}", program, last_error_text());
 
         const auto job = kill_on_close_job();
         auto child = launch(*path, widened(arguments), nothing.get(), writing.get());
@@ -99,14 +102,15 @@ public:
         if (job) ::AssignProcessToJobObject(job->get(), child->process.get());
         ::ResumeThread(child->thread.get());
 
+        const auto stopped = [&] {
+            ::TerminateProcess(child->process.get(), 1);
+            ::WaitForSingleObject(child->process.get(), stop_patience_ms);
+            return fail("'{}' was stopped", program);
+        };
         std::string output;
         std::array<char, 4096> chunk{};
         for (bool ended = false;;) {
-            if (this_task::stop_requested()) {
-                ::TerminateProcess(child->process.get(), 1);
-                ::WaitForSingleObject(child->process.get(), INFINITE);
-                return fail("'{}' was stopped", program);
-            }
+            if (this_task::stop_requested()) return stopped();
             DWORD available = 0;
             if (!::PeekNamedPipe(reading.get(), nullptr, 0, nullptr, &available, nullptr)) break;
             if (available > 0) {
@@ -121,7 +125,9 @@ public:
             if (ended) break;
             ended = ::WaitForSingleObject(child->process.get(), poll_interval_ms) == WAIT_OBJECT_0;
         }
-        ::WaitForSingleObject(child->process.get(), INFINITE);
+        // It may have closed its output and still run.
+        while (::WaitForSingleObject(child->process.get(), poll_interval_ms) == WAIT_TIMEOUT)
+            if (this_task::stop_requested()) return stopped();
         return valid_utf8(output);
     }
 

@@ -2,8 +2,6 @@
 
 #include "platform/windows/win32.h"
 
-#include <atomic>
-
 namespace bw::native {
 namespace {
 

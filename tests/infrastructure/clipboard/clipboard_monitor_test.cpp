@@ -4,6 +4,7 @@
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
+#include "infrastructure/clipboard/delivery.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
@@ -162,6 +163,20 @@ TEST(ClipboardMonitor, KeepsTheUsersCopiesOnceAndNeverThePrograms) {
     watched.user_copies({.text = "second"});
     watched.monitor.check_now();
     EXPECT_EQ(watched.recorded(), 3U);
+}
+
+TEST(ClipboardMonitor, NeitherShowsNorKeepsTheMarkerThatAutoCopyLeavesAMoment) {
+    Watched watched;
+    watched.user_copies({.text = "before"});
+    ASSERT_OK(watched.handle->write_text(auto_copy_sentinel));
+    watched.monitor.check_now();
+    EXPECT_EQ(watched.monitor.latest_snapshot().preview, "before");
+    EXPECT_EQ(watched.events.copy(), (std::vector<std::string>{"clipboard-changed", "history-changed"}));
+
+    // The selection that the copy then brings is the user's.
+    watched.user_copies({.text = "selected"});
+    EXPECT_EQ(watched.monitor.latest_snapshot().preview, "selected");
+    EXPECT_EQ(watched.recorded(), 2U);
 }
 
 TEST(ClipboardMonitor, LeavesOutTextsWithAKeyEvenBeyondThePreview) {

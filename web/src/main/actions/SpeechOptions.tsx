@@ -1,25 +1,27 @@
 import { Plus, X } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { logError } from "../../runtime/log";
-import type { ActionDefinition, AudioOptions, SttConfig } from "../../runtime/records";
+import type { ActionDefinition, SttConfig } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
 import { AppInput, CompactSelect } from "../../widgets/inputs";
-import { ToggleSwitch } from "../../widgets/ToggleSwitch";
+import { Text } from "../../widgets/Text";
 import { Tooltip } from "../../widgets/Tooltip";
-import { Segments } from "./Segments";
+import { AudioOptionsForm } from "../settings/AudioOptionsForm";
 import {
-  audioKeys,
-  fallbackSuggestions,
-  globalAudio,
-  hasAudioOverride,
-  isAudioModel,
-  presetOf,
-  shownAudio,
-  speechConnectionOf,
-} from "./speechRules";
-import { Toggle } from "./TriggerSection";
+  type AudioChange,
+  type AudioScope,
+  changeWrites,
+  fallbackModelSuggestions,
+  isLocalOverride,
+  scopeConnection,
+  shownValues,
+  toggleChange,
+} from "../settings/AudioScopes";
+import { useMicrophones } from "../settings/AudioSwitcher";
+import { Segments } from "./Segments";
+import { isAudioModel, presetOf, speechConnectionOf } from "./speechRules";
 import type { ActionEdit } from "./useActionRecord";
 
 const customEntry = "__custom__";
@@ -201,192 +203,38 @@ function AddLanguage({ taken, onAdd }: { taken: string[]; onAdd: (code: string, 
   );
 }
 
-const sampleRates = [16000, 24000, 32000, 48000];
-const retryCounts = [0, 1, 2, 3, 4, 5];
-
 /** The recording quality of one action: the global options, or its own copy of them. */
 function ActionAudioOptions({ action, edit }: { action: ActionDefinition; edit: ActionEdit }) {
   const { t, state } = useApp();
-  const config = action.stt_config as SttConfig;
-  const own = hasAudioOverride(config);
-  const shown = shownAudio(config, state.settings);
-  const microphones = useMicrophones(own);
-  const connection = speechConnectionOf(action, state.connections, state.settings);
-  const preset = presetOf(connection, state.providers);
-  const suggestions = fallbackSuggestions(connection, preset);
-  const listId = `${action.id}-fallbacks`;
-
+  const microphones = useMicrophones();
+  const settings = state.settings;
+  if (!settings) return null;
+  const scope: AudioScope = { kind: "action", action };
   // These saves wait for the core's own "refresh"; a refusal is only written down.
-  const save = (next: SttConfig) =>
-    edit(
-      { stt_config: next },
-      { refresh: false, onFailure: (error) => logError("Action audio save failed", error) },
-    );
-  const change = (patch: AudioOptions) => void save({ ...config, ...patch });
-  const useGlobal = (on: boolean) => {
-    const next: SttConfig = { ...config };
-    for (const key of audioKeys) delete next[key];
-    void save(on ? next : { ...next, ...globalAudio(state.settings) });
+  const save = (change: AudioChange) => {
+    const [write] = changeWrites(scope, change, settings);
+    if (write && "action" in write)
+      void edit(
+        { stt_config: write.action.stt_config },
+        { refresh: false, onFailure: (error) => logError("Action audio save failed", error) },
+      );
   };
-  const retryOptions = () =>
-    retryCounts.map((count) => (
-      <option key={count} value={count}>
-        {count === 0 ? t("label.stt_retry_off") : count}
-      </option>
-    ));
-  const fallbackPlaceholder = preset?.stt_fallback_model
-    ? `${preset.stt_fallback_model} ${t("label.stt_fallback_auto_suffix")}`
-    : t("placeholder.stt_fallback_model");
-  const fallbackRetries = shown.stt_fallback_model
-    ? (shown.stt_fallback_retry_count ?? 1)
-    : (preset?.stt_fallback_retry_count ?? 1);
-
-  return (
-    <div className="audio-options">
-      <div className="editor-row">
-        <FormField label={t("label.stt_audio_settings_action")} labelVariant="small">
-          <span className="editor-inline">
-            <span className="ty-small">{t("label.use_global_audio")}</span>
-            <ToggleSwitch checked={!own} onChange={useGlobal} label={t("label.use_global_audio")} />
-          </span>
-        </FormField>
-      </div>
-      {own && (
-        <div className="audio-options__fields">
-          {microphones.length >= 2 && (
-            <Select
-              label={t("label.stt_microphone")}
-              value={shown.preferred_microphone_id ?? ""}
-              onChange={(value) => change({ preferred_microphone_id: value || undefined })}
-            >
-              <option value="">{t("label.default_microphone")}</option>
-              {microphones.map((device) => (
-                <option key={device.deviceId} value={device.deviceId}>
-                  {device.label || device.deviceId}
-                </option>
-              ))}
-            </Select>
-          )}
-          <Select
-            label={t("label.audio_sample_rate")}
-            value={String(shown.sample_rate ?? 16000)}
-            onChange={(value) => change({ sample_rate: Number(value) })}
-          >
-            {sampleRates.map((rate) => (
-              <option key={rate} value={rate}>
-                {t(
-                  rate === 16000 ? "label.audio_sample_rate_recommended" : "label.audio_sample_rate_option",
-                ).replaceAll("{rate}", String(rate))}
-              </option>
-            ))}
-          </Select>
-          <Toggle
-            label={t("label.noise_suppression")}
-            hint={t("label.noise_suppression_desc")}
-            checked={shown.noise_suppression ?? false}
-            onChange={(on) => change({ noise_suppression: on })}
-          />
-          <Toggle
-            label={t("label.echo_cancellation")}
-            hint={t("label.echo_cancellation_desc")}
-            checked={shown.echo_cancellation ?? false}
-            onChange={(on) => change({ echo_cancellation: on })}
-          />
-          <Toggle
-            label={t("label.auto_gain_control")}
-            hint={t("label.auto_gain_control_desc")}
-            checked={shown.auto_gain_control ?? true}
-            onChange={(on) => change({ auto_gain_control: on })}
-          />
-          <Select
-            label={t("label.stt_retry_count")}
-            value={String(shown.stt_retry_count ?? 3)}
-            onChange={(value) => change({ stt_retry_count: Number(value) })}
-          >
-            {retryOptions()}
-          </Select>
-          <Toggle
-            label={t("label.stt_unwrap_json")}
-            checked={shown.stt_unwrap_json ?? true}
-            onChange={(on) => change({ stt_unwrap_json: on })}
-          />
-          <div className="editor-row">
-            <FormField
-              label={t("label.stt_fallback_model")}
-              labelVariant="small"
-              labelTooltip={t("tooltip.stt_fallback_model")}
-            >
-              <AppInput
-                width="md"
-                list={suggestions.length ? listId : undefined}
-                aria-label={t("label.stt_fallback_model")}
-                placeholder={fallbackPlaceholder}
-                value={shown.stt_fallback_model ?? ""}
-                onChange={(event) => change({ stt_fallback_model: event.target.value || undefined })}
-              />
-              {suggestions.length > 0 && (
-                <datalist id={listId}>
-                  {suggestions.map((model) => (
-                    <option key={model} value={model} label={preset?.display_name || preset?.provider_id} />
-                  ))}
-                </datalist>
-              )}
-            </FormField>
-          </div>
-          {(shown.stt_fallback_model || preset?.stt_fallback_model) && (
-            <Select
-              label={t("label.stt_fallback_retry_count")}
-              value={String(fallbackRetries)}
-              onChange={(value) => change({ stt_fallback_retry_count: Number(value) })}
-            >
-              {retryOptions()}
-            </Select>
-          )}
-        </div>
-      )}
-    </div>
-  );
-}
-
-function Select({
-  label,
-  value,
-  onChange,
-  children,
-}: {
-  label: string;
-  value: string;
-  onChange: (value: string) => void;
-  children: React.ReactNode;
-}) {
   return (
     <div className="editor-row">
-      <FormField label={label} labelVariant="small">
-        <CompactSelect aria-label={label} value={value} onChange={(event) => onChange(event.target.value)}>
-          {children}
-        </CompactSelect>
-      </FormField>
+      <Text variant="small">{t("label.stt_audio_settings_action")}</Text>
+      <AudioOptionsForm
+        config={shownValues(scope, settings)}
+        onChange={save}
+        micDevices={microphones}
+        showGlobalToggle
+        isLocalOverride={isLocalOverride(scope, settings)}
+        onToggleGlobal={(toGlobal) => save(toggleChange(toGlobal, settings))}
+        actionCardStyle
+        fallbackHelp={fallbackModelSuggestions(
+          scopeConnection(scope, settings, state.connections),
+          state.providers,
+        )}
+      />
     </div>
   );
-}
-
-/** The system's microphones, asked for only while the action's own options are shown. */
-function useMicrophones(wanted: boolean): MediaDeviceInfo[] {
-  const [devices, setDevices] = useState<MediaDeviceInfo[]>([]);
-  useEffect(() => {
-    if (!wanted || !navigator.mediaDevices?.enumerateDevices) return;
-    let gone = false;
-    navigator.mediaDevices
-      .enumerateDevices()
-      .then(
-        (all) =>
-          !gone &&
-          setDevices(all.filter((device) => device.kind === "audioinput" && device.deviceId !== "default")),
-      )
-      .catch((error) => logError("[Recording] enumerateDevices", error));
-    return () => {
-      gone = true;
-    };
-  }, [wanted]);
-  return devices;
 }

@@ -3,6 +3,8 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { AppProvider, useApp } from "../../runtime/AppProvider";
 import type { ActionDefinition, SettingsSchema } from "../../runtime/records";
 import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
+import { SpeechOptions } from "../actions/SpeechOptions";
+import type { ActionEdit } from "../actions/useActionRecord";
 import { maxLengthOf } from "./AudioRetryPhrases";
 import {
   changeWrites,
@@ -202,6 +204,48 @@ describe("the audio sub-tab", () => {
     ]);
   });
 });
+
+describe("the action editor's audio options", () => {
+  it("are the shared form: leaving the global options copies them in and keeps the languages", async () => {
+    const shell = installFakeShell();
+    answerStart(shell, settings as never);
+    const languagesOnly = {
+      stt_languages: [{ code: "de", name: "German" }],
+      selected_input_language: "de",
+      stt_output_language: "",
+    };
+    shell.answer("get_actions", [{ ...speech, stt_config: languagesOnly }]);
+    const edit = vi.fn<ActionEdit>(async () => true);
+    render(
+      <AppProvider hash="">
+        <EditorAudio edit={edit} />
+      </AppProvider>,
+    );
+    const useGlobal = await screen.findByRole("switch", { name: "label.use_global_audio" });
+    expect(screen.queryByLabelText("label.audio_sample_rate")).toBeNull();
+    fireEvent.click(useGlobal);
+    expect(edit.mock.calls[0]?.[0]).toEqual({
+      stt_config: {
+        ...languagesOnly,
+        preferred_microphone_id: null,
+        sample_rate: 24000,
+        noise_suppression: true,
+        echo_cancellation: false,
+        auto_gain_control: true,
+        stt_retry_count: 2,
+        stt_unwrap_json: true,
+        stt_fallback_model: null,
+        stt_fallback_retry_count: 1,
+      },
+    });
+  });
+});
+
+function EditorAudio({ edit }: { edit: ActionEdit }) {
+  const { state } = useApp();
+  const action = state.actions[0];
+  return state.settings && action ? <SpeechOptions action={action} edit={edit} /> : null;
+}
 
 function AudioSwitcherWithSettings() {
   const { state } = useApp();

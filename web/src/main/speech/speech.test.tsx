@@ -268,6 +268,23 @@ describe("the main window's recorder", () => {
     view.unmount();
   });
 
+  it("stops by itself at its length limit, counting its last two minutes down to the overlay", async () => {
+    const remaining: number[] = [];
+    await window.shell.listen("overlay-countdown", (payload) =>
+      remaining.push((payload as { remaining: number }).remaining),
+    );
+    const view = await mount();
+    await hotkey();
+    await act(() => vi.advanceTimersByTimeAsync(782_000));
+    expect(shell.callsOf("transcribe_audio")).toHaveLength(0);
+    await act(() => vi.advanceTimersByTimeAsync(1000 + 800));
+    expect(remaining[0]).toBe(120);
+    expect(remaining.at(-1)).toBe(0);
+    expect(remaining).toHaveLength(121);
+    expect(shell.callsOf("transcribe_audio")).toHaveLength(1);
+    view.unmount();
+  });
+
   it("drops a silent recording and says that the microphone may not hear", async () => {
     vi.mocked(recordingToWav).mockResolvedValue(encodeWav(new Float32Array(1600), 16000));
     const view = await mount();
@@ -297,6 +314,59 @@ describe("the main window's recorder", () => {
     });
     expect(input.value).toBe("spoken words");
     expect(shell.callsOf("show_recording_overlay")).toHaveLength(0);
+    view.unmount();
+  });
+
+  it("lets go of the microphone and tells the chat when its recorder cannot start", async () => {
+    recorderFails = true;
+    const heard: unknown[] = [];
+    for (const event of ["chat-voice-result", "chat-voice-state"])
+      await window.shell.listen(event, (payload) => heard.push(payload));
+    const view = await mount();
+    await act(async () => {
+      shell.fire("chat-voice-start", { language: "", stt_connection_id: "cloud" });
+      await vi.advanceTimersByTimeAsync(10);
+    });
+    expect(track.stop).toHaveBeenCalled();
+    expect(heard).toEqual([{ error: "chat.error_mic_access" }, { state: "idle" }]);
+    view.unmount();
+  });
+
+  it("fills an audio card's text with the dictation and generates from it", async () => {
+    shell.answer("get_actions", [
+      {
+        id: "speak",
+        name: "Speak",
+        mode: "audio_generation",
+        enabled: true,
+        capability_requirements: [{ capability: "tts", min_sequence: 0 }],
+        audio_gen_config: { generation_type: "tts" },
+      },
+    ]);
+    shell.answer("get_connections", [
+      {
+        connection_id: "cloud",
+        display_name: "Cloud",
+        provider_id: "openai",
+        capabilities: ["stt", "tts"],
+        model_id: "m",
+      },
+    ]);
+    shell.answer("execute_action", { result: "" });
+    const view = await mount();
+    await act(async () => {
+      fireEvent.click(view.getByRole("button", { name: "tooltip.tts_speak" }));
+      await vi.advanceTimersByTimeAsync(10);
+    });
+    fireEvent.click(view.getByRole("button", { name: "tooltip.mic_stop" }));
+    await act(() => vi.advanceTimersByTimeAsync(800));
+    expect(shell.callsOf("transcribe_audio")[0]?.args).toMatchObject({ target: "text", actionId: null });
+    expect(shell.callsOf("execute_action").map((call) => call.args)).toEqual([
+      { actionId: "speak", request: { prompt: "spoken words", execution_mode: "paste" } },
+    ]);
+    expect((view.getByRole("textbox", { name: "placeholder.tts_input" }) as HTMLInputElement).value).toBe(
+      "spoken words",
+    );
     view.unmount();
   });
 });

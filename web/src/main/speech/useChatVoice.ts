@@ -25,6 +25,12 @@ export function useChatVoice() {
     let removed = false;
     let recorder: MediaRecorder | null = null;
 
+    const refuse = async (what: string, error: unknown) => {
+      logError(`[ChatVoice] ${what}`, error);
+      await sendResult({ error: "chat.error_mic_access" });
+      await sendState("idle");
+    };
+
     const start = async (request: { language?: string; stt_connection_id?: string } | null) => {
       if (recorder && recorder.state !== "inactive") return;
       const values = scopeValues("chat", settings.current);
@@ -37,17 +43,21 @@ export function useChatVoice() {
       try {
         stream = await navigator.mediaDevices.getUserMedia({ audio: constraints });
       } catch (error) {
-        logError("[ChatVoice] microphone", error);
-        await sendResult({ error: "chat.error_mic_access" });
-        await sendState("idle");
-        return;
+        return refuse("microphone", error);
       }
       if (removed) {
         for (const track of stream.getTracks()) track.stop();
         return;
       }
       const chunks: Blob[] = [];
-      const own = new MediaRecorder(stream, { mimeType: "audio/webm", audioBitsPerSecond: 128_000 });
+      let own: MediaRecorder;
+      try {
+        own = new MediaRecorder(stream, { mimeType: "audio/webm", audioBitsPerSecond: 128_000 });
+      } catch (error) {
+        // The microphone is open by now; a recorder that cannot run must not keep it.
+        for (const track of stream.getTracks()) track.stop();
+        return refuse("recorder", error);
+      }
       recorder = own;
       own.ondataavailable = (event) => {
         if (event.data.size > 0) chunks.push(event.data);
