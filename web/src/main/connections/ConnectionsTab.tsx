@@ -1,9 +1,8 @@
-import { ChevronDown, ChevronUp } from "lucide-react";
 import { useEffect, useRef } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import type { Capability, StoredConnection } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
-import { Tooltip } from "../../widgets/Tooltip";
+import { CardExpandBar, CardMoveButtons } from "../../widgets/CardControls";
 import type { DialogServices } from "../settings/MainTriggerControl";
 import { SpeechServerPanel } from "../speech/SpeechServerPanel";
 import { ConnectionFormView } from "./ConnectionForm";
@@ -142,45 +141,19 @@ function ConnectionCard({
           <div className="connection-card__chips">{connection.capabilities.map(star)}</div>
         </div>
         {!connection.parent_id && (
-          <div className="connection-card__moves">
-            <Tooltip content={t("tooltip.move_up")}>
-              <Button
-                variant="move"
-                aria-label={t("tooltip.move_up")}
-                disabled={index === 0}
-                onClick={() => void editor.reorderByOffset(id, -1)}
-              >
-                <ChevronUp size={13} aria-hidden="true" />
-              </Button>
-            </Tooltip>
-            <Tooltip content={t("tooltip.move_down")}>
-              <Button
-                variant="move"
-                aria-label={t("tooltip.move_down")}
-                disabled={index === count - 1}
-                onClick={() => void editor.reorderByOffset(id, 1)}
-              >
-                <ChevronDown size={13} aria-hidden="true" />
-              </Button>
-            </Tooltip>
-          </div>
+          <CardMoveButtons
+            className="connection-card__moves"
+            first={index === 0}
+            last={index === count - 1}
+            onMove={(offset) => void editor.reorderByOffset(id, offset)}
+          />
         )}
       </div>
-      <Tooltip content={t("tooltip.expand_action")} className="connection-card__expand-wrap">
-        <button
-          type="button"
-          className="connection-card__expand"
-          aria-expanded={expanded}
-          aria-label={t("tooltip.expand_action")}
-          onClick={() => void editor.onToggleExpand(id)}
-        >
-          {expanded ? (
-            <ChevronUp size={12} aria-hidden="true" />
-          ) : (
-            <ChevronDown size={12} aria-hidden="true" />
-          )}
-        </button>
-      </Tooltip>
+      <CardExpandBar
+        block="connection-card"
+        open={expanded}
+        onToggle={() => void editor.onToggleExpand(id)}
+      />
       {expanded && (
         <div className="connection-card__body">
           <ConnectionFormView editor={editor} inline />
