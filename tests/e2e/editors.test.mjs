@@ -298,7 +298,7 @@ test("two actions are chained, reordered, disabled, deleted and restored, and a 
   await waitFor("the deleted action", async () => !(await order()).includes(first));
   await waitFor("the chain to go", () => page.$(".chain-path").then((found) => found === null));
 
-  await click(page, "label.restore_defaults", ".actions-header button");
+  await click(page, "label.restore_defaults", ".pane-header button");
   await confirm();
   await waitFor("the restored action", async () => (await order()).includes(first));
   assert.deepEqual(await rawKeys(), []);

@@ -218,7 +218,7 @@ const views = [
     `editor-wizard-${step}`,
     async () => {
       await click(page, "label.actions", ".settings-tab");
-      await click(page, "aw.title", ".actions-header button");
+      await click(page, "aw.title", ".pane-header button");
       await click(page, "aw.type_ai_title", ".aw-type-card");
       await click(page, "aw.ai_template_translate", ".aw-templates button");
       if (step === "summary") for (let at = 0; at < 6; at += 1) await click(page, "aw.next");

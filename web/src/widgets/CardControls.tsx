@@ -5,19 +5,17 @@ import { Tooltip } from "./Tooltip";
 
 /** The up and down buttons that move a card within its list. */
 export function CardMoveButtons({
-  className,
   first,
   last,
   onMove,
 }: {
-  className: string;
   first: boolean;
   last: boolean;
   onMove: (offset: -1 | 1) => void;
 }) {
   const { t } = useApp();
   return (
-    <div className={className}>
+    <div className="card-moves">
       <Tooltip content={t("tooltip.move_up")}>
         <Button variant="move" aria-label={t("tooltip.move_up")} disabled={first} onClick={() => onMove(-1)}>
           <ChevronUp size={13} aria-hidden="true" />
@@ -44,10 +42,10 @@ export function CardExpandBar({
 }) {
   const { t } = useApp();
   return (
-    <Tooltip content={t("tooltip.expand_action")} className={`${block}__expand-wrap`}>
+    <Tooltip content={t("tooltip.expand_action")} className="card-expand-wrap">
       <button
         type="button"
-        className={`${block}__expand`}
+        className={`card-expand ${block}__expand`}
         aria-expanded={open}
         aria-label={t("tooltip.expand_action")}
         onClick={onToggle}

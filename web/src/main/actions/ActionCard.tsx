@@ -109,12 +109,7 @@ export function ActionCard(props: ActionCardProps) {
               onEditMouse={() => props.onEditTrigger("mouse")}
             />
           </div>
-          <CardMoveButtons
-            className="editor-card__moves"
-            first={props.firstInList}
-            last={props.lastInList}
-            onMove={props.onMove}
-          />
+          <CardMoveButtons first={props.firstInList} last={props.lastInList} onMove={props.onMove} />
         </div>
       </div>
       <CardExpandBar block="editor-card" open={isOpen} onToggle={toggle} />

@@ -42,9 +42,9 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
   return (
     <div className="connections-tab">
       <SpeechServerPanel onInstallComplete={() => void refreshData()} />
-      <div className="connections-header" data-tour-id="settings-conn-list">
+      <div className="pane-header" data-tour-id="settings-conn-list">
         <h3 className="ty-heading">{t("label.active_connections")}</h3>
-        <div className="connections-header__buttons" data-tour-id="settings-conn-wizard">
+        <div className="pane-header__buttons" data-tour-id="settings-conn-wizard">
           {onLaunchWizard && (
             <Button variant="secondary" onClick={onLaunchWizard}>
               {t("wizard.relaunch_button")}
@@ -60,7 +60,7 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
       </div>
       {/* Until a new connection's form is open, the tour shows the editor where it opens: on the list. */}
       {connections.length === 0 ? (
-        <p className="ty-small connections-empty" data-tour-id={formShown ? undefined : "settings-conn-form"}>
+        <p className="ty-small pane-empty" data-tour-id={formShown ? undefined : "settings-conn-form"}>
           {t("label.no_connections")}
         </p>
       ) : (
@@ -142,7 +142,6 @@ function ConnectionCard({
         </div>
         {!connection.parent_id && (
           <CardMoveButtons
-            className="connection-card__moves"
             first={index === 0}
             last={index === count - 1}
             onMove={(offset) => void editor.reorderByOffset(id, offset)}

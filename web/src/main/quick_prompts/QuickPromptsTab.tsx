@@ -75,9 +75,9 @@ export function QuickPromptsTab({ dialogs }: { dialogs: DialogServices }) {
 
   return (
     <div className="quick-prompts-tab">
-      <div className="actions-header" data-tour-id="settings-qp-overview">
+      <div className="pane-header" data-tour-id="settings-qp-overview">
         <h3 className="ty-heading">{t("label.quick_prompts_section")}</h3>
-        <div className="actions-header__buttons">
+        <div className="pane-header__buttons">
           <Button variant="secondary" onClick={restore}>
             {t("label.restore_defaults")}
           </Button>
@@ -96,7 +96,7 @@ export function QuickPromptsTab({ dialogs }: { dialogs: DialogServices }) {
         />
       </div>
       {shown.length === 0 ? (
-        <p className="ty-small actions-empty">{t("label.no_quick_prompts")}</p>
+        <p className="ty-small pane-empty">{t("label.no_quick_prompts")}</p>
       ) : (
         <ul className="action-list">
           {shown.map((prompt, index) => (
@@ -230,7 +230,7 @@ function QuickPromptCard({
             </>
           )}
         </div>
-        <CardMoveButtons className="editor-card__moves" first={first} last={last} onMove={onMove} />
+        <CardMoveButtons first={first} last={last} onMove={onMove} />
       </div>
       <CardExpandBar block="editor-card" open={open} onToggle={onToggle} />
       {open && (
