@@ -12,9 +12,7 @@ export interface AppInputProps extends ComponentProps<"input"> {
   width?: WidthClass;
 }
 
-export function inputClass(
-  props: Pick<AppInputProps, "variant" | "monospace" | "width" | "className">,
-): string {
+function inputClass(props: Pick<AppInputProps, "variant" | "monospace" | "width" | "className">): string {
   const type = props.variant ? `ty-${props.variant}` : props.monospace ? "ty-mono" : "ty-small";
   return join("inline-input", type, widthClass(props.width), props.className);
 }
