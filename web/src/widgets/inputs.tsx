@@ -39,3 +39,26 @@ export interface CompactSelectProps extends ComponentProps<"select"> {
 export function CompactSelect({ width, className, ...rest }: CompactSelectProps) {
   return <select {...rest} className={join("inline-input ty-small", widthClass(width), className)} />;
 }
+
+/** A compact select of labelled choices, named by its label for assistive technology. */
+export function ChoiceSelect<V extends string>({
+  label,
+  value,
+  options,
+  onChange,
+}: {
+  label: string;
+  value: V;
+  options: { value: V; label: string }[];
+  onChange: (value: V) => void;
+}) {
+  return (
+    <CompactSelect aria-label={label} value={value} onChange={(event) => onChange(event.target.value as V)}>
+      {options.map((option) => (
+        <option key={option.value} value={option.value}>
+          {option.label}
+        </option>
+      ))}
+    </CompactSelect>
+  );
+}

@@ -1,9 +1,10 @@
 import { useApp } from "../../runtime/AppProvider";
-import type { ActionDefinition, OverlayPosition } from "../../runtime/records";
+import type { ActionDefinition } from "../../runtime/records";
 import { FormField } from "../../widgets/FormField";
-import { AppInput, CompactSelect } from "../../widgets/inputs";
+import { ChoiceSelect } from "../../widgets/inputs";
+import { OverlayDurationInput } from "../settings/OverlayDurationInput";
 import { overlayChoices } from "../settings/overlayChoices";
-import { clampInt, readableDuration } from "../settings/settingsValues";
+import { readableDuration } from "../settings/settingsValues";
 import { Segments } from "./Segments";
 import type { ActionEdit } from "./useActionRecord";
 
@@ -41,31 +42,20 @@ export function OverlaySection({
       />
       <div className="editor-row">
         <FormField label={t("label.overlay_position")} labelVariant="small">
-          <CompactSelect
-            aria-label={t("label.overlay_position")}
+          <ChoiceSelect
+            label={t("label.overlay_position")}
             value={action.overlay_position ?? "cursor"}
-            onChange={(event) => void edit({ overlay_position: event.target.value as OverlayPosition })}
-          >
-            {choices.positions.map(({ value, label }) => (
-              <option key={value} value={value}>
-                {label}
-              </option>
-            ))}
-          </CompactSelect>
+            options={choices.positions}
+            onChange={(value) => void edit({ overlay_position: value })}
+          />
         </FormField>
       </div>
       <div className="editor-row">
         <FormField label={t("label.overlay_duration")} labelVariant="small">
-          <AppInput
-            type="number"
-            min={0}
-            max={999}
-            width="xs"
-            aria-label={t("label.overlay_duration")}
-            value={String(duration)}
-            onChange={(event) =>
-              void edit({ overlay_duration_secs: clampInt(event.target.value, 0, 999, 0) })
-            }
+          <OverlayDurationInput
+            label={t("label.overlay_duration")}
+            value={duration}
+            onChange={(seconds) => void edit({ overlay_duration_secs: seconds })}
           />
         </FormField>
       </div>

@@ -1,11 +1,11 @@
 import { useApp } from "../../runtime/AppProvider";
 import type { ExecutionMode, SettingsSchema } from "../../runtime/records";
 import { FormField } from "../../widgets/FormField";
-import { AppInput } from "../../widgets/inputs";
 import { connectionOptions } from "./ChatSettingsPanel";
 import { SegmentRow, SelectRow, ToggleRow, useSettingWriters } from "./controls";
+import { OverlayDurationInput } from "./OverlayDurationInput";
 import { overlayChoices } from "./overlayChoices";
-import { clampInt, displayTypePatch } from "./settingsValues";
+import { displayTypePatch } from "./settingsValues";
 
 const executionModes: ExecutionMode[] = ["paste", "paste_clipboard", "clipboard", "overlay"];
 
@@ -73,16 +73,10 @@ export function PromptbarSettingsPanel({ settings }: { settings: SettingsSchema 
       />
       <div className="settings-row">
         <FormField label={t("label.overlay_duration")}>
-          <AppInput
-            type="number"
-            min={0}
-            max={999}
-            width="xs"
-            aria-label={t("label.overlay_duration")}
-            value={String(duration)}
-            onChange={(event) =>
-              void patch({ promptbar_overlay_duration_secs: clampInt(event.target.value, 0, 999, 0) })
-            }
+          <OverlayDurationInput
+            label={t("label.overlay_duration")}
+            value={duration}
+            onChange={(seconds) => void patch({ promptbar_overlay_duration_secs: seconds })}
           />
         </FormField>
       </div>

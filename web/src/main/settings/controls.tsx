@@ -3,7 +3,7 @@ import { useApp } from "../../runtime/AppProvider";
 import type { AppSection, SettingsPatch } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
-import { AppInput, CompactSelect } from "../../widgets/inputs";
+import { AppInput, ChoiceSelect } from "../../widgets/inputs";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { typedDigits } from "./dataLogging";
 
@@ -47,17 +47,7 @@ export function SelectRow<V extends string>({
   return (
     <div className="settings-row" data-tour-id={tourId}>
       <FormField label={label} hint={hint}>
-        <CompactSelect
-          aria-label={label}
-          value={value}
-          onChange={(event) => onChange(event.target.value as V)}
-        >
-          {options.map((option) => (
-            <option key={option.value} value={option.value}>
-              {option.label}
-            </option>
-          ))}
-        </CompactSelect>
+        <ChoiceSelect label={label} value={value} options={options} onChange={onChange} />
       </FormField>
       {below}
     </div>

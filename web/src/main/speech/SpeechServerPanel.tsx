@@ -1,7 +1,7 @@
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
-import { CompactSelect } from "../../widgets/inputs";
+import { ChoiceSelect } from "../../widgets/inputs";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { useSpeechServer } from "./useSpeechServer";
 import { formatModelSize, percentOf, serverVariants, serverVersion, whisperModels } from "./whisperRules";
@@ -118,13 +118,7 @@ function Choice<V extends string>({
 }) {
   return (
     <FormField label={label} layout="vertical" gap={4}>
-      <CompactSelect aria-label={label} value={value} onChange={(event) => onChange(event.target.value as V)}>
-        {options.map((option) => (
-          <option key={option.value} value={option.value}>
-            {option.label}
-          </option>
-        ))}
-      </CompactSelect>
+      <ChoiceSelect label={label} value={value} options={options} onChange={onChange} />
     </FormField>
   );
 }
