@@ -40,18 +40,15 @@ export function CompactSelect({ width, className, ...rest }: CompactSelectProps)
   return <select {...rest} className={join("inline-input ty-small", widthClass(width), className)} />;
 }
 
-/** A compact select of labelled choices, named by its label for assistive technology. */
-export function ChoiceSelect<V extends string>({
-  label,
-  value,
-  options,
-  onChange,
-}: {
+export interface ChoiceSelectProps<V extends string> {
   label: string;
   value: V;
   options: { value: V; label: string }[];
   onChange: (value: V) => void;
-}) {
+}
+
+/** A compact select of labelled choices, named by its label for assistive technology. */
+export function ChoiceSelect<V extends string>({ label, value, options, onChange }: ChoiceSelectProps<V>) {
   return (
     <CompactSelect aria-label={label} value={value} onChange={(event) => onChange(event.target.value as V)}>
       {options.map((option) => (
