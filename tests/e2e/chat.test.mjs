@@ -8,19 +8,8 @@ import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { toneWav, writeDocx, writePdf, writePng } from "./chat_files.mjs";
-import { text } from "./main_window.mjs";
-import {
-  dataDir,
-  Program,
-  pageByHash,
-  programPath,
-  readLog,
-  screenshot,
-  waitFor,
-  xdotool,
-} from "./program.mjs";
-
-const shots = process.env.BRINDLEWHARF_SHOTS;
+import { declineSetup, shoot, text } from "./main_window.mjs";
+import { dataDir, Program, pageByHash, programPath, readLog, waitFor, xdotool } from "./program.mjs";
 
 const hostile = (port) =>
   [
@@ -34,12 +23,13 @@ const hostile = (port) =>
   ].join("\n\n");
 
 /** An OpenAI-shaped service that keeps every request and answers by what the last message asks for. */
-const service = { requests: [], pixels: 0, failing: false };
+const service = { requests: [], transcriptions: [], pixels: 0, failing: false };
 const server = createServer((request, response) => {
   let body = "";
   request.on("data", (chunk) => (body += chunk));
   request.on("end", () => {
     if (request.url.endsWith("/audio/transcriptions")) {
+      service.transcriptions.push(body);
       response.setHeader("content-type", "application/json");
       response.end(JSON.stringify({ text: "buy more pears" }));
       return;
@@ -80,8 +70,11 @@ let chat;
 const invoke = (command, args) =>
   main.evaluate((name, values) => window.shell.invoke(name, values), command, args);
 
+// What the microphone hears while the program runs.
+const microphone = join(process.env.HOME, "microphone.wav");
+
 async function startProgram() {
-  program = await Program.start();
+  program = await Program.start([], { microphone });
   main = await program.page("index.html");
   await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
   chat = await pageByHash(program, "#chat-overlay");
@@ -91,6 +84,7 @@ async function startProgram() {
 
 before(async () => {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  writeFileSync(microphone, toneWav());
   await startProgram();
   await invoke("create_connection", {
     connection: {
@@ -149,6 +143,17 @@ async function say(message) {
       shown,
     ),
   );
+  // The list follows the conversation down to what just came.
+  await waitFor(
+    "the newest message in view",
+    () =>
+      chat.evaluate(() => {
+        const list = document.querySelector(".chat-messages").getBoundingClientRect();
+        const newest = [...document.querySelectorAll(".chat-message, .chat-error")].at(-1);
+        return newest.getBoundingClientRect().bottom <= list.bottom + 1;
+      }),
+    2000,
+  );
 }
 
 const geometry = (id) => {
@@ -194,11 +199,21 @@ test("the hotkey opens the chat, and a second message carries the first exchange
   } finally {
     other.kill();
   }
-  if (shots) screenshot(`${shots}/chat-empty-1.0.png`);
+  await shoot("chat-empty-1.0");
+  // The quiet buttons stay quiet under the pointer: no button gradient behind a tab or an icon.
+  for (const selector of [".chat-tab-open", ".chat-icon-button", ".chat-voice"]) {
+    await chat.hover(selector);
+    assert.equal(await chat.$eval(selector, (button) => getComputedStyle(button).backgroundImage), "none");
+  }
   // A chat is a window like any other, which the user can put behind the others.
   assert.equal(windowsAbove(), 0);
 
-  await say("Hello there");
+  // The keyboard is the chat's: the first words go in from the desktop's keyboard.
+  xdotool("type", "--delay", "20", "Hello there");
+  await waitFor("the typed words", () =>
+    chat.evaluate(() => document.querySelector("textarea").value === "Hello there"),
+  );
+  await say("");
   await say("And again");
   // The connection's own system prompt goes first; what matters is what follows it.
   const [first, second] = service.requests
@@ -229,7 +244,7 @@ test("a table and a code block render, and a hostile reply runs nothing and load
     };
   });
   assert.deepEqual(drawn, { cells: ["pear", "2"], code: "const total = 2;\n" });
-  if (shots) screenshot(`${shots}/chat-table-1.0.png`);
+  await shoot("chat-table-1.0");
 
   const address = chat.url();
   await say("Be HOSTILE");
@@ -269,7 +284,32 @@ test("a failed send leaves the conversation as it was and shows the error", asyn
   assert.deepEqual((await activeConversation()).messages, before.messages);
   // The user's words stay on screen above the error, to send again.
   assert.equal((await bubbles("user")).at(-1), "This one FAILS");
-  if (shots) screenshot(`${shots}/chat-error-1.0.png`);
+  await shoot("chat-error-1.0");
+});
+
+test("the microphone button puts what the main window's recorder heard after the typed words", async () => {
+  const heard = service.transcriptions.length;
+  await chat.focus("textarea");
+  await chat.keyboard.type("Please");
+  await chat.click(".chat-voice");
+  await waitFor("the recording", () =>
+    chat.evaluate(() => document.querySelector(".chat-voice").classList.contains("recording")),
+  );
+  await sleep(1500);
+  await shoot("chat-voice-recording-1.0");
+  await chat.click(".chat-voice");
+  await waitFor("the transcript in the input", () =>
+    chat.evaluate(() => document.querySelector("textarea").value === "Please buy more pears"),
+  );
+  assert.equal(await chat.evaluate(() => document.querySelector(".chat-voice").className), "chat-voice idle");
+  // The speech connection heard one recording, as a WAV file.
+  assert.equal(service.transcriptions.length, heard + 1);
+  assert.match(service.transcriptions.at(-1), /RIFF[\s\S]{4}WAVE/);
+  const entry = (await invoke("get_history")).find((candidate) => candidate.action_id === "__chat_stt__");
+  assert.equal(entry?.output_full || entry?.output_preview, "buy more pears");
+
+  await say("");
+  assert.equal(service.requests.at(-1).messages.at(-1).content, "Please buy more pears");
 });
 
 test("a PDF, a Word document, a picture and a recording chosen in the open dialog reach the service", async () => {
@@ -302,7 +342,7 @@ test("a PDF, a Word document, a picture and a recording chosen in the open dialo
   xdotool("key", "Return");
   await sleep(300);
   xdotool("type", "--delay", "5", files.map((file) => `"${basename(file)}"`).join(" "));
-  if (shots) screenshot(`${shots}/chat-open-dialog.png`);
+  await shoot("chat-open-dialog");
   // The first Return may only close the completion list of the name field.
   await waitFor("the dialog to close", async () => {
     xdotool("key", "Return");
@@ -317,7 +357,7 @@ test("a PDF, a Word document, a picture and a recording chosen in the open dialo
   await waitFor("four attachment cards", () =>
     chat.evaluate(() => document.querySelectorAll(".chat-pending-card").length === 4),
   );
-  if (shots) screenshot(`${shots}/chat-attachments-1.0.png`);
+  await shoot("chat-attachments-1.0");
   await say("Summarise these");
 
   const last = service.requests.at(-1).messages.at(-1);
@@ -338,10 +378,72 @@ test("a PDF, a Word document, a picture and a recording chosen in the open dialo
     const bubble = [...document.querySelectorAll(".chat-user")].at(-1);
     return {
       pictures: bubble.querySelectorAll(".chat-thumb").length,
-      names: [...bubble.querySelectorAll(".chat-attachment-label")].map((label) => label.textContent),
+      names: [...bubble.querySelectorAll(".chat-attachment-label")].map((label) => label.textContent).sort(),
     };
   });
-  assert.deepEqual(shown, { pictures: 1, names: ["📎 report.pdf", "📎 letter.docx", "📎 memo.wav"] });
+  // In the order that the dialog gives, which is the typed one or its list's.
+  assert.deepEqual(shown, { pictures: 1, names: ["📎 letter.docx", "📎 memo.wav", "📎 report.pdf"] });
+});
+
+test("what another program copied comes in from the attachment menu: a picture as a card, words in the field", async () => {
+  const copy = (type, data) => {
+    const owner = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", type, "-i"], {
+      stdio: ["pipe", "ignore", "ignore"],
+    });
+    owner.stdin.end(data);
+    return owner;
+  };
+  const fromClipboard = async () => {
+    await chat.click(`[aria-label="${text("chat.attach")}"]`);
+    await chat.evaluate((wanted) => {
+      [...document.querySelectorAll(".chat-attach-menu button")]
+        .find((b) => b.textContent === wanted)
+        .click();
+    }, text("chat.attach_clipboard"));
+  };
+  const picture = join(process.env.HOME, "copied.png");
+  writePng(picture, "green");
+  const owners = [copy("image/png", readFileSync(picture))];
+  try {
+    await fromClipboard();
+    await waitFor("the copied picture as a card", () =>
+      chat.evaluate(
+        (name) =>
+          document.querySelector(".chat-pending-name")?.textContent === name &&
+          document.querySelector(".chat-pending-thumb")?.naturalWidth === 16 &&
+          document.querySelector(".chat-pending-thumb")?.naturalHeight === 12,
+        text("chat.clipboard_image"),
+      ),
+    );
+    await chat.click(".chat-pending-remove");
+    // Pasted into the field from the keyboard, the same picture becomes a card of its own.
+    await chat.focus("textarea");
+    xdotool("key", "ctrl+v");
+    // The web engine names the picture it hands over, as a file of its own.
+    await waitFor("the pasted picture as a card", () =>
+      chat.evaluate(
+        () =>
+          document.querySelector(".chat-pending-name")?.textContent === "image.png" &&
+          document.querySelector(".chat-pending-thumb")?.naturalWidth === 16,
+      ),
+    );
+    assert.equal(await chat.evaluate(() => document.querySelector("textarea").value), "");
+    await chat.click(".chat-pending-remove");
+
+    owners.push(copy("UTF8_STRING", "words from another program"));
+    await fromClipboard();
+    await waitFor("the copied words in the field", () =>
+      chat.evaluate(() => document.querySelector("textarea").value === "words from another program"),
+    );
+    assert.equal(await chat.evaluate(() => document.querySelectorAll(".chat-pending-card").length), 0);
+  } finally {
+    for (const owner of owners) owner.kill();
+  }
+  await chat.focus("textarea");
+  await chat.keyboard.down("Control");
+  await chat.keyboard.press("a");
+  await chat.keyboard.up("Control");
+  await chat.keyboard.press("Backspace");
 });
 
 test("files dragged from another program onto the chat arrive as attachments and never open in it", async () => {
@@ -387,7 +489,7 @@ test("files dragged from another program onto the chat arrive as attachments and
       () => chat.evaluate(() => !!document.querySelector(".chat-drop-zone")),
       5000,
     );
-    if (shots) screenshot(`${shots}/chat-drop-1.0.png`);
+    await shoot("chat-drop-1.0");
     xdotool("mouseup", 1);
     await waitFor("the two dropped files as cards", () =>
       chat.evaluate(
@@ -427,7 +529,7 @@ test("a result pop-up turns into a chat that goes on from the result", async () 
   );
   assert.equal(await result.evaluate(() => document.visibilityState), "hidden");
   assert.equal(windowsAbove(), 0);
-  if (shots) screenshot(`${shots}/chat-result-1.0.png`);
+  await shoot("chat-result-1.0");
   await say("Say it shorter");
   const sent = service.requests.at(-1).messages;
   assert.deepEqual(
@@ -534,7 +636,7 @@ test("a conversation of 500 messages opens in under a second, and typing leaves 
   const perKey = (Date.now() - started) / phrase.length;
   console.log(`typing beside 500 messages: ${perKey.toFixed(1)} ms a key`);
   assert.equal(await chat.evaluate(() => window.listChanges), 0);
-  if (shots) screenshot(`${shots}/chat-long-1.0.png`);
+  await shoot("chat-long-1.0");
 });
 
 test("the full chat, its settings and a result chat fit their windows at scale 1.0 and 1.4", async () => {
@@ -557,19 +659,19 @@ test("the full chat, its settings and a result chat fit their windows at scale 1
     await chatShown();
     await sleep(500);
     assert.deepEqual(await fits(), allFit, `full chat at ${scale}`);
-    if (shots) screenshot(`${shots}/chat-full-${scale.toFixed(1)}.png`);
+    await shoot(`chat-full-${scale.toFixed(1)}`);
     await chat.click(`[aria-label="${text("chat.settings")}"]`);
     await waitFor("the settings panel", () =>
       chat.evaluate(() => !!document.querySelector(".chat-settings")),
     );
     assert.deepEqual(await fits(), allFit, `settings at ${scale}`);
-    if (shots) screenshot(`${shots}/chat-settings-${scale.toFixed(1)}.png`);
+    await shoot(`chat-settings-${scale.toFixed(1)}`);
 
     await chat.click(`[aria-label="${text("chat.new_conversation")}"]`);
     await waitFor("the suggestions", () =>
       chat.evaluate(() => !!document.querySelector(".chat-suggestions")),
     );
-    if (shots) screenshot(`${shots}/chat-new-${scale.toFixed(1)}.png`);
+    await shoot(`chat-new-${scale.toFixed(1)}`);
 
     await invoke("convert_popup_to_chat", {
       resultText: "Paris is the capital of France.",
@@ -580,7 +682,7 @@ test("the full chat, its settings and a result chat fit their windows at scale 1
       chat.evaluate(() => !!document.querySelector(".chat-result-header")),
     );
     await sleep(500);
-    if (shots) screenshot(`${shots}/chat-result-${scale.toFixed(1)}.png`);
+    await shoot(`chat-result-${scale.toFixed(1)}`);
     assert.deepEqual(await fits(), allFit, `result chat at ${scale}`);
   }
 });
@@ -605,4 +707,36 @@ test("a result chat that hides itself stays above the other windows until it doe
   await invoke("show_chat_overlay", { conversationId: id });
   await chatShown();
   await waitFor("the chat among the others again", () => windowsAbove() === 0, 3000);
+});
+
+test("the chat hotkey puts an open chat away and brings it back, and Escape puts away a chat it opened", async () => {
+  const hidden = (how) =>
+    waitFor(`the chat hidden by ${how}`, () => chat.evaluate(() => document.visibilityState === "hidden"));
+  const shows = () => readLog().split("Chat overlay shown").length;
+  // Presses closer than 300 ms count as one, and the page is visible a moment before its show is through.
+  const press = async (keys) => {
+    await sleep(400);
+    xdotool("key", keys);
+  };
+  const opened = async (before) => {
+    await chatShown();
+    await waitFor("the show to end", () => shows() > before);
+  };
+  await chatShown();
+  await press("ctrl+alt+j");
+  await hidden("its hotkey");
+  let before = shows();
+  await press("ctrl+alt+j");
+  await opened(before);
+  await press("Escape");
+  await hidden("Escape");
+  before = shows();
+  await press("ctrl+alt+j");
+  await opened(before);
+
+  // The main window's chat button opens it too, once the first start's question is answered.
+  await invoke("hide_chat_overlay");
+  await declineSetup(main);
+  await main.click('[data-tour-id="chat-button"]');
+  await chatShown();
 });

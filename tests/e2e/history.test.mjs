@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { toneWav } from "./chat_files.mjs";
-import { click, continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
+import { click, declineSetup, setScale, shoot, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 /**
@@ -112,9 +112,7 @@ test("the history lists runs, the steps of a chain and dictations, and copies, s
   await invoke("patch_settings", { patch: { app: { ...settings.app, default_save_folder: saved } } });
 
   await setScale(main, 1.0);
-  await continueInEnglish(main, 5000);
-  if (await main.evaluate((wanted) => document.body.textContent.includes(wanted), text("wizard.no_thanks")))
-    await click(main, "wizard.no_thanks");
+  await declineSetup(main);
   await main.click(`[aria-label="${text("label.settings")}"]`);
   await click(main, "label.history", ".settings-tab");
   const cards = () =>
@@ -148,6 +146,15 @@ test("the history lists runs, the steps of a chain and dictations, and copies, s
     runs[2].querySelector(".history-output").click();
   });
   await waitFor("the output on the clipboard", () => clipboardText() === "FIX THIS PLEASE");
+  // A text to copy lights up quietly under the pointer, without the buttons' gradient.
+  await main.hover(".history-card:not(.clipboard) .history-output");
+  assert.equal(
+    await main.$eval(
+      ".history-card:not(.clipboard) .history-output",
+      (part) => getComputedStyle(part).backgroundImage,
+    ),
+    "none",
+  );
 
   // Quick save writes the run into the default folder.
   await main.evaluate((wanted) => {
@@ -169,6 +176,14 @@ test("the history lists runs, the steps of a chain and dictations, and copies, s
     }),
   );
   assert.equal(service.recordings, 2);
+  // Its player holds the recording of half a second.
+  const seconds = await waitFor("the recording's length", () =>
+    main.evaluate(() => {
+      const duration = document.querySelector(".history-card:not(.clipboard) audio").duration;
+      return Number.isFinite(duration) && duration > 0 ? duration : undefined;
+    }),
+  );
+  assert.ok(Math.abs(seconds - 0.5) < 0.05, `${seconds} s`);
 
   await setScale(main, 1.4);
   await sleep(300);

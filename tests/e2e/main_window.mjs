@@ -28,6 +28,24 @@ export async function click(page, key, selector = "button") {
   );
 }
 
+/**
+ * Answers a first start's questions, if it asks them: English, and no AI set-up now. The language comes
+ * first once the page knows that there are others, which may be before or after the question shows.
+ */
+export async function declineSetup(page) {
+  await waitFor("the first start's questions answered", () =>
+    page.evaluate(
+      (answers) => {
+        if (!document.querySelector(".setup-wizard")) return true;
+        const buttons = [...document.querySelectorAll(".setup-wizard button")];
+        for (const answer of answers) buttons.find((button) => button.textContent.trim() === answer)?.click();
+        return false;
+      },
+      [text("wizard.lang_no"), text("wizard.no_thanks")],
+    ),
+  );
+}
+
 export async function setScale(page, scale) {
   await page.evaluate(async (scale) => {
     const settings = await window.shell.invoke("get_settings");

@@ -46,6 +46,9 @@ export function SetupWizard({ mode: initialMode, onCompleted, onDismissed }: Wiz
   const [languages, setLanguages] = useState<SttLanguage[]>([]);
   const [osLanguage, setOsLanguage] = useState<SttLanguage | null>(null);
   const [languageDone, setLanguageDone] = useState(false);
+  // Until the languages are known the first screen stays empty, so that the welcome never shows only to be
+  // replaced by the language offer.
+  const [languagesKnown, setLanguagesKnown] = useState(initialMode !== "full");
   const [switching, setSwitching] = useState(false);
   const [speechStepSeen, setSpeechStepSeen] = useState(false);
   const [speechInstalled, setSpeechInstalled] = useState(false);
@@ -67,11 +70,15 @@ export function SetupWizard({ mode: initialMode, onCompleted, onDismissed }: Wiz
     if (initialMode !== "full") return;
     Promise.all([ipc.getOsLocale(), ipc.getAvailableLanguages(), ipc.getSettings()]).then(
       ([locale, available, settings]) => {
+        setLanguagesKnown(true);
         if ((settings.app.language ?? "en") !== "en") return setLanguageDone(true);
         setLanguages(available);
         setOsLanguage(available.find((language) => language.code === locale) ?? null);
       },
-      () => setLanguageDone(true),
+      () => {
+        setLanguagesKnown(true);
+        setLanguageDone(true);
+      },
     );
   }, [initialMode, refreshData]);
 
@@ -156,7 +163,8 @@ export function SetupWizard({ mode: initialMode, onCompleted, onDismissed }: Wiz
   };
 
   let body: ReactNode;
-  if (step === 1 && !languageDone && languages.length > 1)
+  if (step === 1 && !languagesKnown) body = null;
+  else if (step === 1 && !languageDone && languages.length > 1)
     body = (
       <LanguageOffer
         languages={languages}

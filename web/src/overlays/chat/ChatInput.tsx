@@ -2,6 +2,7 @@ import {
   type ClipboardEvent,
   forwardRef,
   type KeyboardEvent,
+  useEffect,
   useImperativeHandle,
   useRef,
   useState,
@@ -44,8 +45,25 @@ export const ChatInput = forwardRef<
     const element = area.current;
     if (!element) return;
     element.style.height = "auto";
-    element.style.height = `${Math.min(element.scrollHeight, maxHeight)}px`;
+    // The height includes the borders, which the scroll height leaves out. Below the limit the field
+    // shows all of its text, and a zoom's rounding must not give it a scroll bar.
+    const wanted = element.scrollHeight + element.offsetHeight - element.clientHeight;
+    element.style.height = `${Math.min(wanted, maxHeight)}px`;
+    element.style.overflowY = wanted > maxHeight ? "auto" : "hidden";
   };
+  // A wider or narrower window (a result chat, another zoom) wraps the same text into other lines.
+  useEffect(() => {
+    const element = area.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    let width = element.clientWidth;
+    const observer = new ResizeObserver(() => {
+      if (element.clientWidth === width) return;
+      width = element.clientWidth;
+      fit();
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
   useImperativeHandle(ref, () => ({
     focus: () => area.current?.focus(),
     replace: (value) => {

@@ -160,7 +160,10 @@ export const ChatWindow = forwardRef<
             : current,
         );
         if (before <= 1 && text.trim() !== "")
-          ipc.updateChatConversationMeta(active.id, text.slice(0, 40), null, null).catch(() => {});
+          // Forty characters, never half of one that takes two code units.
+          ipc
+            .updateChatConversationMeta(active.id, Array.from(text).slice(0, 40).join(""), null, null)
+            .catch(() => {});
         if (!resultChat) loadSummaries();
       } catch (error) {
         setActive((current) =>

@@ -172,6 +172,21 @@ describe("the chat overlay", () => {
     expect(view.container.querySelectorAll(".chat-message")).toHaveLength(6);
   });
 
+  it("titles a new conversation with the first forty characters of its first message", async () => {
+    const { shell, view } = await openChat(0);
+    shell.answer("send_chat_message", { role: "assistant", content: "ok", timestamp: 1 });
+    const input = view.container.querySelector("textarea") as HTMLTextAreaElement;
+    await act(async () => {
+      fireEvent.change(input, { target: { value: `${"a".repeat(39)}😀 and the rest` } });
+      fireEvent.keyDown(input, { key: "Enter" });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(shell.callsOf("update_chat_conversation_meta")[0]?.args).toMatchObject({
+      id: "conv",
+      title: `${"a".repeat(39)}😀`,
+    });
+  });
+
   it("opens a link of a reply in the system's browser and never in the window", async () => {
     const { shell, view } = await openChat(0);
     shell.answer("send_chat_message", {
@@ -191,6 +206,54 @@ describe("the chat overlay", () => {
     expect(click.defaultPrevented).toBe(true);
     expect(shell.callsOf("open_url")[0]?.args).toEqual({ url: "https://example.com/docs" });
     expect(shell.callsOf("write_clipboard")).toHaveLength(0);
+
+    // A click beside the link copies the reply as it came, Markdown and all.
+    await act(async () => {
+      fireEvent.click(view.container.querySelector(".chat-assistant .chat-bubble") as Element);
+    });
+    expect(shell.callsOf("write_clipboard")[0]?.args).toEqual({ text: "[docs](https://example.com/docs)" });
+  });
+
+  it("continues a result without its input, labels the result, and stops the timer once the user types", async () => {
+    const { shell, view } = await openChat(2, {
+      result_chat_mode: true,
+      duration_secs: 75,
+      action_label: "Summarize",
+    });
+    expect(view.container.querySelector(".chat-result-header .chat-remaining")?.textContent).toBe("01:15");
+    const shown = Array.from(view.container.querySelectorAll(".chat-message"));
+    expect(shown).toHaveLength(1);
+    expect(shown[0]?.textContent).toContain("reply");
+    expect(shown[0]?.textContent).toContain(" · Summarize");
+    expect(view.container.querySelector(".chat-sidebar")).toBeNull();
+
+    await act(async () => {
+      fireEvent.keyDown(view.container.querySelector("textarea") as Element, { key: "a" });
+    });
+    expect(shell.callsOf("cancel_chat_overlay_timer")).toHaveLength(1);
+    expect(view.container.querySelector(".chat-remaining")).toBeNull();
+  });
+
+  it("deletes a conversation at the second click of its ×, and a fresh one takes the place of the last", async () => {
+    const { shell, view } = await openChat(2);
+    shell.answer("delete_chat_conversation", "deleted");
+    shell.answer("create_chat_conversation", { ...conversation(0, "fresh") });
+    const remove = () =>
+      act(async () => {
+        fireEvent.click(view.container.querySelector(".chat-tab-delete") as Element);
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      });
+    await remove();
+    expect(shell.callsOf("delete_chat_conversation")).toHaveLength(0);
+    expect(view.container.querySelector(".chat-tab-delete")?.getAttribute("title")).toBe(
+      "chat.delete_confirm",
+    );
+
+    shell.answer("get_chat_conversations", []);
+    await remove();
+    expect(shell.callsOf("delete_chat_conversation")[0]?.args).toEqual({ id: "conv" });
+    expect(shell.callsOf("create_chat_conversation")[0]?.args).toMatchObject({ connectionId: "c1" });
+    expect(view.container.querySelectorAll(".chat-message")).toHaveLength(0);
   });
 
   it("asks the main window to record, and puts the words it hears after the typed ones", async () => {
