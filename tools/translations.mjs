@@ -196,5 +196,6 @@ if (process.argv[1] === import.meta.filename) {
     console.error("Usage: translations.mjs status|todo|merge|check …");
     process.exit(2);
   }
-  process.exit(commands[command]() ? 0 : 1);
+  // Not process.exit: it would cut off what is still being written to a pipe.
+  process.exitCode = commands[command]() ? 0 : 1;
 }

@@ -48,7 +48,7 @@ Result<> open_licenses_page(const Platform& platform) {
 
 /// The last lines of the log, without the secrets that slipped into it.
 std::string get_recent_log(AppState& state) {
-    const auto log = redact_secrets(to_valid_utf8(read_file(log_path(state)).value_or("")));
+    auto log = redact_secrets(to_valid_utf8(read_file(log_path(state)).value_or("")));
     const auto lines = split_lines(log);
     if (lines.size() <= recent_log_lines) return log;
     return join(std::span(lines).last(recent_log_lines), "\n");

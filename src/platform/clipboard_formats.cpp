@@ -119,8 +119,7 @@ std::optional<ClipboardImage> image_of_bitmap(std::string_view bitmap) {
         if (bitmap.size() < at + count * 4) return std::nullopt;
         for (std::size_t index = 0; index < count; ++index)
             masks[index] = number_at<std::uint32_t>(bitmap, at + index * 4);
-        if (header_size > info_header_size && header_size >= 56)
-            masks[3] = number_at<std::uint32_t>(bitmap, 52);
+        if (header_size >= 56) masks[3] = number_at<std::uint32_t>(bitmap, 52);
     } else if (compression != plain_rows) {
         return std::nullopt;
     }

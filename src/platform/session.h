@@ -15,6 +15,6 @@ std::optional<std::string> missing_display();
 void catch_end_requests();
 
 /// Waits for an end request. Answers false when `stop` cut the wait short.
-bool wait_for_end_request(std::stop_token stop);
+bool wait_for_end_request(const std::stop_token& stop);
 
 }  // namespace bw::native

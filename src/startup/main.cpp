@@ -47,6 +47,7 @@
 #include <iostream>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace bw {
 namespace {
@@ -54,10 +55,10 @@ namespace {
 constexpr auto splash_patience = std::chrono::seconds(10);
 constexpr auto exit_patience = std::chrono::seconds(1);
 
-const WindowSpec initial_windows[] = {
-    {.label = std::string(main_label), .page = "index.html", .resizable = true, .centred = false},
-    {.label = std::string(splash_label), .page = "splash.html", .resizable = false, .centred = true},
-};
+std::vector<WindowSpec> initial_windows() {
+    return {{.label = std::string(main_label), .page = "index.html", .resizable = true, .centred = false},
+            {.label = std::string(splash_label), .page = "splash.html", .resizable = false, .centred = true}};
+}
 
 Platform native_platform(Desktop& desktop) {
     Platform platform;
@@ -124,9 +125,9 @@ int run(int argc, char** argv) {
     SerialQueue window_events(tasks, "window-events");
     desktop.open(
         platform.folders->find(KnownFolder::local_app_data).value_or(data_dir) / product_identifier,
-        initial_windows,
+        initial_windows(),
         {.invoke =
-             [&commands](std::string command, std::string arguments, DesktopCallbacks::Respond respond) {
+             [&commands](std::string_view command, std::string arguments, DesktopCallbacks::Respond respond) {
                  commands.dispatch_command(command, std::move(arguments), std::move(respond));
              },
          .close_requested =

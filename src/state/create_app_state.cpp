@@ -39,8 +39,10 @@ namespace {
 
 template <class Service>
 void note_catalog(CorruptCatalogs& corrupt, std::string name, const Service& service) {
-    if (service.load_outcome() == LoadOutcome::backed_up) corrupt.backed_up.push_back(std::move(name));
-    if (service.load_outcome() == LoadOutcome::preserved) corrupt.preserved.push_back(std::move(name));
+    if (service.load_outcome() == LoadOutcome::backed_up)
+        corrupt.backed_up.push_back(std::move(name));
+    else if (service.load_outcome() == LoadOutcome::preserved)
+        corrupt.preserved.push_back(std::move(name));
 }
 
 std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {

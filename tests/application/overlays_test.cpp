@@ -227,6 +227,35 @@ TEST_F(OverlaysTest, AHiddenCountdownStopsWithoutDismissing) {
     EXPECT_EQ(calls.all(), (std::vector<std::string>{"drop paste true", "activate 42"}));
 }
 
+TEST_F(OverlaysTest, APasteThatComesWhileAPageIsSlowToShowKeepsTheOverlayAway) {
+    // The trigger is armed while the page still takes its time; it pastes and hides before the page
+    // answers: while the first page is waited for, or after it was made anew and shown again.
+    const auto shows = [&] { return shell.emitted("paste-trigger-overlay:paste-trigger-show").size(); };
+    // The third show goes to the page made anew, which is on screen by then.
+    const std::vector<std::tuple<const char*, OverlayWaits, std::size_t>> cases{
+        {"slow page", {.first_answer = 5s}, 1},
+        {"page made anew", {.first_answer = 20ms, .retry_answer = 300ms}, 3},
+    };
+    shell.set_pages_answer(false);
+    for (const auto& [name, waits, shows_before_trigger] : cases) {
+        Overlays slow{shell, tasks, clock, waits};
+        const std::size_t earlier = shows();
+        std::jthread trigger([&] {
+            eventually([&] { return shows() - earlier == shows_before_trigger; });
+            slow.hide_paste_trigger();
+            shell.page_emits("overlay-ready", R"({"label":"paste-trigger-overlay"})");
+        });
+        ASSERT_TRUE(slow.show_paste_trigger("Press Enter to paste", 3)) << name;
+        trigger.join();
+        EXPECT_FALSE(shell.window("paste-trigger-overlay").visible) << name;
+        // No countdown runs on for it, to dismiss a later paste or drop it.
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(shell.emitted("paste-trigger-overlay:paste-trigger-countdown").empty()) << name;
+        EXPECT_TRUE(shell.emitted("paste-trigger-overlay:paste-trigger-dismiss").empty()) << name;
+        ASSERT_TRUE(shell.close_window("paste-trigger-overlay"));
+    }
+}
+
 TEST_F(OverlaysTest, ARefusedWindowIsTheShowsError) {
     shell.set_refuse_windows(true);
     const auto shown = overlays.show_result({.text = "x"});

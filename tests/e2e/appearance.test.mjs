@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
+import { click, setScale, shoot, skipWizard, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 let program;
@@ -33,13 +33,7 @@ before(async () => {
   page = await program.page("index.html");
   page.on("console", (message) => message.type() === "error" && faults.push(message.text()));
   page.on("pageerror", (error) => faults.push(String(error)));
-  await waitFor(
-    "the setup wizard",
-    () => page.$(".setup-wizard").then((found) => found ?? undefined),
-    30_000,
-  );
-  await continueInEnglish(page);
-  await click(page, "wizard.no_thanks");
+  await skipWizard(page);
   await setScale(page, 1.0);
   await page.click(`[aria-label="${text("label.settings")}"]`);
   await click(page, "label.subtab_appearance", ".sub-tab");

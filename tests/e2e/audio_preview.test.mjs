@@ -7,7 +7,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { continueInEnglish, shoot, text } from "./main_window.mjs";
+import { declineWizardIfShown, shoot, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 /** One second of raw 16-bit PCM at 16 kHz: a tone whose pitch tells the takes apart. */
@@ -44,8 +44,7 @@ before(async () => {
   folder = join(process.env.HOME, "takes");
   mkdirSync(folder);
   program = await Program.start();
-  main = await program.page("index.html");
-  await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
+  main = await program.mainPage();
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
   await invoke("patch_settings", { patch: { setup_wizard_dismissed: true } });
   await invoke("create_connection", {
@@ -83,11 +82,7 @@ before(async () => {
     },
   });
   // A first start may still show the setup wizard.
-  await continueInEnglish(main, 5000);
-  await main.evaluate((label) => {
-    for (const button of document.querySelectorAll(".setup-wizard button"))
-      if (button.textContent.trim() === label) button.click();
-  }, text("wizard.no_thanks"));
+  await declineWizardIfShown(main);
 });
 
 after(async () => {

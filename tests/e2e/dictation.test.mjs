@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { clipboardText } from "./hotkey_desk.mjs";
-import { continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
+import { declineWizardIfShown, setScale, shoot, text } from "./main_window.mjs";
 import { openInEditor, Program, pageByHash, readLog, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 const transcript = "hello from the microphone";
@@ -104,15 +104,10 @@ const invoke = (command, args) =>
 
 async function startWith(microphone) {
   program = await Program.start([], { microphone });
-  main = await program.page("index.html");
-  await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
+  main = await program.mainPage();
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
   // A first start offers the setup wizard; these tests set up their connection themselves.
-  await continueInEnglish(main, 5000);
-  await main.evaluate((label) => {
-    for (const button of document.querySelectorAll(".setup-wizard button"))
-      if (button.textContent.trim() === label) button.click();
-  }, text("wizard.no_thanks"));
+  await declineWizardIfShown(main);
   return main;
 }
 

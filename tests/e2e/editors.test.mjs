@@ -9,7 +9,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, continueInEnglish, setScale, shoot, text } from "./main_window.mjs";
+import { click, setScale, shoot, skipWizard, text } from "./main_window.mjs";
 import { openInEditor, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 const suggestion = { pattern: "(\\d{3})-(\\d{4})", replacement: "$1 $2" };
@@ -82,13 +82,7 @@ before(async () => {
   program = await Program.start();
   page = await program.page("index.html");
   watch(page);
-  await waitFor(
-    "the setup wizard",
-    () => page.$(".setup-wizard").then((found) => found ?? undefined),
-    30_000,
-  );
-  await continueInEnglish(page);
-  await click(page, "wizard.no_thanks");
+  await skipWizard(page);
   await waitFor("the home view", () => page.$(".prompt-zone").then((found) => found ?? undefined));
   await invoke("create_connection", {
     connection: {
@@ -298,7 +292,7 @@ test("two actions are chained, reordered, disabled, deleted and restored, and a 
   await waitFor("the deleted action", async () => !(await order()).includes(first));
   await waitFor("the chain to go", () => page.$(".chain-path").then((found) => found === null));
 
-  await click(page, "label.restore_defaults", ".actions-header button");
+  await click(page, "label.restore_defaults", ".pane-header button");
   await confirm();
   await waitFor("the restored action", async () => (await order()).includes(first));
   assert.deepEqual(await rawKeys(), []);

@@ -47,8 +47,7 @@ const clipboardText = () => execFileSync("xclip", ["-o", "-selection", "clipboar
 before(async () => {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   program = await Program.start();
-  main = await program.page("index.html");
-  await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
+  main = await program.mainPage();
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
   await invoke("create_connection", {
     connection: {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
-import { continueInEnglish } from "./main_window.mjs";
+import { addLoopbackConnection, skipWizard } from "./main_window.mjs";
 import { Program, screenshot, waitFor } from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
@@ -68,32 +68,9 @@ before(async () => {
     throw new Error(`${error.message}: ${await page.evaluate(() => document.body.textContent)} ${faults}`);
   });
   // A first start offers the setup wizard; this test makes its connection by itself.
-  await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
-  await continueInEnglish(page);
-  await page.evaluate(() => {
-    const buttons = [...document.querySelectorAll(".setup-wizard button")];
-    buttons.find((button) => button.textContent.trim() === "No thanks, not now")?.click();
-  });
-  await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
+  await skipWizard(page);
   const endpoint = `http://127.0.0.1:${server.address().port}/v1`;
-  await page.evaluate(async (endpoint) => {
-    const id = "11111111-2222-3333-4444-555555555555";
-    await window.shell.invoke("create_connection", {
-      connection: {
-        connection_id: id,
-        display_name: "Loopback",
-        provider_id: "openai-compat-local",
-        model_id: "m",
-        capabilities: ["llm"],
-        default_for: ["llm"],
-        auth_method: "none",
-        endpoint_url: endpoint,
-        parent_id: null,
-        custom_fields: [],
-      },
-    });
-    await window.shell.invoke("set_routing_default", { capability: "llm", connectionId: id });
-  }, endpoint);
+  await addLoopbackConnection(page, { capabilities: ["llm"], endpoint });
 });
 
 after(async () => {

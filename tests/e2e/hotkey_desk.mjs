@@ -65,8 +65,7 @@ export async function startDesk() {
   execFileSync("gsettings", ["set", "org.xfce.mousepad.preferences.file", "session-restore", "never"]);
   const service = await startAiService();
   const program = await Program.start();
-  const main = await program.page("index.html");
-  await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
+  const main = await program.mainPage();
   const invoke = (command, args) =>
     main.evaluate((name, values) => window.shell.invoke(name, values), command, args);
   // Created through the program, as the connection form does: it enables the built-in AI actions.

@@ -66,7 +66,7 @@ test("a waiting answer is pasted on its trigger, even when something else was co
     assert.equal(text.trim(), expected, mode);
     // The trigger pastes; it does not run the action again.
     assert.equal(desk.service.calls, calls, mode);
-    await waitFor("the trigger's overlay gone", async () => !(await pasteTriggerShown()));
+    await waitFor(`the ${mode} trigger's overlay gone`, async () => !(await pasteTriggerShown()));
     // What the user copied while the answer waited is theirs, and stays.
     await waitFor(`the later copy kept (${mode})`, () => clipboardText() === "copied meanwhile", 3000);
     editor.child.kill();

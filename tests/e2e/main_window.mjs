@@ -85,3 +85,59 @@ export async function continueInEnglish(page, timeoutMs = 20_000) {
     page.evaluate((label) => document.body.textContent.includes(label), text("wizard.no_thanks")),
   );
 }
+
+/** Declines the setup wizard if it shows within `timeoutMs`; where it does not come, does nothing. */
+export async function declineWizardIfShown(page, timeoutMs = 5000) {
+  await continueInEnglish(page, timeoutMs);
+  await page.evaluate((label) => {
+    for (const button of document.querySelectorAll(".setup-wizard button"))
+      if (button.textContent.trim() === label) button.click();
+  }, text("wizard.no_thanks"));
+}
+
+/** Waits for the first start's setup wizard, declines it in English and waits until it has closed. */
+export async function skipWizard(page, timeoutMs = 30_000) {
+  await waitFor(
+    "the setup wizard",
+    () => page.$(".setup-wizard").then((found) => found ?? undefined),
+    timeoutMs,
+  );
+  await continueInEnglish(page);
+  await click(page, "wizard.no_thanks");
+  await waitFor("the wizard to close", () => page.$(".setup-wizard").then((found) => found === null));
+}
+
+/**
+ * Makes the connection "Loopback" to a local service with `capabilities`, the default for each of them
+ * unless `routing` is false. Nothing listens on the endpoint unless the test names its own.
+ */
+export async function addLoopbackConnection(
+  page,
+  { capabilities = ["llm", "stt"], endpoint = "http://127.0.0.1:9/v1", routing = true } = {},
+) {
+  await page.evaluate(
+    async (capabilities, endpoint, routing) => {
+      const id = "11111111-2222-3333-4444-555555555555";
+      await window.shell.invoke("create_connection", {
+        connection: {
+          connection_id: id,
+          display_name: "Loopback",
+          provider_id: "openai-compat-local",
+          model_id: "m",
+          capabilities,
+          default_for: capabilities,
+          auth_method: "none",
+          endpoint_url: endpoint,
+          parent_id: null,
+          custom_fields: [],
+        },
+      });
+      if (routing)
+        for (const capability of capabilities)
+          await window.shell.invoke("set_routing_default", { capability, connectionId: id });
+    },
+    capabilities,
+    endpoint,
+    routing,
+  );
+}

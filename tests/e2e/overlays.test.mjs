@@ -36,8 +36,7 @@ test("overlays show in place over an editor, which keeps the keyboard", async ()
 
   const program = await Program.start();
   cleanups.push(() => program.stop());
-  const main = await program.page("index.html");
-  await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
+  const main = await program.mainPage();
   await overlayPage(program, "#result-overlay");
   await overlayPage(program, "#paste-trigger-overlay");
   // The splash hands over to the main window; put the editor in front again, as the user would be.

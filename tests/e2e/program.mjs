@@ -102,6 +102,13 @@ export class Program {
     return waitFor(`the page ${file}`, async () => this.#target(file)?.page());
   }
 
+  /** The main window's page, once the core behind it answers. */
+  async mainPage() {
+    const main = await this.page("index.html");
+    await waitFor("the core", () => main.evaluate(() => window.shell.invoke("get_health")));
+    return main;
+  }
+
   hasPage(file) {
     return this.#target(file) !== undefined;
   }

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -93,6 +93,50 @@ test("the splash shows first, then the main window answers through window.shell"
   });
   assert.deepEqual(drops, { spoofed: "refused", heard: 0 });
   await end(program);
+});
+
+/** The web engine's renderers below `pid`, found by their command lines. */
+function renderersOf(pid) {
+  let children = [];
+  try {
+    children = execFileSync("pgrep", ["-P", String(pid)], { encoding: "utf8" })
+      .split("\n")
+      .filter(Boolean);
+  } catch {}
+  return children.flatMap((child) => {
+    const own = readFileSync(`/proc/${child}/cmdline`, "utf8").includes("--type=renderer")
+      ? [Number(child)]
+      : [];
+    return [...own, ...renderersOf(child)];
+  });
+}
+
+test("when the renderers are killed the core runs on and the pages come back", async () => {
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
+  await waitFor("the splash to close", () => !program.hasPage("splash.html"));
+  const renderers = renderersOf(program.child.pid);
+  assert.ok(renderers.length > 0, "the pages have renderers");
+  for (const pid of renderers) process.kill(pid, "SIGKILL");
+
+  await waitFor("the page to be loaded again", () => readLog().includes("[webview] The page of main ended"));
+  const again = await waitFor("the main page's new start", async () => {
+    const page = await program.page("index.html");
+    return (await page.evaluate(() => window.shell.invoke("get_health")).catch(() => undefined)) && page;
+  });
+  assert.deepEqual(
+    await again.evaluate(() => window.shell.invoke("get_settings").then((s) => typeof s)),
+    "object",
+  );
+  assert.ok(isAlive(program.child.pid), "the core never stopped");
+  await waitFor("the main window", () => visible(again));
+  await waitFor("its content", () =>
+    // biome-ignore lint/performance/useDomNodeTextContent: what is drawn counts here, not what the tree holds
+    again.evaluate(() => document.body.innerText.trim().length > 0),
+  );
+  await sleep(1000);
+  if (shots) screenshot(`${shots}/after-renderer-end.png`);
 });
 
 test("pages stay inside the program", async () => {

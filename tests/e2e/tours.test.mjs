@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, continueInEnglish, shoot, text } from "./main_window.mjs";
+import { addLoopbackConnection, click, shoot, skipWizard, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 // What each tour points at, step by step; none for a card in the middle.
@@ -76,30 +76,9 @@ async function start() {
 before(async () => {
   await start();
   // A first start offers the setup wizard; the tours do not need a connection.
-  await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
-  await continueInEnglish(page);
-  await click(page, "wizard.no_thanks");
-  await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
+  await skipWizard(page);
   // A connection that writes and transcribes, so that the home view shows runnable cards of both kinds.
-  await page.evaluate(async () => {
-    const id = "11111111-2222-3333-4444-555555555555";
-    await window.shell.invoke("create_connection", {
-      connection: {
-        connection_id: id,
-        display_name: "Loopback",
-        provider_id: "openai-compat-local",
-        model_id: "m",
-        capabilities: ["llm", "stt"],
-        default_for: ["llm", "stt"],
-        auth_method: "none",
-        endpoint_url: "http://127.0.0.1:9/v1",
-        parent_id: null,
-        custom_fields: [],
-      },
-    });
-    for (const capability of ["llm", "stt"])
-      await window.shell.invoke("set_routing_default", { capability, connectionId: id });
-  });
+  await addLoopbackConnection(page);
 });
 
 after(() => program?.stop());

@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
-import { click, continueInEnglish } from "./main_window.mjs";
+import { click, skipWizard } from "./main_window.mjs";
 import { dataDir, Program, waitFor } from "./program.mjs";
 
 const secret = "sk-delete-me-0123456789";
@@ -31,13 +31,7 @@ test("delete all data leaves nothing of ours, touches nothing else, and ends the
   writeFileSync(mine, "not the program's");
   program = await Program.start();
   const page = await program.page("index.html");
-  await waitFor(
-    "the setup wizard",
-    () => page.$(".setup-wizard").then((element) => element ?? undefined),
-    30_000,
-  );
-  await continueInEnglish(page);
-  await click(page, "wizard.no_thanks");
+  await skipWizard(page);
   await page.evaluate(async (secret) => {
     const id = "11111111-2222-3333-4444-555555555555";
     await window.shell.invoke("create_connection", {

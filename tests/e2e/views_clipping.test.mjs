@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, continueInEnglish, shoot, text } from "./main_window.mjs";
+import { addLoopbackConnection, click, shoot, skipWizard, text } from "./main_window.mjs";
 import { dataDir, ourWindowsOnScreen, Program, waitFor, xdotool } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
@@ -44,26 +44,10 @@ before(async () => {
   await waitFor("the home view", () => page.$(".prompt-zone").then((element) => element !== null), 30_000);
   await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
   await shoot("views-wizard");
-  await continueInEnglish(page);
-  await click(page, "wizard.no_thanks");
-  await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
+  await skipWizard(page);
   writeFileSync(join(dataDir(), "locales", `${longLanguage}.json`), JSON.stringify(longTexts()));
+  await addLoopbackConnection(page, { routing: false });
   await page.evaluate(async () => {
-    const id = "11111111-2222-3333-4444-555555555555";
-    await window.shell.invoke("create_connection", {
-      connection: {
-        connection_id: id,
-        display_name: "Loopback",
-        provider_id: "openai-compat-local",
-        model_id: "m",
-        capabilities: ["llm", "stt"],
-        default_for: ["llm", "stt"],
-        auth_method: "none",
-        endpoint_url: "http://127.0.0.1:9/v1",
-        parent_id: null,
-        custom_fields: [],
-      },
-    });
     const actions = await window.shell.invoke("get_actions");
     const edited = actions.find((action) => action.id === "default_remove_empty_lines");
     await window.shell.invoke("update_action", {
@@ -218,7 +202,7 @@ const views = [
     `editor-wizard-${step}`,
     async () => {
       await click(page, "label.actions", ".settings-tab");
-      await click(page, "aw.title", ".actions-header button");
+      await click(page, "aw.title", ".pane-header button");
       await click(page, "aw.type_ai_title", ".aw-type-card");
       await click(page, "aw.ai_template_translate", ".aw-templates button");
       if (step === "summary") for (let at = 0; at < 6; at += 1) await click(page, "aw.next");

@@ -202,6 +202,8 @@ private:
     std::array<std::atomic<std::uint64_t>, overlay_kind_count> generations_{};
     std::array<std::atomic<std::uint64_t>, overlay_kind_count> saved_foreground_{};
     std::atomic<bool> chat_visible_ = false;
+    /// The generation of the newest paste-trigger show, so that an older show never hides a newer one.
+    std::atomic<std::uint64_t> latest_paste_trigger_show_ = 0;
     /// The prompt library's height as its page last set it (logical pixels, zoom included); 0 for none.
     std::atomic<double> library_height_{0};
     std::atomic<bool> library_shown_{false};

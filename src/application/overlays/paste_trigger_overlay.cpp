@@ -14,6 +14,10 @@ constexpr std::string_view label = overlay_window(kind).label;
 }  // namespace
 
 Result<> Overlays::show_paste_trigger(std::string message, std::uint32_t countdown_secs) {
+    // The trigger is armed before the overlay shows, and a slow page keeps the show waiting: a paste or a
+    // cancel that comes meanwhile moves the generation on, and the overlay must not come back after it.
+    const std::uint64_t own = next_generation(kind);
+    latest_paste_trigger_show_.store(own);
     save_foreground(kind);
     TRY(ensure(kind));
     const OverlayAppearance look = appearance(kind);
@@ -30,17 +34,23 @@ Result<> Overlays::show_paste_trigger(std::string message, std::uint32_t countdo
     payload["countdown"] = countdown_secs;
     payload["ready_label"] = translate("paste_trigger.overlay.ready");
     show_sequence(kind, "paste-trigger-show", payload.dump(), [&] {
+        if (generation(kind) != own) return;
         size_window(kind, width, height);
         place(kind, placement, width, height);
         show_on_top(kind, "show_paste_trigger_overlay(hard_retry)");
     });
-    show_on_top(kind, "show_paste_trigger_overlay");
-    log::info("Paste-trigger overlay shown, countdown={}s", countdown_secs);
-    if (countdown_secs > 0) {
-        const std::uint64_t generation = next_generation(kind);
-        tasks_.spawn("paste-trigger-countdown",
-                     [this, generation, countdown_secs] { run_countdown(generation, countdown_secs); });
+    if (generation(kind) == own) show_on_top(kind, "show_paste_trigger_overlay");
+    // Checked after the show: a hide moves the generation before it hides, so one that raced the show
+    // above is seen here, and its hide is made good.
+    if (generation(kind) != own) {
+        log::info("Paste-trigger overlay ended while it was being shown");
+        if (latest_paste_trigger_show_.load() == own) hide_and_park(kind);
+        return {};
     }
+    log::info("Paste-trigger overlay shown, countdown={}s", countdown_secs);
+    if (countdown_secs > 0)
+        tasks_.spawn("paste-trigger-countdown",
+                     [this, own, countdown_secs] { run_countdown(own, countdown_secs); });
     return {};
 }
 

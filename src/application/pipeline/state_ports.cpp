@@ -47,7 +47,7 @@ public:
         if (const auto path = first_clipboard_file_with_extension(*clipboard_, clipboard_files::image))
             if (const auto bytes = read_file(to_path(*path), copied_file_limit); bytes && images_)
                 if (auto image = images_->decode(*bytes))
-                    if (auto png = png_of(*image)) return CopiedInput{{}, *std::move(png)};
+                    if (auto png = png_of(*image)) return CopiedInput{{}, std::move(png)};
         return std::nullopt;
     }
 

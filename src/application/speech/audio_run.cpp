@@ -52,7 +52,7 @@ SttOptions stt_options_for_mode(const SettingsSchema& settings, SttOptionsMode m
     auto own = overrides_of(settings, mode, action);
     return {.retry_count = own.retry_count.value_or(general.stt_retry_count),
             .fallback_retry_count = own.fallback_retry_count.value_or(general.stt_fallback_retry_count),
-            .fallback_model = own.fallback_model ? std::move(own.fallback_model) : general.stt_fallback_model,
+            .fallback_model = own.fallback_model ? own.fallback_model : general.stt_fallback_model,
             .unwrap_json = own.unwrap_json.value_or(general.stt_unwrap_json),
             .filter_cjk_hallucinations = general.stt_filter_cjk_hallucinations};
 }

@@ -114,7 +114,7 @@ Result<Path> private_folder(Folders& folders) {
     if (!temporary) return fail("{}: no temporary folder", translate("error.installer_write"));
     std::error_code error;
     std::filesystem::create_directories(*temporary, error);
-    const auto folder = *temporary / ("brindlewharf-update-" + to_hex(random_bytes(8)));
+    auto folder = *temporary / ("brindlewharf-update-" + to_hex(random_bytes(8)));
     if (!std::filesystem::create_directory(folder, error) || error)
         return fail("{}: {}", translate("error.installer_write"),
                     error ? error.message() : "the folder exists already");
@@ -125,7 +125,7 @@ Result<Path> private_folder(Folders& folders) {
 
 Result<Path> write_installer(AppState& state, std::string_view bytes) {
     TRY_ASSIGN(const auto folder, private_folder(*state.platform.folders));
-    const auto installer = folder / installer_name;
+    auto installer = folder / installer_name;
     if (const auto written = state.platform.files->write_private(installer, bytes); !written)
         return fail("{}: {}", translate("error.installer_write"), written.error());
     std::error_code error;

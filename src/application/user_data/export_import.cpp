@@ -78,7 +78,7 @@ Result<Path> back_up_actions(AppState& state, WallTime now) {
         return fail("{}: {}", translate("error.file.write_failed"), detail);
     };
     if (const auto created = create_folders(folder); !created) return write_failed(created.error());
-    const auto backup = folder / ("actions-" + format_local(now, "%Y%m%d-%H%M%S") + ".json");
+    auto backup = folder / ("actions-" + format_local(now, "%Y%m%d-%H%M%S") + ".json");
     std::error_code error;
     std::filesystem::copy_file(actions_file, backup, std::filesystem::copy_options::overwrite_existing,
                                error);

@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -111,7 +112,7 @@ bool is(const pugi::xml_node& node, std::string_view name) {
     return node.type() == pugi::node_element && node.name() == name;
 }
 
-std::string finish_text(std::string text) {
+std::string finish_text(std::string_view text) {
     return std::string(trim_end(text));
 }
 
@@ -267,7 +268,11 @@ Result<std::string> xls_text(const Path& path) {
 
     std::vector<std::string> sheets;
     std::uint64_t size = 0;
-    for (unsigned short index = 0; index < sheet_count; ++index) {
+    // The library numbers sheets in 16 bits; a count beyond them would make the loop endless.
+    if (sheet_count > std::numeric_limits<unsigned short>::max())
+        return fail("Broken Excel file: too many sheets");
+    for (unsigned number = 0; number < sheet_count; ++number) {
+        const auto index = static_cast<unsigned short>(number);
         const char* name = nullptr;
         unsigned rows = 0;
         unsigned short columns = 0;

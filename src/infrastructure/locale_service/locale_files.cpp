@@ -352,7 +352,7 @@ std::vector<LanguageEntry> available_languages(const Path& data_dir) {
 }
 
 std::optional<std::string> language_of_locale(std::string_view locale_name) {
-    const auto language = to_ascii_lower(locale_name.substr(0, locale_name.find_first_of("_-.@")));
+    auto language = to_ascii_lower(locale_name.substr(0, locale_name.find_first_of("_-.@")));
     if (language.empty() || language == "en" || language == "c" || language == "posix") return std::nullopt;
     return language;
 }

@@ -177,6 +177,7 @@ private:
 
     /// The runner ignores keep-alive on the compatible route, so ask it on its own.
     void keep_model_loaded(std::string base, const ProviderConfig& config) {
+        if (!config.keep_alive_minutes) return;
         while (base.ends_with("/v1")) base.resize(base.size() - 3);
         while (base.ends_with('/')) base.pop_back();
         const auto minutes = *config.keep_alive_minutes;

@@ -67,7 +67,7 @@ ProviderResult<OAuth2Tokens::Entry> OAuth2Tokens::request(const std::string& tok
         .body = "grant_type=client_credentials",
         .basic_auth = std::pair{credentials.client_id, credentials.client_secret},
         .timeout = std::chrono::seconds(30)};
-    const auto failed = [&](std::string status, std::string detail) {
+    const auto failed = [&](const std::string& status, std::string_view detail) {
         const auto text = translate("error.provider_oauth_token_failed",
                                     {{"status_code", status}, {"detail", call.redact(detail)}});
         log::warn("[oauth2] Token request failed ({})", status);

@@ -21,7 +21,8 @@ std::string limit_in_mebibytes(std::size_t bytes) {
 
 }  // namespace
 
-std::unexpected<ProviderCallError> ServiceCall::failure(ErrorCategory category, std::string message) const {
+std::unexpected<ProviderCallError> ServiceCall::failure(ErrorCategory category,
+                                                        std::string_view message) const {
     return provider_failure(category, redact(message), provider_id);
 }
 
@@ -40,7 +41,7 @@ ProviderResult<> check_header_value(const ServiceCall& call, std::string_view va
 
 ProviderCallError transport_error(const HttpFailure& failure, const ServiceCall& call,
                                   std::size_t reply_limit) {
-    const auto error = [&](std::string text) {
+    const auto error = [&](std::string_view text) {
         return ProviderCallError{call.redact(text), call.provider_id, ErrorCategory::provider_error};
     };
     switch (failure.kind) {

@@ -22,7 +22,7 @@ struct ServiceCall {
     std::vector<std::string> secrets;
 
     [[nodiscard]] std::unexpected<ProviderCallError> failure(ErrorCategory category,
-                                                             std::string message) const;
+                                                             std::string_view message) const;
     /// `text` without the call's secrets or anything shaped like a key.
     [[nodiscard]] std::string redact(std::string_view text) const;
 };

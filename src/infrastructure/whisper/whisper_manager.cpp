@@ -69,7 +69,7 @@ std::optional<Path> find_on_path(std::string_view program) {
     if (!search) return std::nullopt;
     for (const auto& folder : split(search, ':')) {
         if (folder.empty()) continue;
-        const Path candidate = to_path(folder) / to_path(program);
+        Path candidate = to_path(folder) / to_path(program);
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error)) return candidate;
     }

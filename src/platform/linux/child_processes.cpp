@@ -14,10 +14,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace bw::native {
@@ -37,7 +37,7 @@ constexpr auto stop_patience = 1000ms;
     sigset_t none;
     sigemptyset(&none);
     ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
-    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    for (int signal = 1; signal < NSIG; ++signal) (void)::signal(signal, SIG_DFL);
     const int nothing = ::open("/dev/null", O_RDWR);
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(nothing, stream);
     ::execv(program, argv);
@@ -101,7 +101,7 @@ private:
         if (count <= 0) return child;
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
-        return fail("Could not start '{}': {}", command[0], std::strerror(error));
+        return fail("Could not start '{}': {}", command[0], std::generic_category().message(error));
     }
 
     std::mutex mutex_;

@@ -35,7 +35,7 @@ const SecretSchema* schema() {
 class Deadline {
 public:
     explicit Deadline(std::chrono::milliseconds patience) : cancellable_(g_cancellable_new()) {
-        watcher_ = std::jthread([this, patience](std::stop_token stop) {
+        watcher_ = std::jthread([this, patience](const std::stop_token& stop) {
             std::unique_lock lock(mutex_);
             if (!wake_.wait_for(lock, stop, patience, [] { return false; })) {
                 if (!stop.stop_requested()) g_cancellable_cancel(cancellable_.get());

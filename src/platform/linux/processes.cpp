@@ -14,8 +14,8 @@
 #include <array>
 #include <condition_variable>
 #include <csignal>
-#include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -74,7 +74,7 @@ public:
         if (const int error =
                 ::posix_spawnp(&child, program.c_str(), &actions_, &attributes_, argv.data(), environ);
             error != 0)
-            return fail("Could not start '{}': {}", program, std::strerror(error));
+            return fail("Could not start '{}': {}", program, std::generic_category().message(error));
         return child;
     }
 

@@ -44,7 +44,7 @@ void catch_end_requests() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-bool wait_for_end_request(std::stop_token stop) {
+bool wait_for_end_request(const std::stop_token& stop) {
     constexpr int poll_interval_ms = 100;
     pollfd ready{.fd = end_pipe[0], .events = POLLIN, .revents = 0};
     while (!stop.stop_requested()) {

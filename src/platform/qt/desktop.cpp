@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -42,6 +43,9 @@
 
 namespace bw {
 namespace {
+
+/// Between a renderer's end and the page's new start, so that one that fails at once cannot spin.
+constexpr int reload_pause = 1000;
 
 QString qt_text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -422,6 +426,17 @@ PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
                                                             : QWebEnginePage::PermissionDeniedByUser);
                      });
 
+    // A renderer that dies, killed or out of memory, leaves its window blank while the core runs on; the
+    // page is loaded afresh, and asks the core for its state as at every start.
+    const QUrl url = own_url(qt_text(spec.page));
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page,
+                     [page, label, url](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                         if (status == QWebEnginePage::NormalTerminationStatus) return;
+                         log::warn("[webview] The page of {} ended with code {}; it is loaded again",
+                                   text_of(label), code);
+                         QTimer::singleShot(reload_pause, page, [page, url] { page->load(url); });
+                     });
+
     window->setPage(page);
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     window->setAttribute(Qt::WA_TranslucentBackground);
@@ -434,7 +449,7 @@ PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         window->move(screen.center() - QPoint(spec.width / 2, spec.height / 2));
     }
-    window->load(own_url(qt_text(spec.page)));
+    window->load(url);
     windows[spec.label] = window;
     return window;
 }

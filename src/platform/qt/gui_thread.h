@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 
 namespace bw {
 
@@ -22,8 +23,21 @@ Result<T> run_on_thread_of(QObject& context, const std::atomic<bool>& ended,
     if (QThread::currentThread() == context.thread()) return work();
     auto done = std::make_shared<std::promise<Result<T>>>();
     auto answer = done->get_future();
-    QMetaObject::invokeMethod(
-        &context, [work = std::move(work), done] { done->set_value(work()); }, Qt::QueuedConnection);
+    // Qt's event queue hands the work over through locks of its own that the race checker cannot see.
+    // Taking this lock on both sides as well shows it that the work was whole before it ran.
+    static std::mutex handed_over;
+    {
+        const std::lock_guard posting(handed_over);
+        QMetaObject::invokeMethod(
+            &context,
+            [work = std::move(work), done] {
+                {
+                    const std::lock_guard taking(handed_over);
+                }
+                done->set_value(work());
+            },
+            Qt::QueuedConnection);
+    }
     while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
         if (ended) return fail("the program is ending");
     return answer.get();

@@ -25,7 +25,7 @@ void catch_end_requests() {
     if (end_event) ::SetConsoleCtrlHandler(on_end_request, TRUE);
 }
 
-bool wait_for_end_request(std::stop_token stop) {
+bool wait_for_end_request(const std::stop_token& stop) {
     constexpr DWORD poll_interval_ms = 100;
     while (!stop.stop_requested()) {
         if (!end_event) return false;

@@ -8,8 +8,7 @@ import { Text } from "../widgets/Text";
 import { Tooltip } from "../widgets/Tooltip";
 
 /** What the clipboard holds when nothing of the user's is there; clearing it again empties it for real. */
-export const clipboardPlaceholder =
-  "Your clipboard is ready. Ctrl+C any text or type to transform it with AI.";
+const clipboardPlaceholder = "Your clipboard is ready. Ctrl+C any text or type to transform it with AI.";
 
 interface TitleBarProps {
   onOpenSettings?: () => void;

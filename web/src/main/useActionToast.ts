@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { ToastLevel } from "./shellContext";
 
-export const actionToastMs = 20_000;
+const actionToastMs = 20_000;
 
 export interface ActionToast {
   message: string;

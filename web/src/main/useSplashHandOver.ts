@@ -6,7 +6,7 @@ import { currentWindow } from "../runtime/shell";
 import { splashSize } from "./windowSize";
 
 /** Without settings by then, the main window takes over from the splash all the same. */
-export const handOverFallbackMs = 8000;
+const handOverFallbackMs = 8000;
 
 /**
  * Takes over from the splash window once, the first time settings are present (at the user's scale), or after

@@ -5,7 +5,7 @@ import type { Status } from "../runtime/store";
 import type { UpdateChecker } from "./shellContext";
 
 /** The update check waits until the window has settled. */
-export const updateCheckDelayMs = 3000;
+const updateCheckDelayMs = 3000;
 
 export interface StartupInput {
   status: Status;

@@ -1,7 +1,7 @@
 import type { ActionDefinition } from "../runtime/records";
 
 /** The main window's logical width before scaling; its height follows what it shows. */
-export const baseWidth = 540;
+const baseWidth = 540;
 const splashHeight = 200;
 const wizardHeight = 600;
 const settingsHeight = 580;

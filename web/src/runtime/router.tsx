@@ -10,7 +10,7 @@ import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
  * The overlay page of each window address. An overlay's page joins this table when it is built; until then
  * its window shows nothing.
  */
-export const overlayPages: Record<string, ComponentType | undefined> = {
+const overlayPages: Record<string, ComponentType | undefined> = {
   "#prompt-overlay": PromptLibraryOverlayPage,
   "#chat-overlay": ChatOverlayApp,
   "#result-overlay": ResultOverlayPage,

@@ -42,7 +42,7 @@ export interface ButtonProps extends ComponentProps<"button"> {
   busy?: boolean;
 }
 
-export function buttonClass(variant: ButtonVariant, active = false, extra?: string): string {
+function buttonClass(variant: ButtonVariant, active = false, extra?: string): string {
   const look = variants[variant];
   const classes = [look.compact ? "ty-btn-compact" : "ty-btn"];
   if (look.className) classes.push(look.className);

@@ -3,7 +3,7 @@ import { createPortal } from "react-dom";
 import { placeTooltip, type TooltipSide } from "./tooltipPlacement";
 
 /** How long the pointer rests on an element before its tooltip shows. */
-export const tooltipDelayMs = 1000;
+const tooltipDelayMs = 1000;
 
 export interface TooltipProps {
   content: ReactNode;

@@ -12,9 +12,7 @@ export interface AppInputProps extends ComponentProps<"input"> {
   width?: WidthClass;
 }
 
-export function inputClass(
-  props: Pick<AppInputProps, "variant" | "monospace" | "width" | "className">,
-): string {
+function inputClass(props: Pick<AppInputProps, "variant" | "monospace" | "width" | "className">): string {
   const type = props.variant ? `ty-${props.variant}` : props.monospace ? "ty-mono" : "ty-small";
   return join("inline-input", type, widthClass(props.width), props.className);
 }
@@ -40,4 +38,24 @@ export interface CompactSelectProps extends ComponentProps<"select"> {
 
 export function CompactSelect({ width, className, ...rest }: CompactSelectProps) {
   return <select {...rest} className={join("inline-input ty-small", widthClass(width), className)} />;
+}
+
+export interface ChoiceSelectProps<V extends string> {
+  label: string;
+  value: V;
+  options: { value: V; label: string }[];
+  onChange: (value: V) => void;
+}
+
+/** A compact select of labelled choices, named by its label for assistive technology. */
+export function ChoiceSelect<V extends string>({ label, value, options, onChange }: ChoiceSelectProps<V>) {
+  return (
+    <CompactSelect aria-label={label} value={value} onChange={(event) => onChange(event.target.value as V)}>
+      {options.map((option) => (
+        <option key={option.value} value={option.value}>
+          {option.label}
+        </option>
+      ))}
+    </CompactSelect>
+  );
 }

@@ -8,7 +8,7 @@ export interface Box {
 }
 
 /** The gap between the element and its tooltip. */
-export const tooltipGap = 6;
+const tooltipGap = 6;
 
 /**
  * Where the tooltip goes: its right edge on the element's, or its left edge on the element's when it would

@@ -1,11 +1,9 @@
-import { ChevronDown, ChevronUp } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { logError } from "../../runtime/log";
 import type { ActionDefinition } from "../../runtime/records";
-import { Button } from "../../widgets/Button";
+import { CardExpandBar, CardMoveButtons, CardTabs } from "../../widgets/CardControls";
 import { AppInput } from "../../widgets/inputs";
-import { Tooltip } from "../../widgets/Tooltip";
 import { TriggerControl } from "../../widgets/trigger_editor";
 import { type CardTab, cardTabsFor } from "./actionRules";
 import { ConnectionsSection } from "./ConnectionsSection";
@@ -41,7 +39,6 @@ const interactive = "input, button, select, textarea, .trigger-control";
 /** One action: its name, description and triggers in the header, and its editor sections when open. */
 export function ActionCard(props: ActionCardProps) {
   const { action: stored, tab, onTabChange, tour, scrollTarget, onScrolled } = props;
-  const { t } = useApp();
   const { action, edit: save } = useActionRecord(stored);
   const [open, setOpen] = useState(false);
   const card = useRef<HTMLLIElement>(null);
@@ -112,57 +109,13 @@ export function ActionCard(props: ActionCardProps) {
               onEditMouse={() => props.onEditTrigger("mouse")}
             />
           </div>
-          <div className="editor-card__moves">
-            <Tooltip content={t("tooltip.move_up")}>
-              <Button
-                variant="move"
-                aria-label={t("tooltip.move_up")}
-                disabled={props.firstInList}
-                onClick={() => props.onMove(-1)}
-              >
-                <ChevronUp size={13} aria-hidden="true" />
-              </Button>
-            </Tooltip>
-            <Tooltip content={t("tooltip.move_down")}>
-              <Button
-                variant="move"
-                aria-label={t("tooltip.move_down")}
-                disabled={props.lastInList}
-                onClick={() => props.onMove(1)}
-              >
-                <ChevronDown size={13} aria-hidden="true" />
-              </Button>
-            </Tooltip>
-          </div>
+          <CardMoveButtons first={props.firstInList} last={props.lastInList} onMove={props.onMove} />
         </div>
       </div>
-      <Tooltip content={t("tooltip.expand_action")} className="editor-card__expand-wrap">
-        <button
-          type="button"
-          className="editor-card__expand"
-          aria-expanded={isOpen}
-          aria-label={t("tooltip.expand_action")}
-          onClick={toggle}
-        >
-          {isOpen ? <ChevronUp size={12} aria-hidden="true" /> : <ChevronDown size={12} aria-hidden="true" />}
-        </button>
-      </Tooltip>
+      <CardExpandBar block="editor-card" open={isOpen} onToggle={toggle} />
       {isOpen && (
         <div className="editor-card__body">
-          <div className="editor-card__tabs" role="tablist">
-            {tabs.map((key) => (
-              <button
-                key={key}
-                type="button"
-                role="tab"
-                aria-selected={key === shownTab}
-                className={`sub-tab ty-nav${key === shownTab ? " is-active" : ""}`}
-                onClick={() => onTabChange(key)}
-              >
-                {t(`tab.${key}`)}
-              </button>
-            ))}
-          </div>
+          <CardTabs tabs={tabs} shown={shownTab} onChange={onTabChange} />
           {shownTab === "trigger" && (
             <TriggerSection
               action={action}

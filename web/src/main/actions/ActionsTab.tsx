@@ -148,9 +148,9 @@ export function ActionsTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
 
   return (
     <div className="actions-tab">
-      <div className="actions-header" data-tour-id="settings-actions-header">
+      <div className="pane-header" data-tour-id="settings-actions-header">
         <h3 className="ty-heading">{t("label.actions")}</h3>
-        <div className="actions-header__buttons">
+        <div className="pane-header__buttons">
           <Button variant="secondary" onClick={restoreDefaults}>
             {t("label.restore_defaults")}
           </Button>
@@ -169,7 +169,7 @@ export function ActionsTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
         />
       </div>
       {shown.length === 0 ? (
-        <p className="ty-small actions-empty">{t("label.no_actions_in_category")}</p>
+        <p className="ty-small pane-empty">{t("label.no_actions_in_category")}</p>
       ) : (
         <ul className="action-list">
           {shown.map((action, index) => {

@@ -10,7 +10,7 @@ import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
 
 /** The voices shown for a typed text: all of them, or those whose name or id holds it. */
-export function voiceGroups(voices: TtsVoice[], text: string) {
+function voiceGroups(voices: TtsVoice[], text: string) {
   const listed = voices.some((voice) => voice.voice_id === text);
   const needle = text.toLowerCase();
   const matching =

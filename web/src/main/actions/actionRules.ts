@@ -125,7 +125,7 @@ export const orderWithLast = (actions: ActionDefinition[], id: string) => [
 ];
 
 /** The recording options a new speech action starts with. */
-export function freshSttConfig(settings: SettingsSchema | null, full: boolean): SttConfig {
+function freshSttConfig(settings: SettingsSchema | null, full: boolean): SttConfig {
   const base: SttConfig = {
     stt_languages: settings?.stt_languages ?? [],
     selected_input_language: "",
@@ -250,11 +250,11 @@ const defaultNameKeys = [
 ];
 
 /** A name the program gave, which a change of type may replace. */
-export const isDefaultLookingName = (name: string, t: (key: string) => string) =>
+const isDefaultLookingName = (name: string, t: (key: string) => string) =>
   !name || defaultNameKeys.some((key) => t(key) === name);
 
 /** Name and description after a change of type: a name the user chose stays. */
-export function renamedFor(action: ActionDefinition, key: string, t: (key: string) => string) {
+function renamedFor(action: ActionDefinition, key: string, t: (key: string) => string) {
   return {
     name: isDefaultLookingName(action.name, t) ? t(`default_name.${key}`) : action.name,
     description: t(`default_desc.${key}`),
@@ -368,7 +368,7 @@ export const speechKinds: {
   },
 ];
 
-export function audioGenDefaults(type: AudioGenConfig["generation_type"]): AudioGenConfig {
+function audioGenDefaults(type: AudioGenConfig["generation_type"]): AudioGenConfig {
   return {
     generation_type: type,
     sfx_loop: false,

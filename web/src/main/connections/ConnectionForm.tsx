@@ -28,7 +28,7 @@ const storedSecretMask = "•".repeat(32);
 const shortMask = "•".repeat(8);
 
 /** Which prompt fields a connection shows, from what it can do. */
-export function promptVisibility(form: ConnectionForm, preset: ProviderPreset | undefined) {
+function promptVisibility(form: ConnectionForm, preset: ProviderPreset | undefined) {
   const caps = form.capabilities;
   const audioModel = Boolean(form.model_id && preset?.model_caps?.[form.model_id]?.includes("audio"));
   const hasText = caps.includes("llm") || caps.includes("vision");

@@ -1,9 +1,8 @@
-import { ChevronDown, ChevronUp } from "lucide-react";
 import { useEffect, useRef } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import type { Capability, StoredConnection } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
-import { Tooltip } from "../../widgets/Tooltip";
+import { CardExpandBar, CardMoveButtons } from "../../widgets/CardControls";
 import type { DialogServices } from "../settings/MainTriggerControl";
 import { SpeechServerPanel } from "../speech/SpeechServerPanel";
 import { ConnectionFormView } from "./ConnectionForm";
@@ -43,9 +42,9 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
   return (
     <div className="connections-tab">
       <SpeechServerPanel onInstallComplete={() => void refreshData()} />
-      <div className="connections-header" data-tour-id="settings-conn-list">
+      <div className="pane-header" data-tour-id="settings-conn-list">
         <h3 className="ty-heading">{t("label.active_connections")}</h3>
-        <div className="connections-header__buttons" data-tour-id="settings-conn-wizard">
+        <div className="pane-header__buttons" data-tour-id="settings-conn-wizard">
           {onLaunchWizard && (
             <Button variant="secondary" onClick={onLaunchWizard}>
               {t("wizard.relaunch_button")}
@@ -61,7 +60,7 @@ export function ConnectionsTab({ dialogs, onLaunchWizard, onLaunchAudioWizard }:
       </div>
       {/* Until a new connection's form is open, the tour shows the editor where it opens: on the list. */}
       {connections.length === 0 ? (
-        <p className="ty-small connections-empty" data-tour-id={formShown ? undefined : "settings-conn-form"}>
+        <p className="ty-small pane-empty" data-tour-id={formShown ? undefined : "settings-conn-form"}>
           {t("label.no_connections")}
         </p>
       ) : (
@@ -142,45 +141,18 @@ function ConnectionCard({
           <div className="connection-card__chips">{connection.capabilities.map(star)}</div>
         </div>
         {!connection.parent_id && (
-          <div className="connection-card__moves">
-            <Tooltip content={t("tooltip.move_up")}>
-              <Button
-                variant="move"
-                aria-label={t("tooltip.move_up")}
-                disabled={index === 0}
-                onClick={() => void editor.reorderByOffset(id, -1)}
-              >
-                <ChevronUp size={13} aria-hidden="true" />
-              </Button>
-            </Tooltip>
-            <Tooltip content={t("tooltip.move_down")}>
-              <Button
-                variant="move"
-                aria-label={t("tooltip.move_down")}
-                disabled={index === count - 1}
-                onClick={() => void editor.reorderByOffset(id, 1)}
-              >
-                <ChevronDown size={13} aria-hidden="true" />
-              </Button>
-            </Tooltip>
-          </div>
+          <CardMoveButtons
+            first={index === 0}
+            last={index === count - 1}
+            onMove={(offset) => void editor.reorderByOffset(id, offset)}
+          />
         )}
       </div>
-      <Tooltip content={t("tooltip.expand_action")} className="connection-card__expand-wrap">
-        <button
-          type="button"
-          className="connection-card__expand"
-          aria-expanded={expanded}
-          aria-label={t("tooltip.expand_action")}
-          onClick={() => void editor.onToggleExpand(id)}
-        >
-          {expanded ? (
-            <ChevronUp size={12} aria-hidden="true" />
-          ) : (
-            <ChevronDown size={12} aria-hidden="true" />
-          )}
-        </button>
-      </Tooltip>
+      <CardExpandBar
+        block="connection-card"
+        open={expanded}
+        onToggle={() => void editor.onToggleExpand(id)}
+      />
       {expanded && (
         <div className="connection-card__body">
           <ConnectionFormView editor={editor} inline />

@@ -22,7 +22,7 @@ import {
 export type ConnectionForm = Partial<ConnectionDefinition> &
   Pick<ConnectionDefinition, "capabilities" | "default_for">;
 
-export const emptyConnectionForm = (): ConnectionForm => ({ capabilities: ["llm"], default_for: [] });
+const emptyConnectionForm = (): ConnectionForm => ({ capabilities: ["llm"], default_for: [] });
 
 export interface SecretTexts {
   apiKey: string;

@@ -4,13 +4,13 @@ type Translate = (key: string) => string;
 
 const two = (value: number) => String(value).padStart(2, "0");
 
-export function timeOfDay(seconds: number): string {
+function timeOfDay(seconds: number): string {
   const when = new Date(seconds * 1000);
   return `${two(when.getHours())}:${two(when.getMinutes())}:${two(when.getSeconds())}`;
 }
 
 /** Below a second in whole milliseconds, else in seconds with one decimal. */
-export function durationText(seconds: number, t: Translate): string {
+function durationText(seconds: number, t: Translate): string {
   return seconds < 1
     ? `${Math.round(seconds * 1000)}${t("label.unit_ms")}`
     : `${seconds.toFixed(1)}${t("label.unit_seconds")}`;

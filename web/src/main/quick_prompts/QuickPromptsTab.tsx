@@ -1,14 +1,13 @@
-import { ChevronDown, ChevronUp } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
 import type { QuickPrompt, QuickPromptAction } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
+import { CardExpandBar, CardMoveButtons, CardTabs } from "../../widgets/CardControls";
 import { FormField } from "../../widgets/FormField";
 import { AppInput, CompactSelect } from "../../widgets/inputs";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
-import { Tooltip } from "../../widgets/Tooltip";
 import { PromptBlock } from "../actions/PromptBlock";
 import type { DialogServices } from "../settings/MainTriggerControl";
 import { SubTabBar } from "../settings/SubTabBar";
@@ -22,7 +21,8 @@ import {
 import { useQuickPromptList } from "./useQuickPromptList";
 
 const runs: QuickPromptAction[] = ["fill", "execute_copy", "execute_paste"];
-type CardTab = "behavior" | "content";
+const cardTabs = ["behavior", "content"] as const;
+type CardTab = (typeof cardTabs)[number];
 const interactive = "input, button, select, textarea";
 
 /** The quick prompts by content type; every change sends the whole list. */
@@ -75,9 +75,9 @@ export function QuickPromptsTab({ dialogs }: { dialogs: DialogServices }) {
 
   return (
     <div className="quick-prompts-tab">
-      <div className="actions-header" data-tour-id="settings-qp-overview">
+      <div className="pane-header" data-tour-id="settings-qp-overview">
         <h3 className="ty-heading">{t("label.quick_prompts_section")}</h3>
-        <div className="actions-header__buttons">
+        <div className="pane-header__buttons">
           <Button variant="secondary" onClick={restore}>
             {t("label.restore_defaults")}
           </Button>
@@ -96,7 +96,7 @@ export function QuickPromptsTab({ dialogs }: { dialogs: DialogServices }) {
         />
       </div>
       {shown.length === 0 ? (
-        <p className="ty-small actions-empty">{t("label.no_quick_prompts")}</p>
+        <p className="ty-small pane-empty">{t("label.no_quick_prompts")}</p>
       ) : (
         <ul className="action-list">
           {shown.map((prompt, index) => (
@@ -230,56 +230,12 @@ function QuickPromptCard({
             </>
           )}
         </div>
-        <div className="editor-card__moves">
-          <Tooltip content={t("tooltip.move_up")}>
-            <Button
-              variant="move"
-              aria-label={t("tooltip.move_up")}
-              disabled={first}
-              onClick={() => onMove(-1)}
-            >
-              <ChevronUp size={13} aria-hidden="true" />
-            </Button>
-          </Tooltip>
-          <Tooltip content={t("tooltip.move_down")}>
-            <Button
-              variant="move"
-              aria-label={t("tooltip.move_down")}
-              disabled={last}
-              onClick={() => onMove(1)}
-            >
-              <ChevronDown size={13} aria-hidden="true" />
-            </Button>
-          </Tooltip>
-        </div>
+        <CardMoveButtons first={first} last={last} onMove={onMove} />
       </div>
-      <Tooltip content={t("tooltip.expand_action")} className="editor-card__expand-wrap">
-        <button
-          type="button"
-          className="editor-card__expand"
-          aria-expanded={open}
-          aria-label={t("tooltip.expand_action")}
-          onClick={onToggle}
-        >
-          {open ? <ChevronUp size={12} aria-hidden="true" /> : <ChevronDown size={12} aria-hidden="true" />}
-        </button>
-      </Tooltip>
+      <CardExpandBar block="editor-card" open={open} onToggle={onToggle} />
       {open && (
         <div className="editor-card__body">
-          <div className="editor-card__tabs" role="tablist">
-            {(["behavior", "content"] as const).map((key) => (
-              <button
-                key={key}
-                type="button"
-                role="tab"
-                aria-selected={key === tab}
-                className={`sub-tab ty-nav${key === tab ? " is-active" : ""}`}
-                onClick={() => onTab(key)}
-              >
-                {t(`tab.${key}`)}
-              </button>
-            ))}
-          </div>
+          <CardTabs tabs={cardTabs} shown={tab} onChange={onTab} />
           {tab === "behavior" ? (
             <div className="editor-section">
               <div className="editor-row">

@@ -3,7 +3,7 @@ import type { QuickPrompt } from "../../runtime/records";
 export type ContentType = QuickPrompt["for_content_type"];
 export const contentTypes: ContentType[] = ["text_general", "image", "text_language", "audio"];
 
-export const templateKeyOf: Record<ContentType, string> = {
+const templateKeyOf: Record<ContentType, string> = {
   text_language: "template.language_prompt",
   text_general: "template.text_general_prompt",
   image: "template.image_prompt",

@@ -8,7 +8,7 @@ import type {
 } from "../../runtime/records";
 
 /** The audio options in the order the form shows them, with the values that apply where nothing is set. */
-export const audioDefaults = {
+const audioDefaults = {
   preferred_microphone_id: null as string | null,
   sample_rate: 16000,
   noise_suppression: false,
@@ -22,7 +22,7 @@ export const audioDefaults = {
 export type AudioKey = keyof typeof audioDefaults;
 export type AudioValues = { [K in AudioKey]: (typeof audioDefaults)[K] | null };
 export type AudioChange = Partial<AudioValues>;
-export const audioKeys = Object.keys(audioDefaults) as AudioKey[];
+const audioKeys = Object.keys(audioDefaults) as AudioKey[];
 
 export type AudioScope =
   | { kind: "global" }
@@ -36,7 +36,7 @@ export type AudioWrite = { patch: SettingsPatch } | { action: ActionDefinition }
 const each = <T>(value: (key: AudioKey) => T) =>
   Object.fromEntries(audioKeys.map((key) => [key, value(key)])) as { [K in AudioKey]: T };
 
-export function globalValues(settings: SettingsSchema): AudioValues {
+function globalValues(settings: SettingsSchema): AudioValues {
   return each((key) =>
     key === "preferred_microphone_id"
       ? settings.preferred_microphone_id
@@ -45,7 +45,7 @@ export function globalValues(settings: SettingsSchema): AudioValues {
 }
 
 /** What a scope sets itself; null where it follows the global value. */
-export function ownValues(scope: AudioScope, settings: SettingsSchema): AudioValues {
+function ownValues(scope: AudioScope, settings: SettingsSchema): AudioValues {
   if (scope.kind === "global") return globalValues(settings);
   if (scope.kind === "action") {
     const config = (scope.action.stt_config ?? {}) as Record<string, unknown>;

@@ -37,7 +37,7 @@ export function useMicrophones(): Microphone[] {
 }
 
 /** Sends the writes of one change; an action's refusal goes to `onError`, a settings refusal is shown by the store. */
-export function useAudioWriter(onError?: (error: unknown) => void) {
+function useAudioWriter(onError?: (error: unknown) => void) {
   const { refreshData } = useApp();
   const { patch } = useSettingWriters();
   return async (writes: AudioWrite[]) => {

@@ -1,8 +1,7 @@
-import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { AppInput, Button, FormField } from "../../widgets";
-import { useSettingWriters } from "./controls";
+import { DigitsRow, useSettingWriters } from "./controls";
 import {
   autoClearSeconds,
   canDeleteAllData,
@@ -39,16 +38,9 @@ export function DataTab({
   const settings = state.settings;
   const app = settings?.app;
   const storedLimit = settings?.safety?.daily_api_call_limit ?? 500;
-  const [limit, setLimit] = useState(String(storedLimit));
-  useEffect(() => setLimit(String(storedLimit)), [storedLimit]);
 
   const patchApp = async (change: Partial<NonNullable<typeof app>>) => {
     if (app && (await patch({ app: { ...app, ...change } }))) await refreshData();
-  };
-  const commitLimit = () => {
-    const value = committedDailyLimit(limit);
-    setLimit(String(value));
-    if (value !== storedLimit) void patch({ safety: { daily_api_call_limit: value } });
   };
   const browse = async () => {
     const folder = await ipc.pickFolder().catch(() => null);
@@ -68,19 +60,14 @@ export function DataTab({
           {t("label.restore_defaults")}
         </Button>
       </section>
-      <div className="settings-row">
-        <FormField label={t("label.daily_api_call_limit")} hint={t("label.daily_api_call_limit_desc")}>
-          <AppInput
-            aria-label={t("label.daily_api_call_limit")}
-            inputMode="numeric"
-            width="sm"
-            value={limit}
-            onChange={(event) => setLimit(typedDigits(event.target.value, 6))}
-            onBlur={commitLimit}
-            onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
-          />
-        </FormField>
-      </div>
+      <DigitsRow
+        label={t("label.daily_api_call_limit")}
+        hint={t("label.daily_api_call_limit_desc")}
+        stored={storedLimit}
+        digits={6}
+        settle={committedDailyLimit}
+        onCommit={(value) => void patch({ safety: { daily_api_call_limit: value } })}
+      />
       <section className="data-tab__folder">
         <h3 className="ty-body">{t("label.default_save_folder")}</h3>
         <p className="ty-small">{t("label.default_save_folder_desc")}</p>

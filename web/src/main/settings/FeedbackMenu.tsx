@@ -33,7 +33,7 @@ const entries: FeedbackEntry[] = [
 ];
 
 /** The mail that a feedback entry opens: its address and subject, and the program's version below the text. */
-export function feedbackMailto(entry: FeedbackEntry, t: (key: string) => string, userAgent: string): string {
+function feedbackMailto(entry: FeedbackEntry, t: (key: string) => string, userAgent: string): string {
   const body = `\n\n---\n${t("app.name")} v${t("app.version")} | ${userAgent}`;
   return `mailto:${t(entry.emailKey)}?subject=${encodeURIComponent(t(entry.subjectKey))}&body=${encodeURIComponent(body)}`;
 }

@@ -31,7 +31,7 @@ const tabs: SubTab<GeneralSubTab>[] = generalSubTabs.map((key) => ({
   labelKey: `label.subtab_${key}`,
 }));
 
-export function isGeneralSubTab(key: string | undefined): key is GeneralSubTab {
+function isGeneralSubTab(key: string | undefined): key is GeneralSubTab {
   return generalSubTabs.includes(key as GeneralSubTab);
 }
 

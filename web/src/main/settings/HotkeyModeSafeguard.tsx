@@ -3,7 +3,7 @@ import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../../widgets/Button";
 import { Modal } from "../../widgets/Modal";
 
-export const safeguardSeconds = 10;
+const safeguardSeconds = 10;
 
 /**
  * Asks the user to prove that the keyboard still reaches the window after a mode that swallows input was

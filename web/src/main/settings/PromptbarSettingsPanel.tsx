@@ -1,33 +1,20 @@
 import { useApp } from "../../runtime/AppProvider";
-import type {
-  ExecutionMode,
-  OverlayDisplayType,
-  OverlayMode,
-  OverlayPosition,
-  SettingsSchema,
-  TimerStyle,
-} from "../../runtime/records";
+import type { ExecutionMode, SettingsSchema } from "../../runtime/records";
 import { FormField } from "../../widgets/FormField";
-import { AppInput } from "../../widgets/inputs";
 import { connectionOptions } from "./ChatSettingsPanel";
 import { SegmentRow, SelectRow, ToggleRow, useSettingWriters } from "./controls";
-import { clampInt, displayTypePatch } from "./settingsValues";
+import { OverlayDurationInput } from "./OverlayDurationInput";
+import { overlayChoices } from "./overlayChoices";
+import { displayTypePatch } from "./settingsValues";
 
 const executionModes: ExecutionMode[] = ["paste", "paste_clipboard", "clipboard", "overlay"];
-const overlayModes: { value: OverlayMode; key: string }[] = [
-  { value: "button", key: "label.overlay_mode_off" },
-  { value: "always", key: "label.overlay_mode_always" },
-  { value: "hotkey_only", key: "label.overlay_mode_hotkey_only" },
-];
-const displayTypes: OverlayDisplayType[] = ["popup", "chat", "sidebar_chat"];
-const positions: OverlayPosition[] = ["cursor", "upper_left", "upper_right", "lower_left", "lower_right"];
-const timerStyles: TimerStyle[] = ["bar", "countdown"];
 
 export function PromptbarSettingsPanel({ settings }: { settings: SettingsSchema }) {
   const { t, state } = useApp();
   const { patch } = useSettingWriters();
   const routing = t("label.promptbar_default_routing");
   const duration = settings.promptbar_overlay_duration_secs ?? 20;
+  const choices = overlayChoices(t);
   return (
     <div className="settings-panel" data-tour-id="settings-promptbar">
       <SegmentRow
@@ -69,40 +56,34 @@ export function PromptbarSettingsPanel({ settings }: { settings: SettingsSchema 
       <SegmentRow
         label={t("label.overlay_mode")}
         value={settings.promptbar_overlay_mode ?? "button"}
-        options={overlayModes.map(({ value, key }) => ({ value, label: t(key) }))}
+        options={choices.modes}
         onChange={(value) => void patch({ promptbar_overlay_mode: value })}
       />
       <SegmentRow
         label={t("label.overlay_display_type")}
         value={settings.promptbar_overlay_display_type ?? "popup"}
-        options={displayTypes.map((value) => ({ value, label: t(`label.overlay_display_type_${value}`) }))}
+        options={choices.displayTypes}
         onChange={(value) => void patch(displayTypePatch(value, settings.promptbar_overlay_duration_secs))}
       />
       <SelectRow
         label={t("label.overlay_position")}
         value={settings.promptbar_overlay_position ?? "cursor"}
-        options={positions.map((value) => ({ value, label: t(`label.overlay_position_${value}`) }))}
+        options={choices.positions}
         onChange={(value) => void patch({ promptbar_overlay_position: value })}
       />
       <div className="settings-row">
         <FormField label={t("label.overlay_duration")}>
-          <AppInput
-            type="number"
-            min={0}
-            max={999}
-            width="xs"
-            aria-label={t("label.overlay_duration")}
-            value={String(duration)}
-            onChange={(event) =>
-              void patch({ promptbar_overlay_duration_secs: clampInt(event.target.value, 0, 999, 0) })
-            }
+          <OverlayDurationInput
+            label={t("label.overlay_duration")}
+            value={duration}
+            onChange={(seconds) => void patch({ promptbar_overlay_duration_secs: seconds })}
           />
         </FormField>
       </div>
       <SegmentRow
         label={t("label.overlay_timer_style")}
         value={settings.promptbar_overlay_timer_style ?? "countdown"}
-        options={timerStyles.map((value) => ({ value, label: t(`label.overlay_timer_style_${value}`) }))}
+        options={choices.timerStyles}
         onChange={(value) => void patch({ promptbar_overlay_timer_style: value })}
       />
     </div>

@@ -33,7 +33,7 @@ export function conflictingRows(rows: Binding[]): Set<string> {
   return marked;
 }
 
-export function actionDescriptionKey(action: ActionDefinition): string {
+function actionDescriptionKey(action: ActionDefinition): string {
   if (action.stt_config) return "label.hotkey_table_desc_audio_action";
   if (action.mode === "ai_transform") return "label.hotkey_table_desc_ai_action";
   if (action.mode === "save_to_file") return "label.hotkey_table_desc_save_action";

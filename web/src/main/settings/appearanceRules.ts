@@ -3,7 +3,7 @@ import type { AppSection, OpacityMode, SettingsPatch, SettingsSchema } from "../
 export type AppearanceSection = "main" | "chat" | "pl" | "result" | "recording";
 export type OverlayPrefix =
   "chat_overlay" | "prompt_library_overlay" | "result_overlay" | "recording_overlay";
-export const overlayPrefixes: Record<Exclude<AppearanceSection, "main">, OverlayPrefix> = {
+const overlayPrefixes: Record<Exclude<AppearanceSection, "main">, OverlayPrefix> = {
   chat: "chat_overlay",
   pl: "prompt_library_overlay",
   result: "result_overlay",

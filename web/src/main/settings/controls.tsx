@@ -1,10 +1,11 @@
-import type { ReactNode } from "react";
+import { type ReactNode, useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import type { AppSection, SettingsPatch } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
-import { CompactSelect } from "../../widgets/inputs";
+import { AppInput, ChoiceSelect } from "../../widgets/inputs";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
+import { typedDigits } from "./dataLogging";
 
 /** Writes settings; a refusal has been shown by the store already and the control keeps the stored value. */
 export function useSettingWriters() {
@@ -46,17 +47,7 @@ export function SelectRow<V extends string>({
   return (
     <div className="settings-row" data-tour-id={tourId}>
       <FormField label={label} hint={hint}>
-        <CompactSelect
-          aria-label={label}
-          value={value}
-          onChange={(event) => onChange(event.target.value as V)}
-        >
-          {options.map((option) => (
-            <option key={option.value} value={option.value}>
-              {option.label}
-            </option>
-          ))}
-        </CompactSelect>
+        <ChoiceSelect label={label} value={value} options={options} onChange={onChange} />
       </FormField>
       {below}
     </div>
@@ -83,6 +74,49 @@ export function ToggleRow({
           {extra}
           <ToggleSwitch checked={checked} onChange={onChange} label={label} />
         </span>
+      </FormField>
+    </div>
+  );
+}
+
+/**
+ * A whole-number setting typed as text of at most `digits` digits. Leaving the field or pressing Enter
+ * turns the text into a value with `settle` and hands it on when it differs from `stored`.
+ */
+export function DigitsRow({
+  label,
+  hint,
+  stored,
+  digits,
+  settle,
+  onCommit,
+}: {
+  label: string;
+  hint?: string;
+  stored: number;
+  digits: number;
+  settle: (typed: string) => number;
+  onCommit: (value: number) => void;
+}) {
+  const [typed, setTyped] = useState(String(stored));
+  useEffect(() => setTyped(String(stored)), [stored]);
+  const commit = () => {
+    const value = settle(typed);
+    setTyped(String(value));
+    if (value !== stored) onCommit(value);
+  };
+  return (
+    <div className="settings-row">
+      <FormField label={label} hint={hint}>
+        <AppInput
+          aria-label={label}
+          inputMode="numeric"
+          width="sm"
+          value={typed}
+          onChange={(event) => setTyped(typedDigits(event.target.value, digits))}
+          onBlur={commit}
+          onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
+        />
       </FormField>
     </div>
   );

@@ -9,7 +9,7 @@ export const aboutLinks = [
 ] as const;
 
 /** A missing text comes back from the lookup in square brackets, and is no address to open. */
-export function isOpenableAddress(address: string): boolean {
+function isOpenableAddress(address: string): boolean {
   return address !== "" && !address.startsWith("[");
 }
 

@@ -10,7 +10,7 @@ type Translate = (key: string) => string;
 export type DataDialogs = DialogServices;
 
 /** The word that the user types before all data is deleted: exactly this, in upper case. */
-export const deleteConfirmWord = "DELETE";
+const deleteConfirmWord = "DELETE";
 
 export function canDeleteAllData(typed: string): boolean {
   return typed === deleteConfirmWord;

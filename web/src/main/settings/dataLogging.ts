@@ -3,7 +3,7 @@ import { clampInt } from "./settingsValues";
 
 export type LoggingSection = SettingsSchema["logging"];
 
-export const loggingDefaults: LoggingSection = { enabled: true, max_lines: 2000, debug: false };
+const loggingDefaults: LoggingSection = { enabled: true, max_lines: 2000, debug: false };
 
 /** What a numeric field keeps of the typed text: its digits, at most `length` of them. */
 export function typedDigits(text: string, length: number): string {

@@ -7,8 +7,12 @@ export function clampInt(value: string | number, min: number, max: number, fallb
 
 /** A chat display needs more time to read than a popup: very short durations grow to 10 seconds. */
 export function displayTypePatch(type: "popup" | "chat" | "sidebar_chat", durationSecs: number | undefined) {
-  const duration = durationSecs ?? 20;
-  if (type !== "popup" && duration >= 1 && duration <= 9)
-    return { promptbar_overlay_display_type: type, promptbar_overlay_duration_secs: 10 };
-  return { promptbar_overlay_display_type: type };
+  return readableDuration(type, durationSecs ?? 20)
+    ? { promptbar_overlay_display_type: type, promptbar_overlay_duration_secs: 10 }
+    : { promptbar_overlay_display_type: type };
+}
+
+/** Whether a display type needs the duration raised to 10 seconds (see `displayTypePatch`). */
+export function readableDuration(type: "popup" | "chat" | "sidebar_chat", durationSecs: number): boolean {
+  return type !== "popup" && durationSecs >= 1 && durationSecs <= 9;
 }

@@ -1,7 +1,7 @@
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
-import { CompactSelect } from "../../widgets/inputs";
+import { ChoiceSelect, type ChoiceSelectProps } from "../../widgets/inputs";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { useSpeechServer } from "./useSpeechServer";
 import { formatModelSize, percentOf, serverVariants, serverVersion, whisperModels } from "./whisperRules";
@@ -105,26 +105,10 @@ function Choices({ server }: { server: Server }) {
   );
 }
 
-function Choice<V extends string>({
-  label,
-  value,
-  options,
-  onChange,
-}: {
-  label: string;
-  value: V;
-  options: { value: V; label: string }[];
-  onChange: (value: V) => void;
-}) {
+function Choice<V extends string>(props: ChoiceSelectProps<V>) {
   return (
-    <FormField label={label} layout="vertical" gap={4}>
-      <CompactSelect aria-label={label} value={value} onChange={(event) => onChange(event.target.value as V)}>
-        {options.map((option) => (
-          <option key={option.value} value={option.value}>
-            {option.label}
-          </option>
-        ))}
-      </CompactSelect>
+    <FormField label={props.label} layout="vertical" gap={4}>
+      <ChoiceSelect {...props} />
     </FormField>
   );
 }

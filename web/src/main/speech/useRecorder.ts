@@ -45,7 +45,7 @@ export interface RecorderControls {
 }
 
 /** A recording ends by itself after this long, and counts down its last two minutes in the overlay. */
-export const recordingLimitSecs = 783;
+const recordingLimitSecs = 783;
 const countdownFromSecs = 120;
 const meterIntervalMs = 50;
 const heardLevel = 0.01;

@@ -18,7 +18,7 @@ export interface PasteTriggerShow extends OverlayAppearance {
 const ignore = () => {};
 
 /** "12s" while time remains; nothing otherwise. */
-export function countdownText(seconds: number | undefined): string | null {
+function countdownText(seconds: number | undefined): string | null {
   return seconds && seconds > 0 ? `${seconds}s` : null;
 }
 

@@ -11,7 +11,7 @@ export interface AppearanceOptions {
 }
 
 /** "#0d1219" as "13, 18, 25"; nothing for a text that is not a colour of six hex digits. */
-export function rgbTriple(color: string): string | null {
+function rgbTriple(color: string): string | null {
   const match = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(color);
   if (!match) return null;
   return match

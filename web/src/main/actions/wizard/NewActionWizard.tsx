@@ -7,9 +7,9 @@ import type { ActionDefinition } from "../../../runtime/records";
 import { Button } from "../../../widgets/Button";
 import { AppInput, TextArea } from "../../../widgets/inputs";
 import { Modal } from "../../../widgets/Modal";
+import { overlayChoices } from "../../settings/overlayChoices";
 import { connectionsOffering, isSpeechAction } from "../actionRules";
 import { Field } from "../Field";
-import { displayTypes, overlayPositions } from "../OverlaySection";
 import { RegexTemplatePicker } from "../RegexTemplatePicker";
 import { claimRegexAssistant, openRegexAssistant, regexTemplates } from "../regexTemplates";
 import { useAppliedRegex } from "../useAppliedRegex";
@@ -216,9 +216,9 @@ export function NewActionWizard({ open, onClose, onCreated }: NewActionWizardPro
                   });
                 }}
               >
-                {displayTypes.map((value) => (
+                {overlayChoices(t).displayTypes.map(({ value, label }) => (
                   <option key={value} value={value}>
-                    {t(`label.overlay_display_type_${value}`)}
+                    {label}
                   </option>
                 ))}
               </select>
@@ -234,9 +234,9 @@ export function NewActionWizard({ open, onClose, onCreated }: NewActionWizardPro
                   set({ overlayPosition: event.target.value as WizardState["overlayPosition"] })
                 }
               >
-                {overlayPositions.map((value) => (
+                {overlayChoices(t).positions.map(({ value, label }) => (
                   <option key={value} value={value}>
-                    {t(`label.overlay_position_${value}`)}
+                    {label}
                   </option>
                 ))}
               </select>

@@ -46,7 +46,7 @@ export const newVariable = (): Variable => ({
   description: null,
 });
 export const newExtraction = (): Extraction => ({ variable_name: "", source: "body", path: "" });
-export const newPart = (): Part => ({ name: "", value: "", part_type: "text" });
+const newPart = (): Part => ({ name: "", value: "", part_type: "text" });
 export const newLoop = (): Loop => ({ max_iterations: 10, result_mode: "last" });
 
 export function shownAuthType(auth: CustomApiStep["auth"]): ShownAuth {
