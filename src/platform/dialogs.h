@@ -22,10 +22,12 @@ public:
                                                          std::string_view filter_name,
                                                          std::string_view extension) = 0;
 
-    /// An existing file that the user picks among files of `extension`, offered under `filter_name`.
-    /// Nothing when the user cancels. A side without such a dialog refuses.
-    virtual Result<std::optional<Path>> choose_open_file(std::string_view /*filter_name*/,
-                                                         std::string_view /*extension*/) {
+    /// One existing file that the user picks among files of `extensions` (no dots), offered under
+    /// `filter_name`, in a dialog titled `title` (the system's own title when empty). Nothing when the user
+    /// cancels. A side without such a dialog refuses.
+    virtual Result<std::optional<Path>> choose_open_file(std::string_view /*title*/,
+                                                         std::string_view /*filter_name*/,
+                                                         const std::vector<std::string>& /*extensions*/) {
         return fail("There is no dialog here to choose a file to open");
     }
 

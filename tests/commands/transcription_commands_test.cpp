@@ -1,6 +1,7 @@
 #include "base/crypto.h"
 #include "config/settings.h"
 #include "fakes/fake_clipboard.h"
+#include "fakes/fake_dialogs.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/audio/wav.h"
 #include "infrastructure/connections/connection_catalog.h"
@@ -202,6 +203,14 @@ TEST_F(Dictation, ChatVoiceInputIsNotVoidedByAnEarlierCancellation) {
                          {{"audioBase64", unpadded}, {"language", nullptr}, {"sttConnectionId", nullptr}})
                     .error()
                     .starts_with("Invalid audio data: "));
+}
+
+TEST(PickAudioFile, OneFileIsChosenInItsOwnDialogAndACancelAnswersNull) {
+    TestApp app;
+    EXPECT_TRUE(app.ok("pick_audio_file").is_null());
+    EXPECT_EQ(app.dialogs->asked(), "Select Audio File (Audio .wav .mp3 .ogg .flac)");
+    app.dialogs->answer_with(Path("/music/take one.wav"));
+    EXPECT_EQ(app.ok("pick_audio_file"), "/music/take one.wav");
 }
 
 }  // namespace

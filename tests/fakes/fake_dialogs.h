@@ -3,6 +3,8 @@
 #include "base/guarded.h"
 #include "platform/dialogs.h"
 
+#include <fmt/ranges.h>
+
 #include <string>
 
 namespace bw {
@@ -16,9 +18,10 @@ public:
         return answer_.copy();
     }
 
-    Result<std::optional<Path>> choose_open_file(std::string_view filter_name,
-                                                 std::string_view extension) override {
-        *asked_.lock() = fmt::format("open ({} .{})", filter_name, extension);
+    Result<std::optional<Path>> choose_open_file(std::string_view title, std::string_view filter_name,
+                                                 const std::vector<std::string>& extensions) override {
+        *asked_.lock() = fmt::format("{} ({} .{})", title.empty() ? "open" : title, filter_name,
+                                     fmt::join(extensions, " ."));
         return answer_.copy();
     }
 

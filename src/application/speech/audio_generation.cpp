@@ -186,9 +186,7 @@ Result<Path> resolve_audio_output_folder(AppState& state, const AudioGenConfig& 
 
 Result<std::optional<Path>> choose_audio_file(Dialogs* dialogs) {
     if (!dialogs) return std::optional<Path>();
-    TRY_ASSIGN(auto chosen, dialogs->choose_open_files("Audio", {"wav", "mp3", "ogg", "flac"}));
-    if (chosen.empty()) return std::optional<Path>();
-    return std::optional(chosen.front());
+    return dialogs->choose_open_file("Select Audio File", "Audio", {"wav", "mp3", "ogg", "flac"});
 }
 
 Result<AudioGenInput> gather_audio_gen_input(AppState& state, const ActionDefinition& action,

@@ -148,7 +148,7 @@ Result<std::string> export_data_bundle(AppState& state) {
 
 Result<DataBundleImportResult> import_data_bundle(AppState& state) {
     if (!state.platform.dialogs) return fail("There is no dialog here to choose a file to open");
-    TRY_ASSIGN(const auto chosen, state.platform.dialogs->choose_open_file("JSON", "json"));
+    TRY_ASSIGN(const auto chosen, state.platform.dialogs->choose_open_file("", "JSON", {"json"}));
     DataBundleImportResult result;
     if (!chosen) return result;
     TRY_ASSIGN(auto bundle, read_chosen_file(*chosen));

@@ -50,12 +50,11 @@ public:
         });
     }
 
-    Result<std::optional<Path>> choose_open_file(std::string_view filter_name,
-                                                 std::string_view extension) override {
-        const QString filter =
-            extension.empty() ? QString() : filter_of(filter_name, {std::string(extension)});
-        return on_gui<std::optional<Path>>([filter]() -> Result<std::optional<Path>> {
-            return chosen(QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter));
+    Result<std::optional<Path>> choose_open_file(std::string_view title, std::string_view filter_name,
+                                                 const std::vector<std::string>& extensions) override {
+        const QString filter = extensions.empty() ? QString() : filter_of(filter_name, extensions);
+        return on_gui<std::optional<Path>>([caption = to_qt(title), filter]() -> Result<std::optional<Path>> {
+            return chosen(QFileDialog::getOpenFileName(nullptr, caption, QString(), filter));
         });
     }
 
