@@ -331,9 +331,9 @@ test("the tray's Quit ends the program with code 0 and leaves no child", async (
   if (shots) screenshot(`${shots}/tray-menu.png`);
   xdotool("key", "Up", "Return");
 
-  const { code } = await program.exited;
+  const { code, signal } = await program.exited;
   running.delete(program);
-  assert.equal(code, 0);
+  assert.equal(code, 0, `ended by ${signal}: ${program.output.slice(-3000)}`);
   await waitFor("the children to end", () => children.every((pid) => !isAlive(pid)), 5_000);
 });
 

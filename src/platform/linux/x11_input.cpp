@@ -108,7 +108,7 @@ public:
         TRY_ASSIGN(const auto own_base, own_id_base());
 
         const DisplayPtr control(XOpenDisplay(nullptr));
-        const DisplayPtr data(XOpenDisplay(nullptr));
+        DisplayPtr data(XOpenDisplay(nullptr));
         if (!control || !data) return fail(display_error());
         int major = 0;
         int event = 0;
@@ -149,6 +149,14 @@ public:
         if (!XRecordEnableContextAsync(data.get(), context, &Listener::recorded,
                                        reinterpret_cast<XPointer>(&listener)))
             return fail("the X server refused to report input");
+        // Closing the data connection reads the replies still queued on it, each through the callback, so it
+        // is closed while the listener lives, and those late events reach no handler.
+        const ScopeExit close_data([&] {
+            listener.stopped = true;
+            XRecordDisableContext(control.get(), context);
+            XSync(control.get(), False);
+            data.reset();
+        });
 
         DisplayPtr grab;
         if (swallow) {
@@ -227,11 +235,13 @@ private:
             Clock::time_point sent;
         };
         std::deque<OwnEvent> own_events;
+        /// Set once the run ends: what the server still sends is dropped.
+        bool stopped = false;
 
         static void recorded(XPointer self, XRecordInterceptData* data) {
             const ScopeExit free_data([data] { XRecordFreeData(data); });
-            if (data->data_len == 0 || !data->data) return;
             auto* const listener = reinterpret_cast<Listener*>(self);
+            if (listener->stopped || data->data_len == 0 || !data->data) return;
             if (data->category == XRecordFromClient) listener->request(*data);
             if (data->category == XRecordFromServer) listener->device_event(*data);
         }

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -119,6 +120,27 @@ TEST_F(X11Hotkeys, OurOwnKeysNeverFireAHotkey) {
     EXPECT_TRUE(eventually([&] { return fired == 1; })) << "the user's Ctrl+V is the hotkey";
     EXPECT_EQ(target.typed(), "v");
     service.stop();
+}
+
+TEST_F(X11Hotkeys, StoppingWhileKeysArriveIsSafe) {
+    // Keys that the server reports while a run ends are still queued when it closes its connection; they
+    // must reach nothing of the ended run. Under AddressSanitizer this fails at once if they do.
+    std::atomic<bool> typing = true;
+    std::thread user([&] {
+        while (typing) (void)std::system("xdotool key --delay 2 shift shift shift shift shift shift");
+    });
+    for (int round = 0; round < 15; ++round) {
+        Tasks tasks;
+        SystemClock clock;
+        HotkeyService service([](const std::optional<std::string>&) {}, {.hotkey = "<ctrl>+<alt>+y"},
+                              native::make_input_hooks(), clock, tasks);
+        service.start(round % 2 == 0 ? HotkeyMode::passive : HotkeyMode::consume_grab);
+        std::this_thread::sleep_for(60ms);
+        service.stop();
+        ASSERT_TRUE(tasks.stop(2s));
+    }
+    typing = false;
+    user.join();
 }
 
 }  // namespace
