@@ -3,6 +3,7 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
+import { skipWizard } from "../tests/e2e/main_window.mjs";
 import { openInEditor, Program, saveEditor, screenshot, waitFor, xdotool } from "../tests/e2e/program.mjs";
 
 const shot = process.argv[2];
@@ -25,7 +26,9 @@ try {
     action: { ...json, direct_hotkey: "<ctrl>+<shift>+<alt>+j" },
   });
   await waitFor("the main window", () => !program.hasPage("splash.html"));
-  await sleep(1000);
+  // A first start offers its setup; the demo needs no AI service, so it declines.
+  await skipWizard(main);
+  await sleep(500);
 
   const file = join(process.env.HOME, "table.txt");
   writeFileSync(file, table);
