@@ -121,8 +121,9 @@ Result<std::size_t, JsonError> read_variant(const Json& json, std::span<const ch
     if (!name) return invalid_type(json, "a variant name");
     const auto found = std::ranges::find(names, *name);
     if (found != names.end()) return static_cast<std::size_t>(found - names.begin());
-    return error(fmt::format("unknown variant `{}`, expected one of `{}`", first_chars(*name, 64),
-                             join(names, "`, `")));
+    const auto expected = names.size() == 2 ? fmt::format("`{}` or `{}`", names[0], names[1])
+                                            : fmt::format("one of `{}`", join(names, "`, `"));
+    return error(fmt::format("unknown variant `{}`, expected {}", first_chars(*name, 64), expected));
 }
 
 JsonRead read_elements(const Json& json, const std::function<JsonRead(const Json&)>& read_element) {
