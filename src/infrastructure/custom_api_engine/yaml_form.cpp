@@ -236,8 +236,12 @@ struct Converter {
         if (!local_tag) return value;
         // A local tag names an enumeration's variant: !POST, !api_key_header with its field beneath.
         Json tagged = Json::object();
-        tagged[node.tag.substr(1)] =
-            node.kind == Node::Kind::scalar && node.plain && is_null_word(node.text) ? Json() : value;
+        const auto variant = node.tag.substr(1);
+        const bool nothing_given = node.kind == Node::Kind::scalar && node.plain && is_null_word(node.text);
+        // A variant with a field and nothing beneath its tag lacks that field.
+        tagged[variant] = !nothing_given                       ? value
+                          : record_under(record_keys, variant) ? Json::object()
+                                                               : Json();
         return tagged;
     }
 

@@ -147,6 +147,9 @@ TEST(CustomApiYaml, BrokenInputGivesAPositionedErrorQuickly) {
               "steps[0].auth.auth_type: invalid type: map, expected a YAML tag starting with '!' at line 11"},
              {head + "  headers: []\n  extract: []\n  method: GET\n", "duplicate field `method`"},
              {"- 1\n- []\n", "invalid type: sequence, expected struct CustomApiConfig"},
+             {head + "  headers: []\n  extract: []\n  auth:\n    auth_type: !api_key_header\n    credential: "
+                     "c\n",
+              "steps[0].auth.auth_type: missing field `header_name` at line 11"},
              {head + "  headers: [[Accept, text/plain]]\n  extract: []\n",
               "steps[0].headers[0]: invalid type: sequence, expected struct CustomApiKeyValue at line 8"},
              {head + "  headers: []\n  extract: []\n  auth: [bearer, c]\n",
