@@ -6,8 +6,90 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace bw {
+
+namespace {
+
+struct Frame {
+    bool object = false;
+    std::string step;  ///< the key or index of the value being read
+    std::size_t index = 0;
+    bool before_key = false;
+};
+
+/// Where the value at `path` begins in `text`, a JSON text that parses. Line and column from 1.
+std::optional<std::pair<std::size_t, std::size_t>> position_of(std::string_view text,
+                                                               const std::vector<std::string>& path) {
+    std::vector<Frame> frames;
+    std::size_t line = 1;
+    std::size_t column = 1;
+    bool expecting_value = true;
+    const auto at_path = [&] {
+        if (frames.size() != path.size()) return false;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].step != path[i]) return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i, ++column) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            column = 0;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == ':') continue;
+        if (c == ',') {
+            auto& frame = frames.back();
+            if (frame.object)
+                frame.before_key = true;
+            else
+                frame.step = std::to_string(++frame.index);
+            expecting_value = !frame.object;
+            continue;
+        }
+        if (c == '}' || c == ']') {
+            frames.pop_back();
+            continue;
+        }
+        if (c == '"' && !frames.empty() && frames.back().before_key) {
+            std::size_t close = i + 1;
+            std::string key;
+            for (; close < text.size() && text[close] != '"'; ++close) {
+                if (text[close] == '\\') ++close;
+                key += text[close];
+            }
+            column += close - i;
+            i = close;
+            frames.back().step = key;
+            frames.back().before_key = false;
+            expecting_value = true;
+            continue;
+        }
+        if (expecting_value && at_path()) return std::pair{line, column};
+        expecting_value = false;
+        if (c == '{' || c == '[') {
+            frames.push_back({.object = c == '{', .step = c == '[' ? "0" : "", .before_key = c == '{'});
+            expecting_value = c == '[';
+            continue;
+        }
+        if (c == '"')
+            for (++i, ++column; i < text.size() && text[i] != '"'; ++i, ++column)
+                if (text[i] == '\\') ++i, ++column;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string located_json_error(std::string_view text, const JsonError& error) {
+    const auto position = position_of(text, error.path);
+    if (!position) return error.text();
+    return fmt::format("{}{}{} at line {} column {}", join(error.path, "."), error.path.empty() ? "" : ": ",
+                       error.message, position->first, position->second);
+}
 
 std::string JsonError::text() const {
     return path.empty() ? message : fmt::format("{} at {}", message, join(path, "."));
@@ -121,8 +203,9 @@ Result<std::size_t, JsonError> read_variant(const Json& json, std::span<const ch
     if (!name) return invalid_type(json, "a variant name");
     const auto found = std::ranges::find(names, *name);
     if (found != names.end()) return static_cast<std::size_t>(found - names.begin());
-    return error(fmt::format("unknown variant `{}`, expected one of `{}`", first_chars(*name, 64),
-                             join(names, "`, `")));
+    const auto expected = names.size() == 2 ? fmt::format("`{}` or `{}`", names[0], names[1])
+                                            : fmt::format("one of `{}`", join(names, "`, `"));
+    return error(fmt::format("unknown variant `{}`, expected {}", first_chars(*name, 64), expected));
 }
 
 JsonRead read_elements(const Json& json, const std::function<JsonRead(const Json&)>& read_element) {

@@ -169,6 +169,20 @@ Result<T> from_json_text(std::string_view text) {
     return from_json_value<T>(*json);
 }
 
+/// The failure of reading `text`, a JSON text that parses, with the line and column where the value at
+/// fault begins: "steps.0: missing field `url` at line 3 column 5".
+std::string located_json_error(std::string_view text, const JsonError& error);
+
+/// As `from_json_text`, for a text that a person wrote: a failure says where in it the fault lies.
+template <class T>
+Result<T> from_located_json_text(std::string_view text) {
+    TRY_ASSIGN(const auto json, JsonBox::parse(text, DuplicateKeys::keep));
+    T value{};
+    if (const auto outcome = read_json(*json, value); !outcome)
+        return fail(located_json_error(text, outcome.error()));
+    return value;
+}
+
 /// The caller includes <nlohmann/json.hpp>.
 template <class T, class Value = Json>
 Value to_json_value(const T& value) {

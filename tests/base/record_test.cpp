@@ -60,7 +60,7 @@ TEST(Record, AValueThatDoesNotFitFailsTheWholeAndSaysWhere) {
              {R"({"name":"a","count":2.0})", "invalid type: floating point `2.0`, expected u32 at count"},
              {R"({"name":"a","offset":2147483648})",
               "invalid value: integer `2147483648`, expected i32 at offset"},
-             {R"(["a",1,0,"Large"])", "unknown variant `Large`, expected one of `small`, `large` at size"},
+             {R"(["a",1,0,"Large"])", "unknown variant `Large`, expected `small` or `large` at size"},
              {R"(["a",1,0,"large",null,[],0])", "invalid length 7, expected fewer elements in array"},
              {R"({"name":"a","inside":[{"name":null}]})",
               "invalid type: null, expected a string at inside.0.name"},

@@ -101,7 +101,7 @@ TEST(CustomApiConfigJson, RefusesWhatIsNotAConfigurationWithItsReason) {
               "missing field `param_name`"},
              {step(R"(,"timeout_secs":"30")"), "expected u64"},
              {step(R"(,"multipart_parts":[{"name":"n","value":"v","part_type":"image"}])"),
-              "unknown variant `image`"},
+              "unknown variant `image`, expected `text` or `file`"},
          }) {
         const auto read = parse_custom_api_config_json(text);
         ASSERT_FALSE(read) << text;

@@ -46,7 +46,7 @@ template <class T>
 Result<T> read_download(std::string_view body, std::string_view parse_key) {
     if (!is_valid_utf8(body))
         return fail(fmt::format("{}: invalid unicode code point", translate(parse_key)));
-    auto read = from_json_text<T>(body);
+    auto read = from_located_json_text<T>(body);
     if (!read) return fail(fmt::format("{}: {}", translate(parse_key), read.error()));
     return read;
 }

@@ -23,6 +23,28 @@ constexpr std::array optional_keys{"default_value",     "description",     "auth
                                    "loop_config",       "multipart_parts", "break_when",   "filename",
                                    "content_type"};
 
+/// The record that a key holds, alone or as the elements of its list; the root's key is empty. YAML gives a
+/// record as a mapping only, never as the sequence of its values that JSON also accepts.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> record_keys{
+    {{"", "struct CustomApiConfig"},
+     {"auth", "struct CustomApiAuth"},
+     {"loop_config", "struct CustomApiLoopConfig"},
+     {"api_key_header", "struct variant CustomApiAuthType::ApiKeyHeader"},
+     {"api_key_query", "struct variant CustomApiAuthType::ApiKeyQuery"}}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> record_list_keys{
+    {{"variables", "struct CustomApiVariable"},
+     {"steps", "struct CustomApiStep"},
+     {"headers", "struct CustomApiKeyValue"},
+     {"extract", "struct CustomApiExtraction"},
+     {"multipart_parts", "struct CustomApiMultipartPart"}}};
+
+template <std::size_t N>
+std::optional<std::string_view> record_under(
+    const std::array<std::pair<std::string_view, std::string_view>, N>& keys, std::string_view key) {
+    const auto found = std::ranges::find(keys, key, &std::pair<std::string_view, std::string_view>::first);
+    return found == keys.end() ? std::nullopt : std::optional(found->second);
+}
+
 struct Node {
     enum class Kind { scalar, mapping, sequence } kind = Kind::scalar;
     std::string text;
@@ -175,10 +197,23 @@ struct Converter {
         if (node.kind == Node::Kind::scalar) {
             value = scalar(node, key);
         } else if (node.kind == Node::Kind::sequence) {
+            // A list element's key is empty too; its list checks it below.
+            const bool is_element = key.empty() && !raw.empty();
+            const auto record = local_tag    ? record_under(record_keys, std::string_view(node.tag).substr(1))
+                                : is_element ? std::nullopt
+                                             : record_under(record_keys, key);
+            if (record)
+                return fail(
+                    located(shown, node, fmt::format("invalid type: sequence, expected {}", *record)));
+            const auto element_record = record_under(record_list_keys, key);
             value = Json::array();
             for (std::size_t i = 0; i < node.children.size(); ++i) {
-                TRY_ASSIGN(auto element, convert(*node.children[i], "", join_raw(raw, std::to_string(i)),
-                                                 fmt::format("{}[{}]", shown, i)));
+                const auto element_shown = fmt::format("{}[{}]", shown, i);
+                if (element_record && node.children[i]->kind == Node::Kind::sequence)
+                    return fail(located(element_shown, *node.children[i],
+                                        fmt::format("invalid type: sequence, expected {}", *element_record)));
+                TRY_ASSIGN(auto element,
+                           convert(*node.children[i], "", join_raw(raw, std::to_string(i)), element_shown));
                 value.push_back(std::move(element));
             }
         } else {
@@ -201,8 +236,12 @@ struct Converter {
         if (!local_tag) return value;
         // A local tag names an enumeration's variant: !POST, !api_key_header with its field beneath.
         Json tagged = Json::object();
-        tagged[node.tag.substr(1)] =
-            node.kind == Node::Kind::scalar && node.plain && is_null_word(node.text) ? Json() : value;
+        const auto variant = node.tag.substr(1);
+        const bool nothing_given = node.kind == Node::Kind::scalar && node.plain && is_null_word(node.text);
+        // A variant with a field and nothing beneath its tag lacks that field.
+        tagged[variant] = !nothing_given                       ? value
+                          : record_under(record_keys, variant) ? Json::object()
+                                                               : Json();
         return tagged;
     }
 

@@ -56,11 +56,13 @@ TEST_F(Gallery, ListsTheEntriesInManifestOrderWithAllTheirKeys) {
               R"([{"id":"a","name":"A","description":"d","author":"me","tags":[],"url":"u"},)"
               R"({"id":"a","name":"B","description":"e","author":"you","tags":["t"],"url":"v"}])");
     manifest_ = R"({"version": 1, "templates": [{"id": "a", "name": "A", "description": "d", "url": "u"}]})";
-    EXPECT_THAT(error_of(gallery().entries()),
-                HasSubstr("Failed to parse template manifest: missing field `author`"));
+    EXPECT_EQ(error_of(gallery().entries()),
+              "Failed to parse template manifest: templates.0: missing field `author` at line 1 column 30");
     manifest_ = R"({"version": 1, "templates": [{"id": "a", "name": "A", "description": "d", "author": "x",
                     "tags": null, "url": "u"}]})";
-    EXPECT_THAT(error_of(gallery().entries()), HasSubstr("Failed to parse template manifest"));
+    EXPECT_EQ(error_of(gallery().entries()),
+              "Failed to parse template manifest: templates.0.tags: invalid "
+              "type: null, expected a sequence at line 2 column 29");
 }
 
 TEST_F(Gallery, FetchesOnlyFromItsOwnHostAndChecksWhatComes) {
