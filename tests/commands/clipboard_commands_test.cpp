@@ -143,5 +143,23 @@ TEST(HotkeyCommands, AnActionsHotkeyWorksAsSoonAsTheActionIsSaved) {
     app.state().hotkey_service->lock()->stop();
 }
 
+TEST(HotkeyCommands, RestoredBuiltInActionsGetTheirHotkeysBackAtOnce) {
+    TestApp app;
+    Guarded<std::vector<std::string>> fired{"Fired"};
+    app.state().route_trigger = [&](std::optional<std::string> id) {
+        fired.lock()->push_back(id.value_or("main"));
+    };
+    app.state().hotkey_service->lock()->start(HotkeyMode::consume_grab);
+    ASSERT_TRUE(app.input_hooks->wait_for_runs(1));
+    app.ok("delete_action", {{"actionId", "paste_plain"}});
+    app.input_hooks->hold({.ctrl = true, .alt = true, .shift = true});
+    EXPECT_FALSE(app.input_hooks->press('P'));
+    app.input_hooks->release('P');
+    app.ok("restore_default_actions");
+    EXPECT_TRUE(app.input_hooks->press('P'));
+    EXPECT_TRUE(eventually([&] { return fired.copy() == std::vector<std::string>{"paste_plain"}; }));
+    app.state().hotkey_service->lock()->stop();
+}
+
 }  // namespace
 }  // namespace bw
