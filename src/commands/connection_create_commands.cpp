@@ -100,8 +100,9 @@ Result<ConnectionDefinition> add_connection(AppState& state, const Json& sent,
 Result<Json> create_connection(AppState& state, const Json& sent) {
     std::vector<std::string> speech_actions;
     TRY_ASSIGN(const auto record, add_connection(state, sent, speech_actions));
-    if (!speech_actions.empty()) populate_default_voice(state, record, speech_actions);
+    // The enabled actions' hotkeys work at once, not only once the voice list has come.
     push_hotkeys_from_state(state);
+    if (!speech_actions.empty()) populate_default_voice(state, record, speech_actions);
     emit_refresh(state);
     return to_json_value(record);
 }

@@ -8,6 +8,7 @@
 #include "locale/translate.h"
 #include "platform/dialogs.h"
 #include "state/app_state.h"
+#include "state/input_services.h"
 
 #include <nlohmann/json.hpp>
 
@@ -132,6 +133,8 @@ std::size_t restore_builtin_actions(AppState& state) {
 
 std::string restore_default_actions(AppState& state) {
     const auto count = restore_builtin_actions(state);
+    // The built-in actions bring their own hotkeys back.
+    push_hotkeys_from_state(state);
     if (count > 0) emit_refresh(state);
     return translate("status.restored_actions", {{"count", std::to_string(count)}});
 }

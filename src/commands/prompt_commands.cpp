@@ -95,7 +95,7 @@ void post_retry_phrases(AppState& state, const std::string& url, const SharedPhr
     if (!reply)
         log::warn("STT telemetry: send failed (ignored): {}", reply.error().detail);
     else
-        log::info("STT telemetry: sent {} phrases, status={}", shared.count, reply->status);
+        log::info("STT telemetry: sent {} phrases, status={}", shared.count, reply->status_text());
 }
 
 /// Sends the list, when the user agreed to, without waiting for it. Works on its own copy.

@@ -97,10 +97,7 @@ Result<StatusResponse> unload_ollama_model(AppState& state, const std::string& c
     const auto response = state.http->send(request);
     if (!response) return failed(response.error().detail);
     if (!response->ok()) {
-        const auto status = response->reason.empty()
-                                ? std::to_string(response->status)
-                                : fmt::format("{} {}", response->status, response->reason);
-        return failed(fmt::format("{}: {}", status, to_valid_utf8(response->body)));
+        return failed(fmt::format("{}: {}", response->status_text(), to_valid_utf8(response->body)));
     }
     log::info("[providers] Asked the model runner to unload {}", connection.model_id);
     return StatusResponse{"ok"};

@@ -119,14 +119,28 @@ TEST(HotkeyCommands, ANewModeReplacesTheHookAndNewHotkeysTakeEffect) {
     EXPECT_TRUE(app.input_hooks->press('K', 1));
 }
 
-TEST(HotkeyCommands, AnActionsHotkeyWorksAsSoonAsTheActionIsSaved) {
-    TestApp app;
+/// A grabbing hook that records which triggers fire.
+class ActionHotkeys : public testing::Test {
+protected:
+    void SetUp() override {
+        app.state().route_trigger = [this](std::optional<std::string> id) {
+            fired.lock()->push_back(id.value_or("main"));
+        };
+        app.state().hotkey_service->lock()->start(HotkeyMode::consume_grab);
+        ASSERT_TRUE(app.input_hooks->wait_for_runs(1));
+    }
+    void TearDown() override { app.state().hotkey_service->lock()->stop(); }
+
+    bool fired_only(const std::string& id) {
+        return eventually([&] { return fired.copy() == std::vector<std::string>{id}; });
+    }
+
+    // Outlives the program's tasks, which may still be reporting a trigger.
     Guarded<std::vector<std::string>> fired{"Fired"};
-    app.state().route_trigger = [&](std::optional<std::string> id) {
-        fired.lock()->push_back(id.value_or("main"));
-    };
-    app.state().hotkey_service->lock()->start(HotkeyMode::consume_grab);
-    ASSERT_TRUE(app.input_hooks->wait_for_runs(1));
+    TestApp app;
+};
+
+TEST_F(ActionHotkeys, WorkAsSoonAsTheActionIsSaved) {
     app.ok("create_action", {{"action",
                               {{"id", "mine"},
                                {"kind", "user"},
@@ -137,10 +151,19 @@ TEST(HotkeyCommands, AnActionsHotkeyWorksAsSoonAsTheActionIsSaved) {
                                {"direct_hotkey", "<ctrl>+<alt>+j"}}}});
     app.input_hooks->hold({.ctrl = true, .alt = true});
     EXPECT_TRUE(app.input_hooks->press('J'));
-    EXPECT_TRUE(eventually([&] { return fired.copy() == std::vector<std::string>{"mine"}; }));
+    EXPECT_TRUE(fired_only("mine"));
     app.ok("delete_action", {{"actionId", "mine"}});
     EXPECT_FALSE(app.input_hooks->press('J'));
-    app.state().hotkey_service->lock()->stop();
+}
+
+TEST_F(ActionHotkeys, OfRestoredBuiltInActionsWorkAtOnce) {
+    app.ok("delete_action", {{"actionId", "paste_plain"}});
+    app.input_hooks->hold({.ctrl = true, .alt = true, .shift = true});
+    EXPECT_FALSE(app.input_hooks->press('P'));
+    app.input_hooks->release('P');
+    app.ok("restore_default_actions");
+    EXPECT_TRUE(app.input_hooks->press('P'));
+    EXPECT_TRUE(fired_only("paste_plain"));
 }
 
 }  // namespace

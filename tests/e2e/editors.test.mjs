@@ -292,10 +292,22 @@ test("two actions are chained, reordered, disabled, deleted and restored, and a 
   await waitFor("the deleted action", async () => !(await order()).includes(first));
   await waitFor("the chain to go", () => page.$(".chain-path").then((found) => found === null));
 
+  await invoke("delete_action", { actionId: "paste_plain" });
+
   await click(page, "label.restore_defaults", ".pane-header button");
   await confirm();
   await waitFor("the restored action", async () => (await order()).includes(first));
   assert.deepEqual(await rawKeys(), []);
+
+  // A restored built-in action's hotkey works at once in another program.
+  const file = join(process.env.HOME, "plain.txt");
+  writeFileSync(file, "plain");
+  const editor = await openInEditor(file);
+  editors.push(editor.child);
+  xdotool("key", "--clearmodifiers", "ctrl+c", "End");
+  xdotool("key", "ctrl+shift+alt+p");
+  await waitFor("the plain paste", async () => (await saveEditor(editor)).startsWith("plainplain"), 15_000);
+  editor.child.kill();
 });
 
 test("an edited quick prompt shows in the prompt bar", async () => {

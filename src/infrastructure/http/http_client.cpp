@@ -118,6 +118,10 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
     return std::nullopt;
 }
 
+std::string HttpResponse::status_text() const {
+    return reason.empty() ? std::to_string(status) : fmt::format("{} {}", status, reason);
+}
+
 HttpClient::HttpClient(HttpClientOptions options)
     : options_(std::move(options)), pool_(std::make_unique<Pool>()) {
     init_curl_once();

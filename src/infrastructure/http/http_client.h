@@ -60,6 +60,8 @@ struct HttpResponse {
     /// The first header of that name, ignoring case.
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
     [[nodiscard]] bool ok() const { return status >= 200 && status <= 299; }
+    /// The number and, where the server sent them, the status line's words: "404 Not Found".
+    [[nodiscard]] std::string status_text() const;
 };
 
 enum class HttpFailureKind {

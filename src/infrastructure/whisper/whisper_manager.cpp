@@ -25,11 +25,6 @@ constexpr std::chrono::milliseconds transfer_time_limit = std::chrono::hours(24)
 constexpr std::string_view variant_marker = "variant.txt";
 constexpr std::string_view server_program = "whisper-server";
 
-std::string http_status_text(const HttpResponse& response) {
-    return response.reason.empty() ? std::to_string(response.status)
-                                   : fmt::format("{} {}", response.status, response.reason);
-}
-
 std::optional<std::uint64_t> parse_count(std::string_view digits) {
     std::uint64_t count = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
@@ -208,7 +203,7 @@ Result<> WhisperManager::wait_until_healthy(std::uint16_t port) {
                       options_.health_attempts);
             return {};
         } else
-            log::debug("Health check attempt {}: HTTP {}", attempt, http_status_text(*response));
+            log::debug("Health check attempt {}: HTTP {}", attempt, response->status_text());
     }
     log::warn("Whisper server failed to become healthy within retry limit");
     return fail("Whisper server did not become healthy within {} retries", options_.health_attempts);
@@ -323,7 +318,7 @@ Result<> WhisperManager::fetch_model(WhisperModel model, const Path& partial,
             std::filesystem::remove(partial, error);
             continue;
         }
-        if (!response->ok()) return fail("Download failed with HTTP {}", http_status_text(*response));
+        if (!response->ok()) return fail("Download failed with HTTP {}", response->status_text());
         // An empty body reaches no sink, so the partial file may not exist yet.
         if (!path_exists(partial) && !write_file(partial, ""))
             return fail("Failed to open partial file: {}", to_text(partial));
@@ -381,8 +376,7 @@ Result<> WhisperManager::unpack_server_archive(WhisperServerVariant variant) {
             return fail("Server binary integrity check failed: size over {}", archive.size);
         return fail("Failed to download server binary: {}", response.error().detail);
     }
-    if (!response->ok())
-        return fail("Server binary download failed with HTTP {}", http_status_text(*response));
+    if (!response->ok()) return fail("Server binary download failed with HTTP {}", response->status_text());
     const std::string& body = response->body;
     if (body.size() != archive.size) {
         log::warn("Server ZIP size mismatch: got {}, expected {}", body.size(), archive.size);
