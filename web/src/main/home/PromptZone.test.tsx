@@ -76,6 +76,26 @@ describe("the home view", () => {
     view.unmount();
   });
 
+  it("names a card's triggers as the trigger editor does, the mouse button by its own text", async () => {
+    shell.answer("get_actions", [
+      {
+        id: "fix",
+        name: "Fix grammar",
+        mode: "ai_transform",
+        enabled: true,
+        capability_requirements: [],
+        direct_hotkey: "<ctrl>+<shift>+k",
+        mouse_trigger: "alt+x1",
+      },
+    ]);
+    const view = await mount();
+    const triggers = view.container.querySelector(".card-triggers");
+    const badges = [...(triggers?.querySelectorAll("kbd") ?? [])].map((badge) => badge.textContent);
+    expect(badges).toEqual(["Ctrl", "Shift", "K", "Alt", "label.mouse_back"]);
+    expect(triggers?.querySelector(".card-triggers__or:not(.is-hidden)")?.textContent).toBe("/");
+    view.unmount();
+  });
+
   it("shows a failed run as the toast and leaves the window usable", async () => {
     shell.refuse("execute_quick_prompt", "Quota exceeded");
     shell.answer("get_clipboard_preview", { content_type: "text", preview: "hello", char_count: 5 });
