@@ -218,7 +218,11 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
           {action.name}
         </Text>
         <span className="action-card__triggers">
-          <CardTriggers hotkey={action.direct_hotkey} mouseTrigger={action.mouse_trigger} />
+          <CardTriggers
+            hotkey={action.direct_hotkey}
+            doubleTap={action.direct_hotkey_double_tap === true}
+            mouseTrigger={action.mouse_trigger}
+          />
           {action.panel_quick_key !== undefined && (
             <span className="quick-key-badge ty-micro">{action.panel_quick_key}</span>
           )}

@@ -26,7 +26,15 @@ function useSameLine(box: HTMLElement | null, first: Element, second: Element): 
 }
 
 /** A card's hotkey and mouse trigger, with a "/" between them while they share a line. */
-export function CardTriggers({ hotkey, mouseTrigger }: { hotkey?: string; mouseTrigger?: string }) {
+export function CardTriggers({
+  hotkey,
+  doubleTap,
+  mouseTrigger,
+}: {
+  hotkey?: string;
+  doubleTap: boolean;
+  mouseTrigger?: string;
+}) {
   const [box, setBox] = useState<HTMLSpanElement | null>(null);
   const keys = useRef<HTMLSpanElement>(null);
   const mouse = useRef<HTMLSpanElement>(null);
@@ -36,7 +44,7 @@ export function CardTriggers({ hotkey, mouseTrigger }: { hotkey?: string; mouseT
     <span ref={setBox} className="card-triggers">
       {hotkey && (
         <span ref={keys} className="card-triggers__part">
-          <HotkeyDisplay hotkey={hotkey} />
+          <HotkeyDisplay hotkey={hotkey} doubleTap={doubleTap} />
           {/* It keeps its room when hidden, so that hiding it cannot move the badges back onto one line. */}
           {mouseTrigger && (
             <span className={`card-triggers__or ty-micro${sameLine ? "" : " is-hidden"}`} aria-hidden="true">

@@ -76,7 +76,7 @@ describe("the home view", () => {
     view.unmount();
   });
 
-  it("names a card's triggers as the trigger editor does, the mouse button by its own text", async () => {
+  it("names a card's triggers as the trigger editor does: the mouse button by its own text, a double tap as one", async () => {
     shell.answer("get_actions", [
       {
         id: "fix",
@@ -87,12 +87,24 @@ describe("the home view", () => {
         direct_hotkey: "<ctrl>+<shift>+k",
         mouse_trigger: "alt+x1",
       },
+      {
+        id: "twice",
+        name: "Twice",
+        mode: "static_text_paste",
+        enabled: true,
+        capability_requirements: [],
+        direct_hotkey: "<ctrl>+c",
+        direct_hotkey_double_tap: true,
+      },
     ]);
     const view = await mount();
-    const triggers = view.container.querySelector(".card-triggers");
-    const badges = [...(triggers?.querySelectorAll("kbd") ?? [])].map((badge) => badge.textContent);
-    expect(badges).toEqual(["Ctrl", "Shift", "K", "Alt", "label.mouse_back"]);
+    const [triggers, twice] = view.container.querySelectorAll(".card-triggers");
+    const badges = (element?: Element) =>
+      [...(element?.querySelectorAll("kbd") ?? [])].map((b) => b.textContent);
+    expect(badges(triggers)).toEqual(["Ctrl", "Shift", "K", "Alt", "label.mouse_back"]);
     expect(triggers?.querySelector(".card-triggers__or:not(.is-hidden)")?.textContent).toBe("/");
+    // A double tap reads as the chord, a comma and its last key again.
+    expect(twice?.textContent).toBe("CtrlC,C");
     view.unmount();
   });
 
