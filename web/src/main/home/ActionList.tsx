@@ -146,6 +146,7 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
             value={ttsText}
             placeholder={t("placeholder.tts_input")}
             aria-label={t("placeholder.tts_input")}
+            title={t("placeholder.tts_input")}
             disabled={runOff}
             onChange={(event) => onTtsText(event.target.value)}
             onKeyDown={(event) => event.key === "Enter" && run("paste", ttsText)}
