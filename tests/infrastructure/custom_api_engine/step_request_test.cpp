@@ -184,5 +184,29 @@ TEST_F(StepRequest, ALoopCollectsUpToItsCapAndStopsWhereItsBreakTurnsTrue) {
     EXPECT_EQ(answer({.max_iterations = 2}, "loop_index"), "") << "the index lives only while the loop runs";
 }
 
+TEST_F(StepRequest, AFalseConditionSkipsTheStepWithoutCountingIt) {
+    int requests = 0;
+    auto provider = make_custom_api_provider(std::make_shared<HttpClient>(), [&] {
+        ++requests;
+        return ProviderResult<>{};
+    });
+    for (auto [condition, runs] : {std::pair{"{{has_image}}", false},
+                                   {" null ", false},
+                                   {"0", false},
+                                   {"False", true},
+                                   {"{{prompt}}", true}}) {
+        CustomApiConfig config{.steps = {step(origin_.url("/echo"))}, .result_from = "steps.1.v"};
+        config.steps[0].condition = condition;
+        ProviderConfig connection;
+        connection.custom_fields.push_back(
+            {std::string(custom_api_config_field), write_custom_api_config_json(config)});
+        requests = 0;
+        const auto reply = provider->chat({{.role = "user", .content = "hi"}}, connection);
+        ASSERT_TRUE(reply) << condition;
+        EXPECT_EQ(reply->text, runs ? "x" : "") << condition;
+        EXPECT_EQ(requests, runs ? 1 : 0) << condition;
+    }
+}
+
 }  // namespace
 }  // namespace bw
