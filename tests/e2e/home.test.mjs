@@ -6,7 +6,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { after, before, test } from "node:test";
 import { addLoopbackConnection, skipWizard } from "./main_window.mjs";
-import { Program, screenshot, waitFor } from "./program.mjs";
+import { ourWindowsOnScreen, Program, pageByHash, screenshot, waitFor } from "./program.mjs";
 
 const shots = process.env.BRINDLEWHARF_SHOTS;
 const reply = "A kinder sentence.";
@@ -152,5 +152,32 @@ test("the prompt library opens at the cursor as its own window and lists the use
   if (shots) screenshot(`${shots}/prompt-library.png`);
   assert.deepEqual(await rawKeys(library), []);
   await library.click(".pl-topbar .btn-close");
+  assert.deepEqual(faults, []);
+});
+
+/** The program's windows on the screen, from the bottom of the stack to its top. */
+function stackedWindows() {
+  const stack = execFileSync("xprop", ["-root", "_NET_CLIENT_LIST_STACKING"], { encoding: "utf8" })
+    .match(/0x[0-9a-f]+/g)
+    .map(Number);
+  return ourWindowsOnScreen()
+    .map((window) => Number(window.id))
+    .sort((a, b) => stack.indexOf(a) - stack.indexOf(b));
+}
+
+test("the chat link opens the chat in front of the main window", async () => {
+  const main = Number(
+    execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Brindlewharf$"], { encoding: "utf8" }),
+  );
+  const before = stackedWindows();
+  await page.click('[data-tour-id="chat-button"]');
+  const chat = await pageByHash(program, "#chat-overlay");
+  watch(chat);
+  const opened = await waitFor("the chat on the screen", () =>
+    stackedWindows().find((window) => !before.includes(window)),
+  );
+  const stack = stackedWindows();
+  assert.ok(stack.indexOf(opened) > stack.indexOf(main), "the chat stands above the main window");
+  await chat.evaluate(() => window.shell.invoke("hide_chat_overlay"));
   assert.deepEqual(faults, []);
 });

@@ -63,6 +63,11 @@ Result<> show_overlay_on_top(QWidget& window) {
 
 void leave_top(QWidget& window) {
     if (QWindow* const native = window.windowHandle()) native->setFlag(Qt::WindowStaysOnTopHint, false);
+#ifndef _WIN32
+    // Leaving the layer above puts the window back among the others; an X11 window manager may stack it
+    // below the window the user just clicked. Windows keeps it at the top of that group by itself.
+    if (window.isVisible()) window.raise();
+#endif
 }
 
 }  // namespace bw

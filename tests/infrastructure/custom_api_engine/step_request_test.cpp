@@ -36,6 +36,10 @@ protected:
             response.status = 500;
             response.set_content(fmt::format("bad key {}", secrets[0]), "text/plain");
         });
+        server.Get("/index", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content(nlohmann::json{{"i", request.get_param_value("i")}}.dump(),
+                                 "application/json");
+        });
         server.Get("/slow", [](const httplib::Request&, httplib::Response& response) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             response.set_content("{}", "application/json");
@@ -146,6 +150,62 @@ TEST_F(StepRequest, ARunContinuesPastAFailedStepAndAnswersTheNamedValue) {
     const auto refused = limited->chat({{.role = "user", .content = "hi"}}, connection);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().category, ErrorCategory::api_limit_error);
+}
+
+TEST_F(StepRequest, ALoopCollectsUpToItsCapAndStopsWhereItsBreakTurnsTrue) {
+    int requests = 0;
+    auto provider = make_custom_api_provider(std::make_shared<HttpClient>(), [&] {
+        ++requests;
+        return ProviderResult<>{};
+    });
+    const auto answer = [&](CustomApiLoopConfig loop, std::string result_from = "steps.1.v") {
+        CustomApiStep looping{.name = "s",
+                              .url = origin_.url("/index?i={{loop_index}}"),
+                              .extract = {{"v", CustomApiExtractionSource::body, "i"}},
+                              .loop_config = std::move(loop)};
+        CustomApiConfig config{.steps = {std::move(looping)}, .result_from = std::move(result_from)};
+        ProviderConfig connection;
+        connection.custom_fields.push_back(
+            {std::string(custom_api_config_field), write_custom_api_config_json(config)});
+        requests = 0;
+        const auto reply = provider->chat({{.role = "user", .content = "hi"}}, connection);
+        return reply ? reply->text : "error: " + reply.error().message;
+    };
+    std::string up_to_29;
+    for (int i = 0; i < 30; ++i) up_to_29 += (i ? "\n" : "") + std::to_string(i);
+
+    EXPECT_EQ(answer({.max_iterations = 40, .result_mode = ResultMode::append}), up_to_29);
+    EXPECT_EQ(requests, 30);
+    EXPECT_EQ(answer({.max_iterations = 3, .result_mode = ResultMode::last}), "2");
+    // "0" counts as false, "1" as true: the iteration that breaks is still collected.
+    EXPECT_EQ(answer({.max_iterations = 5, .break_when = "{{steps.1.v}}", .result_mode = ResultMode::append}),
+              "0\n1");
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(answer({.max_iterations = 2}, "loop_index"), "") << "the index lives only while the loop runs";
+}
+
+TEST_F(StepRequest, AFalseConditionSkipsTheStepWithoutCountingIt) {
+    int requests = 0;
+    auto provider = make_custom_api_provider(std::make_shared<HttpClient>(), [&] {
+        ++requests;
+        return ProviderResult<>{};
+    });
+    for (auto [condition, runs] : {std::pair{"{{has_image}}", false},
+                                   {" null ", false},
+                                   {"0", false},
+                                   {"False", true},
+                                   {"{{prompt}}", true}}) {
+        CustomApiConfig config{.steps = {step(origin_.url("/echo"))}, .result_from = "steps.1.v"};
+        config.steps[0].condition = condition;
+        ProviderConfig connection;
+        connection.custom_fields.push_back(
+            {std::string(custom_api_config_field), write_custom_api_config_json(config)});
+        requests = 0;
+        const auto reply = provider->chat({{.role = "user", .content = "hi"}}, connection);
+        ASSERT_TRUE(reply) << condition;
+        EXPECT_EQ(reply->text, runs ? "x" : "") << condition;
+        EXPECT_EQ(requests, runs ? 1 : 0) << condition;
+    }
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ import { AudioModeSwitch, LanguageChips } from "../speech/CardSpeech";
 import { RecordingControls } from "../speech/RecordingControls";
 import type { RecordingTarget } from "../speech/useRecorder";
 import { visibleActions } from "../windowSize";
+import { CardTriggers } from "./CardTriggers";
 import { type CardFacts, cardFacts, tourTargets } from "./cardRules";
-import { triggerLabel } from "./triggerLabel";
 import { type CardRunMode, useRuns } from "./useRuns";
 
 /** The lower half of the home view: a card for each shown action, with the buttons that run it. */
@@ -146,6 +146,7 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
             value={ttsText}
             placeholder={t("placeholder.tts_input")}
             aria-label={t("placeholder.tts_input")}
+            title={t("placeholder.tts_input")}
             disabled={runOff}
             onChange={(event) => onTtsText(event.target.value)}
             onKeyDown={(event) => event.key === "Enter" && run("paste", ttsText)}
@@ -218,13 +219,11 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
           {action.name}
         </Text>
         <span className="action-card__triggers">
-          {action.direct_hotkey && (
-            <kbd className="trigger-badge ty-micro">{triggerLabel(action.direct_hotkey)}</kbd>
-          )}
-          {action.direct_hotkey && action.mouse_trigger && <span className="ty-micro">/</span>}
-          {action.mouse_trigger && (
-            <kbd className="trigger-badge ty-micro">{triggerLabel(action.mouse_trigger)}</kbd>
-          )}
+          <CardTriggers
+            hotkey={action.direct_hotkey}
+            doubleTap={action.direct_hotkey_double_tap === true}
+            mouseTrigger={action.mouse_trigger}
+          />
           {action.panel_quick_key !== undefined && (
             <span className="quick-key-badge ty-micro">{action.panel_quick_key}</span>
           )}

@@ -20,7 +20,7 @@ import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
 import { useShell } from "../shellContext";
 import { RecordingControls } from "../speech/RecordingControls";
-import { ConnectionSelector } from "./ConnectionSelector";
+import { InlineModelSelector } from "./InlineModelSelector";
 import { clipboardModes, clipboardUsable, executionModes, freePromptLabel, runBlocked } from "./promptRules";
 import { useRuns } from "./useRuns";
 
@@ -118,7 +118,7 @@ export function PromptInputBar() {
   return (
     <div className={`prompt-input-bar${isProcessing ? " processing" : ""}`}>
       {isProcessing && chainStep !== null && <span className="chain-step-badge ty-micro">{chainStep}</span>}
-      {connected && <ConnectionSelector />}
+      {connected && <InlineModelSelector />}
       <textarea
         className="prompt-input ty-body-sm"
         data-tour-id="prompt-input"

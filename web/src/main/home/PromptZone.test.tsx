@@ -76,6 +76,38 @@ describe("the home view", () => {
     view.unmount();
   });
 
+  it("names a card's triggers as the trigger editor does: the mouse button by its own text, a double tap as one", async () => {
+    shell.answer("get_actions", [
+      {
+        id: "fix",
+        name: "Fix grammar",
+        mode: "ai_transform",
+        enabled: true,
+        capability_requirements: [],
+        direct_hotkey: "<ctrl>+<shift>+k",
+        mouse_trigger: "alt+x1",
+      },
+      {
+        id: "twice",
+        name: "Twice",
+        mode: "static_text_paste",
+        enabled: true,
+        capability_requirements: [],
+        direct_hotkey: "<ctrl>+c",
+        direct_hotkey_double_tap: true,
+      },
+    ]);
+    const view = await mount();
+    const [triggers, twice] = view.container.querySelectorAll(".card-triggers");
+    const badges = (element?: Element) =>
+      [...(element?.querySelectorAll("kbd") ?? [])].map((b) => b.textContent);
+    expect(badges(triggers)).toEqual(["Ctrl", "Shift", "K", "Alt", "label.mouse_back"]);
+    expect(triggers?.querySelector(".card-triggers__or:not(.is-hidden)")?.textContent).toBe("/");
+    // A double tap reads as the chord, a comma and its last key again.
+    expect(twice?.textContent).toBe("CtrlC,C");
+    view.unmount();
+  });
+
   it("shows a failed run as the toast and leaves the window usable", async () => {
     shell.refuse("execute_quick_prompt", "Quota exceeded");
     shell.answer("get_clipboard_preview", { content_type: "text", preview: "hello", char_count: 5 });

@@ -32,7 +32,7 @@ export function PromptZone() {
     setLibraryOpen((open) => !open);
   };
   const connected = state.status === "connected";
-  const idle = !shell.isProcessing;
+  const idle = !shell.isProcessing && shell.recorder.recording.state === "idle";
   const has = (capability: "llm" | "stt") =>
     state.connections.some((connection) => connection.connection_id === state.activeDefaults[capability]);
   const canRunText = connected && has("llm") && idle;

@@ -13,9 +13,9 @@ const tooltipOf: Record<QuickPromptAction, string> = {
   fill: "tooltip.quick_prompt_fill",
 };
 
-/** The quick prompts that fit the clipboard: the label runs the left action, the small play part the right. */
+/** The quick prompts that fit what the clipboard holds. */
 export function QuickPromptRow({ canRunText, canRunAudio }: { canRunText: boolean; canRunAudio: boolean }) {
-  const { state, t } = useApp();
+  const { state } = useApp();
   const { setPromptText } = useShell();
   const { runQuickPrompt, guarded } = useRuns();
   const prompts = quickPromptsFor(state.quickPrompts, state.clipboardPreview?.content_type);
@@ -32,35 +32,53 @@ export function QuickPromptRow({ canRunText, canRunAudio }: { canRunText: boolea
 
   return (
     <div className="quick-prompts" data-tour-id="quick-prompts">
-      {prompts.map((prompt) => {
-        const canRun = prompt.for_content_type === "audio" ? canRunAudio : canRunText;
-        const off = (action: QuickPromptAction) => action !== "fill" && !canRun;
-        return (
-          <div key={prompt.id} className="quick-prompt">
-            <Tooltip content={t(tooltipOf[prompt.left_action])}>
-              <button
-                type="button"
-                className="quick-prompt__label ty-small"
-                disabled={off(prompt.left_action)}
-                onClick={() => run(prompt, prompt.left_action)}
-              >
-                {prompt.label}
-              </button>
-            </Tooltip>
-            <Tooltip content={t(tooltipOf[prompt.right_action])}>
-              <button
-                type="button"
-                className="quick-prompt__play"
-                aria-label={`${prompt.label}: ${t(tooltipOf[prompt.right_action])}`}
-                disabled={off(prompt.right_action)}
-                onClick={() => run(prompt, prompt.right_action)}
-              >
-                <Play size={11} aria-hidden />
-              </button>
-            </Tooltip>
-          </div>
-        );
-      })}
+      {prompts.map((prompt) => (
+        <QuickPromptButton
+          key={prompt.id}
+          prompt={prompt}
+          canRun={prompt.for_content_type === "audio" ? canRunAudio : canRunText}
+          onRun={(action) => run(prompt, action)}
+        />
+      ))}
+    </div>
+  );
+}
+
+/** One quick prompt: its label part runs the left action, its small play part the right one. */
+function QuickPromptButton({
+  prompt,
+  canRun,
+  onRun,
+}: {
+  prompt: QuickPrompt;
+  canRun: boolean;
+  onRun: (action: QuickPromptAction) => void;
+}) {
+  const { t } = useApp();
+  const off = (action: QuickPromptAction) => action !== "fill" && !canRun;
+  return (
+    <div className="quick-prompt">
+      <Tooltip content={t(tooltipOf[prompt.left_action])}>
+        <button
+          type="button"
+          className="quick-prompt__label ty-small"
+          disabled={off(prompt.left_action)}
+          onClick={() => onRun(prompt.left_action)}
+        >
+          {prompt.label}
+        </button>
+      </Tooltip>
+      <Tooltip content={t(tooltipOf[prompt.right_action])}>
+        <button
+          type="button"
+          className="quick-prompt__play"
+          aria-label={`${prompt.label}: ${t(tooltipOf[prompt.right_action])}`}
+          disabled={off(prompt.right_action)}
+          onClick={() => onRun(prompt.right_action)}
+        >
+          <Play size={11} aria-hidden />
+        </button>
+      </Tooltip>
     </div>
   );
 }

@@ -521,6 +521,8 @@ function ConfigureStep(props: {
   const customInput = useRef<HTMLInputElement>(null);
   const lastSeen = useRef<string | null>(null);
   const models = listedTextModels(preset);
+  // A service that offers no list of models (a local server) takes its model typed in.
+  const typed = props.custom || models.length === 0;
 
   // A key copied while this step shows fills the key field.
   useEffect(() => {
@@ -579,7 +581,7 @@ function ConfigureStep(props: {
       )}
       <div className="wizard-field">
         <span className="ty-small">{t("wizard.model")}</span>
-        {props.custom ? (
+        {typed ? (
           <span className="wizard-field__custom">
             <AppInput
               ref={customInput}
@@ -589,16 +591,18 @@ function ConfigureStep(props: {
               disabled={testing}
               onChange={(event) => props.setModelId(event.target.value)}
             />
-            <button
-              type="button"
-              className="link-btn ty-small"
-              onClick={() => {
-                props.setCustom(false);
-                props.setModelId(preset.recommended_model ?? "");
-              }}
-            >
-              {t("wizard.back_to_list")}
-            </button>
+            {models.length > 0 && (
+              <button
+                type="button"
+                className="link-btn ty-small"
+                onClick={() => {
+                  props.setCustom(false);
+                  props.setModelId(preset.recommended_model ?? "");
+                }}
+              >
+                {t("wizard.back_to_list")}
+              </button>
+            )}
           </span>
         ) : (
           <CompactSelect

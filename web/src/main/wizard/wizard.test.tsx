@@ -143,6 +143,37 @@ describe("the wizard", () => {
     expect(stored).toHaveLength(1);
   });
 
+  it("takes the model of a local server typed in, as it offers no list to choose from", async () => {
+    const local = {
+      ...preset,
+      provider_id: "local",
+      display_name: "Local",
+      provider_class: "local",
+      requires_auth: false,
+      requires_endpoint: true,
+      default_endpoint_url: "http://localhost:11434/v1",
+      curated_models: {},
+      model_caps: {},
+      child_presets: [],
+      recommended_model: undefined,
+    } as unknown as ProviderPreset;
+    shell.answer("get_providers", [local]);
+    shell.answer("test_connection", { success: true, response: "Hello" });
+    render(
+      <AppProvider hash="">
+        <SetupWizard mode="full" onCompleted={vi.fn()} onDismissed={vi.fn()} />
+      </AppProvider>,
+    );
+    fireEvent.click(await screen.findByText("wizard.yes_setup"));
+    fireEvent.click(await screen.findByText("wizard.whisper_skip"));
+    fireEvent.click(await screen.findByText("Local"));
+    expect(screen.queryByText("wizard.back_to_list")).toBeNull();
+    fireEvent.change(screen.getByLabelText("wizard.custom_model"), { target: { value: "llama3.2" } });
+    fireEvent.click(screen.getByText("wizard.test_and_save"));
+    expect(await screen.findByText("wizard.success_title")).toBeTruthy();
+    expect(stored[0]).toMatchObject({ model_id: "llama3.2", endpoint_url: "http://localhost:11434/v1" });
+  });
+
   it("starts the local model's download for the recommended server and goes on to the providers", async () => {
     shell.answer("whisper_get_status", { installed: false });
     shell.answer("whisper_detect_gpu", { gpu_name: "NVIDIA RTX", recommended_variant: "cuda" });

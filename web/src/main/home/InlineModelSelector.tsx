@@ -11,7 +11,7 @@ import { useShell } from "../shellContext";
 import { candidatesFor, capabilityLabelKey, servedCapability } from "./promptRules";
 
 /** Which connection serves what the prompt bar would send now; picking one makes it that capability's default. */
-export function ConnectionSelector() {
+export function InlineModelSelector() {
   const { state, dispatch, t } = useApp();
   const { clipboardMode } = useShell();
   const [open, setOpen] = useState(false);
