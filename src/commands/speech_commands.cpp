@@ -1,4 +1,5 @@
 #include "application/events.h"
+#include "application/speech/local_speech_connection.h"
 #include "base/crypto.h"
 #include "base/log.h"
 #include "commands/commands.h"
@@ -43,34 +44,6 @@ struct GpuDetection {
 Fields<GpuDetection> json_fields(Tag<GpuDetection>) {
     return {"GpuDetection", field("gpu_name", &GpuDetection::gpu_name),
             field("recommended_variant", &GpuDetection::recommended_variant)};
-}
-
-constexpr std::string_view local_connection_name = "Local Whisper STT";
-
-std::string local_endpoint(std::uint16_t port) {
-    return fmt::format("http://{}:{}{}", "127.0.0.1", port, "/inference");
-}
-
-/// Ours by name, or by provider and model when it also points at our own server: a "localai" connection
-/// to another machine is the user's and is left alone.
-bool is_local_whisper_connection(const ConnectionDefinition& connection) {
-    if (connection.display_name == local_connection_name) return true;
-    if (connection.provider_id != "localai" || connection.model_id != "whisper-1") return false;
-    const WhisperOptions options;
-    for (auto port = options.first_port; port <= options.last_port; ++port)
-        if (connection.endpoint_url == local_endpoint(port)) return true;
-    return false;
-}
-
-/// A server that came up on another port leaves the connection pointing at the old one otherwise.
-void point_connection_at(AppState& state, std::uint16_t port) {
-    const auto catalog = state.connection_catalog->lock();
-    for (auto& connection : catalog->connections())
-        if (is_local_whisper_connection(connection) && connection.endpoint_url != local_endpoint(port)) {
-            connection.endpoint_url = local_endpoint(port);
-            connection_steps::save_connections(state, *catalog);
-            return;
-        }
 }
 
 Result<Guarded<WhisperManager>*> manager_of(AppState& state) {

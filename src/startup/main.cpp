@@ -113,8 +113,10 @@ int run(int argc, char** argv) {
     MainWindow main_window(*platform.shell, main_window_hooks(registered));
     SystemClock overlay_clock;
     Overlays overlays(*platform.shell, tasks, platform.clock ? *platform.clock : overlay_clock);
-    TrayMenu tray(*platform.shell, main_window,
-                  [&overlays](Point cursor) { return overlays.show_prompt_library(cursor); });
+    TrayMenu tray(*platform.shell, main_window, [&overlays, &registered](Point cursor) {
+        if (AppState* const state = registered) return open_prompt_library(*state, cursor);
+        return overlays.show_prompt_library(cursor);
+    });
     add_commands(commands);
     add_window_commands(commands, main_window);
     add_overlay_commands(commands, overlays, [&registered] {

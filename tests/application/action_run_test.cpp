@@ -11,6 +11,7 @@
 #include "infrastructure/clipboard/pending_paste.h"
 #include "support/app/custom_api_service.h"
 #include "support/app/run_desk.h"
+#include "support/captured_log.h"
 #include "support/checks.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +448,23 @@ TEST(PromptLibraryTrigger, ShowsAtTheCursorHidesOnTheNextPressAndFallsBackToTheM
     desk.press(std::string(trigger_id::prompt_library));
     ASSERT_TRUE(eventually([&] { return !desk.app.shell->emitted("prompt-library-open").empty(); }));
     EXPECT_EQ(desk.app.shell->emitted("show-window").size(), 1U);
+}
+
+TEST(PromptLibraryTrigger, OpenedFromTheTrayItTooIsDismissedByEscape) {
+    RunDesk desk;
+    auto& state = desk.app.state();
+    constexpr std::uint32_t escape = 0x1B;
+    ASSERT_TRUE(open_prompt_library(state, {120, 340}));
+    EXPECT_FALSE(state.hotkey_service->lock()->handle_key_press(escape)) << "Escape reaches the program too";
+    ASSERT_TRUE(eventually([&] { return desk.overlays->shown().size() == 2; }));
+    EXPECT_EQ(desk.overlays->shown().back(), "prompt library: dismiss");
+
+    // A library that cannot show leaves Escape alone.
+    desk.overlays->refuse_prompt_library = true;
+    EXPECT_FALSE(open_prompt_library(state, {120, 340}));
+    CapturedLog log;
+    state.hotkey_service->lock()->handle_key_press(escape);
+    EXPECT_THAT(log.text(), testing::HasSubstr("Escape pressed but no handler active"));
 }
 
 }  // namespace

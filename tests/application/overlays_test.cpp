@@ -197,6 +197,33 @@ TEST_F(OverlaysTest, OnlyTheLatestShowsTimerHidesTheResult) {
     EXPECT_EQ(calls.all().back(), "result dismiss false");
 }
 
+TEST_F(OverlaysTest, AnEarlierTimerThatEndsWhileTheNextPageIsSlowLeavesTheNextResultShown) {
+    Overlays slow{shell, tasks, clock, {.first_answer = 5s}};
+    std::latch first_timer_ends(1);
+    clock.on_sleep = [&](std::chrono::milliseconds slept) {
+        if (slept == 5s) first_timer_ends.wait();
+    };
+    shell.set_pages_answer(false);
+    const auto shows = [&] { return shell.emitted("result-overlay:result-overlay-show").size(); };
+    const auto answer = [&] { shell.page_emits("overlay-ready", R"({"label":"result-overlay"})"); };
+    std::jthread page([&] {
+        eventually([&] { return shows() == 1; });
+        answer();
+        // The second page takes its time, and the first show's timer ends meanwhile.
+        eventually([&] { return shows() == 2; });
+        first_timer_ends.count_down();
+        std::this_thread::sleep_for(100ms);
+        answer();
+    });
+    ASSERT_TRUE(slow.show_result({.text = "first", .duration_secs = 5}));
+    ASSERT_TRUE(slow.show_result({.text = "second", .duration_secs = 0}));
+    page.join();
+    std::this_thread::sleep_for(100ms);
+    const auto window = shell.window("result-overlay");
+    EXPECT_TRUE(window.visible);
+    EXPECT_NE(window.frame.x, -10000) << "shown in place, not where a hidden overlay waits";
+}
+
 TEST_F(OverlaysTest, AnExpiredCountdownDropsThePasteAndLeavesTheClipboard) {
     ASSERT_TRUE(overlays.show_paste_trigger("Press Enter to paste", 3));
     ASSERT_TRUE(

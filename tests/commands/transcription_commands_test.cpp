@@ -4,6 +4,7 @@
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/audio/wav.h"
+#include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/history/history_store.h"
 #include "support/app/test_app.h"
@@ -165,6 +166,40 @@ TEST_F(Dictation, RepliesThatAreNoTranscriptionAreRetriedOnAnotherFormThenWithTh
     EXPECT_EQ(warnings.back()["category"], "stt");
     EXPECT_TRUE(
         warnings.back()["message"].get<std::string>().starts_with("Provider returned no text despite 3"));
+}
+
+TEST_F(Dictation, AChainedDictationRecordsItsTranscriptUnderTheSpeechConnection) {
+    {
+        auto catalog = app.state().action_catalog->lock();
+        auto& actions = catalog->actions();
+        actions.push_back({.id = "dictate",
+                           .mode = ActionMode::ai_transform,
+                           .name = "Dictate",
+                           .enabled = true,
+                           .capability_requirements = {{.capability = Capability::stt}},
+                           .chained_action_id = "dash"});
+        actions.push_back(
+            {.id = "dash",
+             .mode = ActionMode::local_transform,
+             .name = "Dash",
+             .enabled = true,
+             .local_transform_config = LocalTransformConfig{.pattern = " ", .replacement = "-"}});
+    }
+    EXPECT_EQ(app.ok("transcribe_audio", {{"audioData", to_base64(recording())},
+                                          {"target", "text"},
+                                          {"language", ""},
+                                          {"outputLanguage", ""},
+                                          {"actionId", "dictate"},
+                                          {"fromHotkey", false},
+                                          {"sttConnectionId", nullptr},
+                                          {"isPromptbar", false}}),
+              reply("hello-world"));
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(entries[1].status, HistoryStatus::success_chain_step);
+    EXPECT_EQ(entries[1].output_full, "hello world");
+    EXPECT_EQ(entries[1].connection_name, "Speech") << "the transcript came from the speech service";
+    EXPECT_EQ(entries[0].output_full, "hello-world");
 }
 
 TEST_F(Dictation, BadRequestsAreRefusedAndAFailedRunIsRecorded) {

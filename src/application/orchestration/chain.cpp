@@ -67,6 +67,20 @@ double seconds_since(AppState& state, std::chrono::steady_clock::time_point star
     return std::chrono::duration<double>(state.platform.clock->now() - start).count();
 }
 
+/// The service that made a step's text: a dictation's is its speech service, any other step's its text one.
+ConnectionDisplayInfo producing_connection(AppState& state, const ActionDefinition& action) {
+    const bool speech = std::ranges::any_of(action.capability_requirements, [](const auto& requirement) {
+        return requirement.capability == Capability::stt;
+    });
+    if (!speech) return resolve_default_connection_info(state, action.llm_connection_id);
+    if (action.stt_connection_id && !action.stt_connection_id->empty())
+        return resolve_connection_info(state, action.stt_connection_id);
+    return resolve_connection_info(
+        state, state.settings->read_or(std::optional<std::string>(), [](const SettingsSchema& settings) {
+            return settings.routing_defaults.default_stt_connection_id;
+        }));
+}
+
 }  // namespace
 
 std::optional<ActionDefinition> find_action(AppState& state, const std::string& id) {
@@ -92,7 +106,7 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
     state.platform.shell->emit_event("chain-step", ChainStep{root.name, 1});
 
     auto record_step = [&](const ActionDefinition& action, std::string input, std::string output,
-                           double seconds, HistoryStatus status) {
+                           double seconds, HistoryStatus status, const ConnectionDisplayInfo& connection) {
         ActionHistoryRecord entry{.action = action,
                                   .input = std::move(input),
                                   .output = std::move(output),
@@ -100,9 +114,10 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
                                   .status = status,
                                   .chain_id = chain.chain_id,
                                   .chain_step_index = chain.step_index};
-        record_action_history(
-            state, apply_connection_info(std::move(entry),
-                                         resolve_default_connection_info(state, action.llm_connection_id)));
+        record_action_history(state, apply_connection_info(std::move(entry), connection));
+    };
+    auto text_connection = [&](const ActionDefinition& action) {
+        return resolve_default_connection_info(state, action.llm_connection_id);
     };
 
     std::set<std::string> visited;
@@ -122,7 +137,7 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
         }
         if (step_pending) {
             record_step(chain.action, chain.input, chain.text, step_seconds,
-                        HistoryStatus::success_chain_step);
+                        HistoryStatus::success_chain_step, producing_connection(state, chain.action));
             ++chain.step_index;
         }
         if (!step->enabled) {
@@ -148,7 +163,8 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
                 500u, [](const SettingsSchema& settings) { return settings.safety.daily_api_call_limit; });
             if (auto allowed = state.usage_record->lock()->check_daily_api_limit(limit); !allowed) {
                 log::warn("Chain step {} blocked by daily API limit", step->id);
-                record_step(*step, chain.text, allowed.error(), 0, HistoryStatus::error);
+                record_step(*step, chain.text, allowed.error(), 0, HistoryStatus::error,
+                            text_connection(*step));
                 return std::unexpected(allowed.error());
             }
         }
@@ -159,7 +175,8 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
         step_seconds = seconds_since(state, start);
         if (!output) {
             log::error("Chain step {} failed: {}", step->id, output.error().message);
-            record_step(*step, chain.text, output.error().message, step_seconds, HistoryStatus::error);
+            record_step(*step, chain.text, output.error().message, step_seconds, HistoryStatus::error,
+                        text_connection(*step));
             return fail(output.error().message);
         }
         log::debug("[chain] step {} — action_id={}, input_len={}, output_len={}", chain.step_index, step->id,

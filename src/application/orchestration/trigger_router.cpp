@@ -88,11 +88,9 @@ void toggle_prompt_library(AppState& state) {
     Delivery delivery(state.clipboard, state.platform, state.tasks);
     (void)delivery.wait_for_modifiers_released();
     const Point cursor = state.platform.shell->cursor_position();
-    set_prompt_library_dismiss(state, true);
     state.tasks.spawn("pl-overlay-show", [&state, cursor] {
-        if (auto shown = state.overlays->show_prompt_library(cursor.x, cursor.y); !shown) {
+        if (auto shown = open_prompt_library(state, cursor); !shown) {
             log::warn("PL overlay failed, falling back to main window: {}", shown.error());
-            set_prompt_library_dismiss(state, false);
             state.platform.shell->emit_json("show-window", "\"\"");
             state.platform.shell->emit_json("prompt-library-open", "\"\"");
         }
@@ -130,6 +128,14 @@ void drop_pending_paste(AppState& state, bool restore) {
         (void)state.clipboard->restore(*pending->backup);
     else if (pending->backup_text)
         (void)state.clipboard->write_text(*pending->backup_text);
+}
+
+Result<> open_prompt_library(AppState& state, Point cursor) {
+    if (!state.overlays) return fail("the prompt library overlay is not available");
+    set_prompt_library_dismiss(state, true);
+    auto shown = state.overlays->show_prompt_library(cursor.x, cursor.y);
+    if (!shown) set_prompt_library_dismiss(state, false);
+    return shown;
 }
 
 void route_hotkey_trigger(AppState& state, std::optional<std::string> trigger_id) {

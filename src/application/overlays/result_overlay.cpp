@@ -18,6 +18,8 @@ constexpr double result_margin = 20;
 Result<> Overlays::show_result(ResultShow show) {
     constexpr auto kind = OverlayKind::result;
     show.text = std::string(first_bytes(show.text, text_limit));
+    // Taken before the page is waited for: an earlier timer that ends meanwhile must not park this show.
+    const std::uint64_t generation = next_generation(kind);
     save_foreground(kind);
     TRY(ensure(kind));
     const OverlayAppearance look = appearance(kind);
@@ -57,7 +59,6 @@ Result<> Overlays::show_result(ResultShow show) {
     if (hook.set_result_dismiss) hook.set_result_dismiss(true);
     log::info("Result overlay shown, size={}x{}, duration={}s", width, height, show.duration_secs);
 
-    const std::uint64_t generation = next_generation(kind);
     if (show.duration_secs > 0)
         tasks_.spawn("result-overlay-hide", [this, generation, seconds = show.duration_secs] {
             if (!clock_.sleep(std::chrono::seconds(seconds))) return;

@@ -54,7 +54,7 @@ export function AudioPreviewPage() {
         setError(null);
         void applyOverlayAppearance(show ?? {}, { opacityTarget: pane.current });
         for (const take of arrived) await load(take);
-        events.emit("overlay-ready", {}).catch(ignore);
+        events.emit("overlay-ready", { label: "audio-preview" }).catch(ignore);
       }),
       events.listen("audio-preview-take-ready", (payload) => {
         const take = payload?.take;

@@ -62,7 +62,7 @@ describe("the audio preview", () => {
     expect(view.container.querySelectorAll("audio")).toHaveLength(2);
     expect(blobs.map((blob) => blob.type)).toEqual(["audio/wav", "audio/wav"]);
     expect(view.getByText("label.generating")).toBeTruthy();
-    expect(ready).toHaveBeenCalledWith({});
+    expect(ready).toHaveBeenCalledWith({ label: "audio-preview" });
 
     const toggles = view.getAllByRole("button", { pressed: true });
     fireEvent.click(toggles[0] as HTMLElement);
