@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { addLoopbackConnection, click, shoot, skipWizard, text } from "./main_window.mjs";
+import { addLoopbackConnection, click, readTextsOf, shoot, skipWizard } from "./main_window.mjs";
 import { dataDir, ourWindowsOnScreen, Program, waitFor, xdotool } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
@@ -76,6 +76,7 @@ async function setLook(scale, language) {
     scale,
     language,
   );
+  readTextsOf(language === "en" ? undefined : join(dataDir(), "locales", `${language}.json`));
   await sleep(1000);
 }
 
@@ -250,13 +251,20 @@ test("the check sees a text that spills out of its box, or out of the window", a
   );
 });
 
-for (const [language, label] of [
-  ["en", "English"],
-  [longLanguage, "texts half as long again"],
+const everyScale = [1, 1.4, 2];
+for (const [language, label, scales] of [
+  ["en", "English", everyScale],
+  [longLanguage, "texts half as long again", everyScale],
+  // Long compounds, long words, other scripts and the other direction, each at the usual scale.
+  ["de", "German", [1]],
+  ["fi", "Finnish", [1]],
+  ["ja", "Japanese", [1]],
+  ["hi", "Hindi", [1]],
+  ["ar", "Arabic", [1]],
 ])
-  test(`every view at every scale, in ${label}`, async () => {
+  test(`every view at ${scales.length > 1 ? "every scale" : "the usual scale"}, in ${label}`, async () => {
     const found = [];
-    for (const scale of [1, 1.4, 2]) {
+    for (const scale of scales) {
       await setLook(scale, language);
       for (const [name, show] of views) {
         await openView(name, show);
@@ -273,6 +281,6 @@ test("the home view's texts are the chosen language's", async () => {
   await setLook(1.4, longLanguage);
   await openView("home", async () => {});
   const shown = await page.evaluate(() => document.body.textContent);
-  assert.ok(shown.includes(`${text("label.prompt_library")} Wide`), "a padded text is shown");
+  assert.ok(shown.includes(`${english["label.prompt_library"]} Wide`), "a padded text is shown");
   await setLook(1.4, "en");
 });
