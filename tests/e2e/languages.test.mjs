@@ -100,14 +100,81 @@ async function chooseLanguage(language) {
   readTextsOf(language === "en" ? undefined : `${process.env.HOME}/.brindlewharf/locales/${language}.json`);
 }
 
-// One language of each script, in the settings, where most of the interface's texts meet.
-for (const language of ["ru", "el", "he", "bn", "ta", "te", "th", "zh", "ko"])
-  test(`the settings in ${translations[language]["_meta.display_name"]}`, async () => {
+// A language of each script, the characters of the script, and the font that must draw them. Han
+// characters take the form that the language writes, so Japanese text asks for the Japanese font.
+const scripts = [
+  ["ru", /[\u0400-\u04ff]/, "Noto Sans"],
+  ["el", /[\u0370-\u03ff]/, "Noto Sans"],
+  ["ar", /[\u0600-\u06ff]/, "Noto Sans Arabic"],
+  ["he", /[\u0590-\u05ff]/, "Noto Sans Hebrew"],
+  ["hi", /[\u0900-\u097f]/, "Noto Sans Devanagari"],
+  ["bn", /[\u0980-\u09ff]/, "Noto Sans Bengali"],
+  ["ta", /[\u0b80-\u0bff]/, "Noto Sans Tamil"],
+  ["te", /[\u0c00-\u0c7f]/, "Noto Sans Telugu"],
+  ["th", /[\u0e00-\u0e7f]/, "Noto Sans Thai"],
+  ["ja", /[\u3040-\u30ff\u4e00-\u9fff]/, "Noto Sans CJK JP"],
+  ["zh", /[\u4e00-\u9fff]/, "Noto Sans CJK SC"],
+  ["zh-Hant", /[\u4e00-\u9fff]/, "Noto Sans CJK TC"],
+  ["ko", /[\uac00-\ud7af]/, "Noto Sans CJK KR"],
+];
+
+/** The texts in `script` that the page draws without `font`, and how many texts in it it draws. */
+async function drawnWithout(script, font) {
+  const marked = await main.evaluate((source) => {
+    const script = new RegExp(source);
+    let count = 0;
+    for (const element of document.querySelectorAll("body *"))
+      if (
+        element.offsetParent &&
+        [...element.childNodes].some((node) => node.nodeType === 3 && script.test(node.textContent))
+      )
+        element.setAttribute("data-script-probe", String(count++));
+    return count;
+  }, script.source);
+  const session = await main.createCDPSession();
+  try {
+    await session.send("DOM.enable");
+    await session.send("CSS.enable");
+    const { root } = await session.send("DOM.getDocument", { depth: -1 });
+    const { nodeIds } = await session.send("DOM.querySelectorAll", {
+      nodeId: root.nodeId,
+      selector: "[data-script-probe]",
+    });
+    const wrong = [];
+    for (const nodeId of nodeIds) {
+      const { fonts } = await session.send("CSS.getPlatformFontsForNode", { nodeId });
+      if (!fonts.some((used) => used.familyName === font)) {
+        const { outerHTML } = await session.send("DOM.getOuterHTML", { nodeId });
+        wrong.push(`${outerHTML.slice(0, 80)} in ${fonts.map((used) => used.familyName).join(", ")}`);
+      }
+    }
+    return { count: marked, wrong };
+  } finally {
+    await main.evaluate(() => {
+      for (const element of document.querySelectorAll("[data-script-probe]"))
+        element.removeAttribute("data-script-probe");
+    });
+    await session.detach();
+  }
+}
+
+/** What `drawnWithout` finds once the page shows more than `least` texts in the script. */
+const drawnOnceShown = (script, font, least) =>
+  waitFor(`more than ${least} texts in the script`, async () => {
+    const found = await drawnWithout(script, font);
+    return found.count > least && found.wrong;
+  });
+
+for (const [language, script, font] of scripts)
+  test(`the home view and the settings in ${translations[language]["_meta.display_name"]} are drawn in ${font}`, async () => {
     await chooseLanguage(language);
-    await waitFor("the texts", () =>
-      main.evaluate((lang) => document.documentElement.lang === lang, language),
-    );
-    await shoot(`languages-${language}`);
+    const inSettings = await drawnOnceShown(script, font, 10);
+    await shoot(`languages-${language}-settings`);
+    await click(main, "label.back", ".settings-header button");
+    await waitFor("the home view", () => main.$(".prompt-zone").then((element) => element !== null));
+    const atHome = await drawnOnceShown(script, font, 3);
+    await shoot(`languages-${language}-home`);
+    assert.deepEqual([...inSettings, ...atHome], []);
   });
 
 test("a change of language reaches every open window, in the language's direction", async () => {
