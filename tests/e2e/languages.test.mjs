@@ -223,5 +223,6 @@ test("a change of language reaches every open window, in the language's directio
         async () => assert.deepEqual(await missing(), [], `the ${name} window in ${language}`),
       );
     }
+    await shoot(`languages-windows-${language}`);
   }
 });

@@ -132,13 +132,13 @@ export function ResultOverlayPage() {
             </BarButton>
           )}
           <BarButton className="btn-bar" label={t("overlay.btn.to_chat")} onClick={toChat}>
-            →
+            <span className="reading-arrow">→</span>
           </BarButton>
           <BarButton className="btn-bar" label={t("label.close")} onClick={close}>
             ×
           </BarButton>
         </div>
-        <div ref={textArea} className="result-text" title={t("overlay.result.click_to_copy")}>
+        <div ref={textArea} className="result-text own-direction" title={t("overlay.result.click_to_copy")}>
           {text}
         </div>
         <div className={`result-toast${copied ? " shown" : ""}`} role="status">
