@@ -4,8 +4,14 @@ import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
 import { screenshot, waitFor } from "./program.mjs";
 
-const texts = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
+const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
+let texts = english;
 export const text = (key) => texts[key] ?? key;
+
+/** Has `text` and the clicks by text speak the language of `file`, a locale file; English with none. */
+export function readTextsOf(file) {
+  texts = file ? JSON.parse(readFileSync(file, "utf8")) : english;
+}
 
 /** Clicks the enabled, visible element (a button unless `selector` says) whose text holds the key's text. */
 export async function click(page, key, selector = "button") {

@@ -7,7 +7,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { addLoopbackConnection, click, shoot, skipWizard, text } from "./main_window.mjs";
+import { addLoopbackConnection, click, readTextsOf, shoot, skipWizard, text } from "./main_window.mjs";
 import { dataDir, ourWindowsOnScreen, Program, waitFor, xdotool } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
@@ -76,6 +76,7 @@ async function setLook(scale, language) {
     scale,
     language,
   );
+  readTextsOf(language === "en" ? undefined : join(dataDir(), "locales", `${language}.json`));
   await sleep(1000);
 }
 
@@ -250,13 +251,20 @@ test("the check sees a text that spills out of its box, or out of the window", a
   );
 });
 
-for (const [language, label] of [
-  ["en", "English"],
-  [longLanguage, "texts half as long again"],
+const everyScale = [1, 1.4, 2];
+for (const [language, label, scales] of [
+  ["en", "English", everyScale],
+  [longLanguage, "texts half as long again", everyScale],
+  // Long compounds, long words, other scripts and the other direction, each at the usual scale.
+  ["de", "German", [1]],
+  ["fi", "Finnish", [1]],
+  ["ja", "Japanese", [1]],
+  ["hi", "Hindi", [1]],
+  ["ar", "Arabic", [1]],
 ])
-  test(`every view at every scale, in ${label}`, async () => {
+  test(`every view at ${scales.length > 1 ? "every scale" : "the usual scale"}, in ${label}`, async () => {
     const found = [];
-    for (const scale of [1, 1.4, 2]) {
+    for (const scale of scales) {
       await setLook(scale, language);
       for (const [name, show] of views) {
         await openView(name, show);
@@ -269,10 +277,72 @@ for (const [language, label] of [
     assert.deepEqual(faults, []);
   });
 
+/** The setup wizard's button whose whole text is the key's, clicked if `press`; whether it is shown. */
+const wizardButton = (key, press) =>
+  page.evaluate(
+    (label, press) => {
+      const found = [...document.querySelectorAll(".setup-wizard button")].find(
+        (button) => button.textContent.trim() === label && !button.disabled,
+      );
+      if (press) found?.click();
+      return found !== undefined;
+    },
+    text(key),
+    press,
+  );
+
+/** Clicks the setup wizard's button with the key's text, once it shows, and lets the next screen draw. */
+async function clickInWizard(key) {
+  await waitFor(`"${text(key)}" in the wizard`, () => wizardButton(key, true));
+  await sleep(300);
+}
+
+/** What each screen of the setup wizard shows wrongly, as the user walks to a service's key and back out. */
+async function wizardProblems(language) {
+  const found = [];
+  const look = async (name) => {
+    await sleep(500);
+    for (const problem of [...(await problems()), ...offScreen()]) found.push(`wizard ${name}: ${problem}`);
+    await shoot(`views-${language}-wizard-${name}`);
+  };
+  await openView("settings-connections", () => click(page, "label.connections", ".settings-tab"));
+  await click(page, "wizard.relaunch_button", ".pane-header button");
+  await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
+  await sleep(300);
+  if (await wizardButton("wizard.lang_no", false)) {
+    await look("language");
+    await clickInWizard("wizard.lang_no");
+  }
+  await look("welcome");
+  await clickInWizard("wizard.yes_setup");
+  if (await wizardButton("wizard.whisper_skip", false)) {
+    await look("speech");
+    await clickInWizard("wizard.whisper_skip");
+  }
+  await look("providers");
+  await page.click(".setup-wizard .provider-card:not(:disabled)");
+  await look("key");
+  await clickInWizard("wizard.back");
+  await clickInWizard("wizard.back");
+  await clickInWizard("wizard.no_thanks");
+  await waitFor("the wizard to close", () => page.$(".setup-wizard").then((element) => element === null));
+  return found;
+}
+
+test("the setup wizard's screens at the usual scale, in English and the five languages", async () => {
+  const found = [];
+  for (const language of ["en", "de", "fi", "ja", "hi", "ar"]) {
+    await setLook(1, language);
+    found.push(...(await wizardProblems(language)).map((problem) => `${language} ${problem}`));
+  }
+  assert.deepEqual(found, []);
+  assert.deepEqual(faults, []);
+});
+
 test("the home view's texts are the chosen language's", async () => {
   await setLook(1.4, longLanguage);
   await openView("home", async () => {});
   const shown = await page.evaluate(() => document.body.textContent);
-  assert.ok(shown.includes(`${text("label.prompt_library")} Wide`), "a padded text is shown");
+  assert.ok(shown.includes(`${english["label.prompt_library"]} Wide`), "a padded text is shown");
   await setLook(1.4, "en");
 });

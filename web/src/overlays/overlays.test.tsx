@@ -60,6 +60,7 @@ describe("an overlay's look", () => {
 describe("the result pop-up", () => {
   it("shows the text and the token line, answers, and copies on a click", async () => {
     const { shell, view } = mount("result-overlay", <ResultOverlayPage />);
+    shell.answer("get_ui_text", { "label.unit_tok": "tok" });
     await act(async () => {});
     const emitted = vi.spyOn(window.shell, "emit");
     await fire(shell, "result-overlay-show", {
@@ -112,8 +113,8 @@ describe("the result pop-up", () => {
   });
 
   it("shows no token line without a total", () => {
-    expect(tokenLine({ prompt_tokens: 3, completion_tokens: 4, total_tokens: 0 })).toBeNull();
-    expect(tokenLine({ total_tokens: 9, token_unit_label: "jetons" })).toBe("0+0=9 jetons");
+    expect(tokenLine({ prompt_tokens: 3, completion_tokens: 4, total_tokens: 0 }, "tok")).toBeNull();
+    expect(tokenLine({ total_tokens: 9 }, "jetons")).toBe("0+0=9 jetons");
   });
 });
 

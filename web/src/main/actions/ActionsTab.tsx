@@ -206,7 +206,11 @@ export function ActionsTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
                       <nav className="chain-path ty-micro" aria-label={t("action.chain_label")}>
                         {path.map((entry, at) => (
                           <Fragment key={entry.id}>
-                            {at > 0 && <span aria-hidden="true"> → </span>}
+                            {at > 0 && (
+                              <span className="chain-path__arrow reading-arrow" aria-hidden="true">
+                                →
+                              </span>
+                            )}
                             {entry.id === action.id ? (
                               <strong className={entry.enabled ? undefined : "is-off"}>{entry.name}</strong>
                             ) : (

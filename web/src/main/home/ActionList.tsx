@@ -215,7 +215,7 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
       aria-disabled={facts.disabled || undefined}
     >
       <div className="action-card__head">
-        <Text variant="body-sm" className="action-card__name">
+        <Text variant="body-sm" className="action-card__name own-direction">
           {action.name}
         </Text>
         <span className="action-card__triggers">
@@ -231,7 +231,7 @@ function ActionCard({ action, facts, tourId, ttsText, onTtsText }: CardProps) {
         {facts.setupRequired && <span className="setup-badge ty-micro">{t("label.setup_required")}</span>}
       </div>
       <div className="action-card__body">
-        <Text variant="micro" color="muted" className="action-card__description">
+        <Text variant="micro" color="muted" className="action-card__description own-direction">
           {action.description}
         </Text>
         {speech && (

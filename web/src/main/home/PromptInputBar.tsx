@@ -32,7 +32,7 @@ const iconOf = (Base: Icon, Mark?: Icon) =>
   Mark ? (
     <span className="mode-icon">
       <Base size={15} aria-hidden />
-      <Mark size={10} aria-hidden />
+      <Mark size={10} className="reading-arrow" aria-hidden />
     </span>
   ) : (
     <Base size={15} aria-hidden />

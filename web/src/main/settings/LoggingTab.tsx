@@ -27,7 +27,7 @@ export function LoggingTab({ logging, path }: { logging: LoggingSection | undefi
           <FormField label={t("label.log_file_path")} layout="vertical" gap={4}>
             <button
               type="button"
-              className="link-button ty-small"
+              className="link-button ty-small own-direction"
               title={path}
               onClick={() => ipc.revealLogFile().catch(() => {})}
             >

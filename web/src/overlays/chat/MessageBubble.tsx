@@ -103,7 +103,7 @@ export const MessageBubble = memo(function MessageBubble({
         {markdown ? (
           <div className="chat-markdown" dangerouslySetInnerHTML={{ __html: html }} />
         ) : (
-          <div className="chat-plain">{message.content}</div>
+          <div className="chat-plain own-direction">{message.content}</div>
         )}
         {attachments?.map((attachment, index) =>
           attachment.image ? (

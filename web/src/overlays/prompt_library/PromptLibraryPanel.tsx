@@ -189,10 +189,10 @@ export function PromptLibraryPanel(props: PromptLibraryPanelProps) {
     return (
       <div key={item.id} className="pl-entry">
         <button type="button" className="pl-entry__pick" onClick={pick}>
-          <Text variant="small" color="primary" className="pl-entry__label">
+          <Text variant="small" color="primary" className="pl-entry__label own-direction">
             {item.label}
           </Text>
-          <Text variant="micro" color="muted" className="pl-entry__preview">
+          <Text variant="micro" color="muted" className="pl-entry__preview own-direction">
             {previewOf(item.text)}
           </Text>
         </button>

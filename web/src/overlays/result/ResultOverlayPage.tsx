@@ -15,20 +15,17 @@ export interface ResultOverlayShow extends OverlayAppearance {
   text?: string;
   duration_secs?: number;
   timer_style?: string;
-  copied_label?: string;
-  click_to_copy_label?: string;
   prompt_tokens?: number | null;
   completion_tokens?: number | null;
   total_tokens?: number | null;
-  token_unit_label?: string;
   input_text?: string | null;
   connection_id?: string | null;
 }
 
 /** "12+30=42 tok", or nothing when the run reported no tokens. */
-export function tokenLine(show: ResultOverlayShow): string | null {
+export function tokenLine(show: ResultOverlayShow, unit: string): string | null {
   if (!show.total_tokens) return null;
-  return `${show.prompt_tokens ?? 0}+${show.completion_tokens ?? 0}=${show.total_tokens} ${show.token_unit_label ?? "tok"}`;
+  return `${show.prompt_tokens ?? 0}+${show.completion_tokens ?? 0}=${show.total_tokens} ${unit}`;
 }
 
 const copiedFor = 1200;
@@ -42,8 +39,9 @@ export function ResultOverlayPage() {
   const textArea = useRef<HTMLDivElement>(null);
   const current = useRef({ text: "", input: "", connection: "" });
   const [text, setText] = useState("");
-  const [labels, setLabels] = useState({ copied: "Copied", clickToCopy: "" });
-  const [tokens, setTokens] = useState<string | null>(null);
+  // The last show's figures. Its labels are the page's own texts, so that a change of language reaches a
+  // result already on screen.
+  const [shown, setShown] = useState<ResultOverlayShow>({});
   const [duration, setDuration] = useState(0);
   const [timerStyle, setTimerStyle] = useState("countdown");
   const [shows, setShows] = useState(0);
@@ -53,6 +51,7 @@ export function ResultOverlayPage() {
   const hide = useCallback(() => {
     ipc.hideResultOverlay().catch(ignore);
   }, []);
+  const tokens = tokenLine(shown, t("label.unit_tok"));
   const timer = useOverlayTimer(duration, hide, () => ipc.cancelResultOverlayTimer().catch(ignore), shows);
 
   useEffect(() => {
@@ -66,12 +65,8 @@ export function ResultOverlayPage() {
           connection: show.connection_id ?? "",
         };
         setText(current.current.text);
-        setLabels((previous) => ({
-          copied: show.copied_label ?? previous.copied,
-          clickToCopy: show.click_to_copy_label ?? previous.clickToCopy,
-        }));
         textArea.current?.scrollTo?.({ top: 0 });
-        setTokens(tokenLine(show));
+        setShown(show);
         setDuration(show.duration_secs ?? 0);
         setTimerStyle(show.timer_style ?? "countdown");
         setShows((count) => count + 1);
@@ -137,17 +132,17 @@ export function ResultOverlayPage() {
             </BarButton>
           )}
           <BarButton className="btn-bar" label={t("overlay.btn.to_chat")} onClick={toChat}>
-            →
+            <span className="reading-arrow">→</span>
           </BarButton>
           <BarButton className="btn-bar" label={t("label.close")} onClick={close}>
             ×
           </BarButton>
         </div>
-        <div ref={textArea} className="result-text" title={labels.clickToCopy}>
+        <div ref={textArea} className="result-text own-direction" title={t("overlay.result.click_to_copy")}>
           {text}
         </div>
         <div className={`result-toast${copied ? " shown" : ""}`} role="status">
-          {copied ? labels.copied : ""}
+          {copied ? t("overlay.result.copied") : ""}
         </div>
         {tokens && <div className="result-tokens">{tokens}</div>}
       </div>

@@ -90,7 +90,7 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
           onClick={() => setCollapsed(!collapsed)}
         >
           <span className="capi-step__arrow">
-            {collapsed ? <ChevronRight size={14} /> : <ChevronDown size={14} />}
+            {collapsed ? <ChevronRight size={14} className="reading-arrow" /> : <ChevronDown size={14} />}
           </span>
           <span className="capi-step__title ty-small">{title}</span>
           <span className="capi-step__summary ty-mono">
@@ -417,7 +417,8 @@ function Advanced({
         aria-expanded={open}
         onClick={() => setOpen(!open)}
       >
-        {open ? <ChevronDown size={12} /> : <ChevronRight size={12} />} {t("customApi.advanced")}
+        {open ? <ChevronDown size={12} /> : <ChevronRight size={12} className="reading-arrow" />}{" "}
+        {t("customApi.advanced")}
       </button>
       {open && (
         <div className="capi-advanced__body">
