@@ -186,6 +186,7 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     log::info("[create_app_state] Building provider registry...");
     state->http = std::make_shared<HttpClient>();
     state->oauth2_tokens = std::make_shared<OAuth2Tokens>(state->http, state->platform.clock);
+    log::info("[create_app_state] Creating model catalog...");
     state->model_catalog = make_guarded<ModelCatalogService>(
         "Model catalog", state->data_dir / "model_catalog.json", std::string(public_models_url));
     state->provider_registry = make_guarded<ProviderRegistry>(

@@ -4,6 +4,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { click, shoot } from "./main_window.mjs";
 import {
   dataDir,
   isAlive,
@@ -269,6 +270,39 @@ test("settings that cannot be used never stop the start", async () => {
     assert.equal(health.status, "ok");
     await end(program);
   }
+  rmSync(file, { force: true });
+});
+
+test("settings from another version stay untouched until the user chooses to continue", async () => {
+  const file = join(dataDir(), "settings.json");
+  mkdirSync(dataDir(), { recursive: true });
+  writeFileSync(file, JSON.stringify({ newer_feature: { on: true }, app: { theme: "dark" } }));
+  const program = await start();
+  const main = await program.page("index.html");
+  await waitFor("the state", () => main.evaluate(() => window.shell.invoke("get_health")));
+  assert.equal(await main.evaluate(() => window.shell.invoke("check_config_status")), true);
+  const refused = await main.evaluate(() =>
+    window.shell.invoke("patch_settings", { patch: { show_qp_audio: false } }).then(
+      () => "",
+      (error) => error,
+    ),
+  );
+  assert.match(refused, /read-only/);
+  await waitFor("the dialog", () =>
+    main.evaluate(() => !!document.querySelector(".config-conflict__choices")),
+  );
+  await shoot("settings-from-another-version");
+  assert.match(readFileSync(file, "utf8"), /newer_feature/);
+
+  await click(main, "dialog.config_incompatible.option_continue");
+  await waitFor("the dialog to close", () =>
+    main.evaluate(() => !document.querySelector(".config-conflict__choices")),
+  );
+  assert.equal(await main.evaluate(() => window.shell.invoke("check_config_status")), false);
+  const saved = JSON.parse(readFileSync(file, "utf8"));
+  assert.equal(saved.newer_feature, undefined);
+  assert.equal(saved.app.theme, "dark");
+  await end(program);
   rmSync(file, { force: true });
 });
 

@@ -7,7 +7,15 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { shoot } from "./main_window.mjs";
-import { openInEditor, ourWindowsOnScreen, Program, saveEditor, waitFor, xdotool } from "./program.mjs";
+import {
+  openInEditor,
+  ourWindowsOnScreen,
+  Program,
+  saveEditor,
+  trayIconCentre,
+  waitFor,
+  xdotool,
+} from "./program.mjs";
 
 const entry = { id: "u1", category: "user", label: "Polite decline", prompt_text: "Thank you, but no." };
 
@@ -88,6 +96,19 @@ test("its hotkey opens the prompt library at the mouse, and a click pastes an en
     15_000,
   );
   assert.equal(saved.trim(), entry.prompt_text);
+  await waitFor("the library to hide", () => libraryWindows().length === 0);
+  assert.deepEqual(faults, []);
+});
+
+test("the tray's Prompt Library opens it at the mouse, and Escape puts it away again", async () => {
+  const icon = await waitFor("the tray icon", trayIconCentre);
+  xdotool("mousemove", "--sync", Math.round(icon.x), Math.round(icon.y), "click", "3");
+  await sleep(700);
+  // From the bottom of the menu: Quit, Restart, then Prompt Library.
+  xdotool("key", "Up", "Up", "Up", "Return");
+  await waitFor("the library on the screen", () => libraryWindows().length === 1);
+  await shoot("prompt-library-from-tray");
+  xdotool("key", "Escape");
   await waitFor("the library to hide", () => libraryWindows().length === 0);
   assert.deepEqual(faults, []);
 });

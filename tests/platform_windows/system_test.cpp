@@ -10,6 +10,8 @@
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
+#include <array>
+
 namespace bw {
 namespace {
 
@@ -37,6 +39,24 @@ TEST(WindowsAutostart, TheRunKeyStartsThisProgramMinimized) {
     EXPECT_FALSE(autostart->is_enabled().value());
     EXPECT_EQ(run_value(), std::nullopt);
     EXPECT_OK(autostart->disable());
+}
+
+TEST(WindowsAutostart, TheUsersChoiceInTheProgramOutlastsTheTaskManagers) {
+    constexpr const wchar_t* approved =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+    const auto autostart = native::make_autostart();
+    for (const bool enable : {true, false}) {
+        // What the Task Manager writes when the user turns the entry off there.
+        const std::array<BYTE, 12> switched_off{3};
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, approved, L"Brindlewharf", REG_BINARY,
+                                    switched_off.data(), static_cast<DWORD>(switched_off.size())),
+                  ERROR_SUCCESS);
+        ASSERT_OK(enable ? autostart->enable() : autostart->disable());
+        EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, approved, L"Brindlewharf", RRF_RT_ANY, nullptr, nullptr,
+                                 nullptr),
+                  ERROR_FILE_NOT_FOUND)
+            << enable;
+    }
 }
 
 TEST(WindowsUserLocale, NamesALanguageTag) {

@@ -9,6 +9,14 @@ namespace {
 
 constexpr const wchar_t* run_key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* value_name = L"Brindlewharf";
+/// Where the Task Manager keeps the user's own switch for each Run value.
+constexpr const wchar_t* approved_key =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+/// A switch turned off in the Task Manager would otherwise outlast the user's choice in the program.
+void forget_task_manager_choice() {
+    (void)::RegDeleteKeyValueW(HKEY_CURRENT_USER, approved_key, value_name);
+}
 
 /// A value in the user's Run key, which the shell starts at login.
 class RegistryAutostart final : public Autostart {
@@ -30,6 +38,7 @@ public:
                               static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
         if (status != ERROR_SUCCESS)
             return fail("cannot register the start at login: {}", error_text(static_cast<DWORD>(status)));
+        forget_task_manager_choice();
         return {};
     }
 
@@ -37,6 +46,7 @@ public:
         const LSTATUS status = ::RegDeleteKeyValueW(HKEY_CURRENT_USER, run_key, value_name);
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
             return fail("cannot remove the start at login: {}", error_text(static_cast<DWORD>(status)));
+        forget_task_manager_choice();
         return {};
     }
 };
