@@ -8,7 +8,7 @@ import type { ProviderPreset, SttLanguage, WhisperServerVariant } from "../../ru
 import { Button } from "../../widgets/Button";
 import { AppInput, CompactSelect } from "../../widgets/inputs";
 import { Modal } from "../../widgets/Modal";
-import { ApiKeyHelp } from "../connections/ConnectionForm";
+import { ApiKeyHelp } from "../connections/ApiKeyHelp";
 import { listedTextModels } from "../connections/connectionRules";
 import type { WizardProps } from "../shellContext";
 import { SpeechServerPanel } from "../speech/SpeechServerPanel";
