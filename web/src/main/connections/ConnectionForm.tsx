@@ -1,7 +1,8 @@
-import { Fragment, useEffect } from "react";
+import { useEffect } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../../widgets/Button";
-import { AppInput, CompactSelect } from "../../widgets/inputs";
+import { AppInput } from "../../widgets/inputs";
+import { ApiFormatField, AuthMethodField } from "./ApiFields";
 import { ApiKeyHelp } from "./ApiKeyHelp";
 import { CapabilityRows } from "./CapabilityRows";
 import { ChildPresets } from "./ChildPresets";
@@ -13,6 +14,7 @@ import { emptyCustomApiConfig } from "./custom_api/customApiRules";
 import { KeepAlive } from "./KeepAlive";
 import { ModelField } from "./ModelField";
 import { OAuthFields } from "./OAuthFields";
+import { ProviderField } from "./ProviderField";
 import { storedSecretMask } from "./secretMasks";
 import { TestConnection } from "./TestConnection";
 import { TokenUsage } from "./TokenUsage";
@@ -25,7 +27,6 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
   const isCustom = preset?.has_custom_config === true;
   const parent = state.connections.find((candidate) => candidate.connection_id === form.parent_id);
   const inherited = t("label.inherited_from").replaceAll("{parent_name}", parent?.display_name ?? "");
-  const visible = state.providers.filter((candidate) => !candidate.hidden);
   const show = promptVisibility(form, preset);
   const stored = editing && editor.hasStoredSecret;
   const patch = (change: Partial<ConnectionForm>) => setForm({ ...editor.latest(), ...change });
@@ -51,33 +52,7 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
           {t(editing ? "label.edit" : "label.add_new")} {t("label.add_edit_connection")}
         </h4>
       )}
-      {isChild ? (
-        <Field label={t("label.provider")}>
-          <div className="inherited-box ty-small">
-            {preset?.display_name || form.provider_id} · {inherited}
-          </div>
-        </Field>
-      ) : (
-        <Field label={t("label.provider")}>
-          <CompactSelect
-            aria-label={t("label.provider")}
-            value={form.provider_id ?? ""}
-            onChange={(event) => void editor.onProviderChange(event.target.value)}
-          >
-            <option value="">{t("label.select_provider")}</option>
-            {visible.map((candidate, index) => (
-              <Fragment key={candidate.provider_id}>
-                {candidate.provider_class === "local" && visible[index - 1]?.provider_class === "cloud" && (
-                  <option disabled>{t("label.local_providers")}</option>
-                )}
-                <option value={candidate.provider_id}>{candidate.display_name}</option>
-              </Fragment>
-            ))}
-            <option disabled>{"─".repeat(20)}</option>
-            <option disabled>{t("label.missing_provider_hint")}</option>
-          </CompactSelect>
-        </Field>
-      )}
+      <ProviderField editor={editor} inherited={inherited} />
       {preset?.description && <p className="ty-small form-note">{preset.description}</p>}
       {preset && !isCustom && <ModelField editor={editor} />}
       {preset && isCustom && (
@@ -97,55 +72,10 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
       {preset?.setup_hint && <p className="ty-small form-note">{preset.setup_hint}</p>}
       {preset && !isCustom && !isChild && form.connection_id && <ChildPresets editor={editor} />}
       {preset && !isCustom && !isChild && (preset.supported_auth_methods?.length ?? 0) > 1 && (
-        <Field label={t("label.auth_method")}>
-          <CompactSelect
-            aria-label={t("label.auth_method")}
-            value={form.auth_method ?? "api_key"}
-            onChange={(event) => {
-              const { token_url: _url, ...rest } = editor.latest();
-              for (const field of ["apiKey", "clientId", "clientSecret", "appKey"] as const)
-                editor.setSecret(field, "");
-              const next = { ...rest, auth_method: event.target.value as ConnectionForm["auth_method"] };
-              setForm(next);
-              void editor.saveForm(next);
-            }}
-          >
-            {preset.supported_auth_methods.map((method) => (
-              <option key={method} value={method}>
-                {t(method === "oauth2" ? "label.auth_oauth2" : "label.auth_api_key")}
-              </option>
-            ))}
-          </CompactSelect>
-        </Field>
+        <AuthMethodField editor={editor} preset={preset} />
       )}
       {preset && !isCustom && !isChild && preset.supported_api_formats?.length ? (
-        <Field label={t("label.api_format")}>
-          <CompactSelect
-            aria-label={t("label.api_format")}
-            value={form.api_format ?? "legacy"}
-            onChange={(event) => {
-              const format = event.target.value;
-              const { api_version, ...rest } = editor.latest();
-              const next = {
-                ...rest,
-                ...(format === "v1" ? {} : { api_version }),
-                api_format: format === "legacy" ? null : format,
-              };
-              setForm(next);
-              void editor.saveForm(next);
-            }}
-          >
-            {preset.supported_api_formats.map((format) => {
-              const key = `label.api_format_${format}`;
-              const text = t(key);
-              return (
-                <option key={format} value={format}>
-                  {text === key ? format : text}
-                </option>
-              );
-            })}
-          </CompactSelect>
-        </Field>
+        <ApiFormatField editor={editor} preset={preset} />
       ) : null}
       {preset?.requires_endpoint && !isCustom && !isChild && (
         <Field label={t("label.endpoint_url")}>
