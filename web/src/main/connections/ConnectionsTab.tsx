@@ -8,6 +8,7 @@ import { SpeechServerPanel } from "../speech/SpeechServerPanel";
 import { ConnectionFormView } from "./ConnectionForm";
 import { capabilityLabelKeys } from "./connectionRules";
 import { DefaultStar } from "./DefaultStar";
+import { useConnectionCards } from "./useConnectionCards";
 import { useConnectionEditor } from "./useConnectionEditor";
 
 export interface ConnectionsTabProps {
@@ -97,6 +98,7 @@ function ConnectionCard({
   editor: ReturnType<typeof useConnectionEditor>;
 }) {
   const { state, t } = useApp();
+  const cards = useConnectionCards();
   const id = connection.connection_id;
   const expanded = editor.expandedId === id;
   const parent = connection.parent_id
@@ -115,7 +117,7 @@ function ConnectionCard({
           on={isDefault}
           tip={tip}
           size={11}
-          onToggle={() => void editor.onCardDefaultToggle(connection, capability)}
+          onToggle={() => void cards.onCardDefaultToggle(connection, capability)}
         />
         {label}
       </span>
@@ -144,7 +146,7 @@ function ConnectionCard({
           <CardMoveButtons
             first={index === 0}
             last={index === count - 1}
-            onMove={(offset) => void editor.reorderByOffset(id, offset)}
+            onMove={(offset) => void cards.reorderByOffset(id, offset)}
           />
         )}
       </div>

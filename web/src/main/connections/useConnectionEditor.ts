@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { errorText, logError } from "../../runtime/log";
@@ -18,25 +18,12 @@ import {
   isFirstForCapability,
   withoutSecretValues,
 } from "./connectionRules";
+import { useConnectionSecrets } from "./useConnectionSecrets";
 
 export type ConnectionForm = Partial<ConnectionDefinition> &
   Pick<ConnectionDefinition, "capabilities" | "default_for">;
 
 const emptyConnectionForm = (): ConnectionForm => ({ capabilities: ["llm"], default_for: [] });
-
-export interface SecretTexts {
-  apiKey: string;
-  clientId: string;
-  clientSecret: string;
-  appKey: string;
-}
-const noSecrets: SecretTexts = { apiKey: "", clientId: "", clientSecret: "", appKey: "" };
-const noDirt: Record<keyof SecretTexts, boolean> = {
-  apiKey: false,
-  clientId: false,
-  clientSecret: false,
-  appKey: false,
-};
 
 /** The connections tab's controller: which connection is edited, how it is created, saved and closed. */
 export function useConnectionEditor(dialogs: DialogServices) {
@@ -47,10 +34,6 @@ export function useConnectionEditor(dialogs: DialogServices) {
   const [addShown, setAddShown] = useState(false);
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [nameEdited, setNameEdited] = useState(false);
-  const [hasStoredSecret, setHasStoredSecret] = useState(false);
-  const [secrets, setSecrets] = useState<SecretTexts>(noSecrets);
-  const dirty = useRef({ ...noDirt });
-  const dirtyFieldSecrets = useRef(new Set<string>());
   const [refreshingModels, setRefreshingModels] = useState(false);
 
   const record = useSavedRecord<ConnectionForm>(emptyConnectionForm(), {
@@ -59,29 +42,20 @@ export function useConnectionEditor(dialogs: DialogServices) {
     sameRecord: (a, b) => a.connection_id === b.connection_id,
   });
   const { form, latest, setForm } = record;
+  const keys = useConnectionSecrets(latest, dialogs);
   const preset = providers.find((candidate) => candidate.provider_id === form.provider_id);
   const presetOf = useCallback(
     (id: string | undefined) => providers.find((candidate) => candidate.provider_id === id),
     [providers],
   );
 
-  const resetSecrets = () => {
-    setSecrets(noSecrets);
-    dirty.current = { ...noDirt };
-  };
   const resetForm = () => {
     record.reset(emptyConnectionForm());
     setEditing(false);
     setCreatedHere(false);
     setAddShown(false);
     setNameEdited(false);
-    resetSecrets();
-    setHasStoredSecret(false);
-    dirtyFieldSecrets.current.clear();
-  };
-  const setSecret = (field: keyof SecretTexts, value: string) => {
-    dirty.current[field] = true;
-    setSecrets((current) => ({ ...current, [field]: value }));
+    keys.forget();
   };
 
   const firstFor = (capability: Capability) =>
@@ -125,7 +99,7 @@ export function useConnectionEditor(dialogs: DialogServices) {
     const hearsAudio = recommended ? (chosen.model_caps?.[recommended] ?? []).includes("audio") : false;
     const audio = hearsAudio || capabilities.includes("stt") ? { audio_mode: "transcribe" as const } : {};
     setNameEdited(false);
-    resetSecrets();
+    keys.clearTyped();
     // What a new choice of service sets, for a stored connection and a new one alike.
     const fresh = {
       provider_id: providerId,
@@ -149,7 +123,7 @@ export function useConnectionEditor(dialogs: DialogServices) {
     setForm(created);
     setEditing(true);
     setCreatedHere(true);
-    setHasStoredSecret(false);
+    keys.setHasStoredSecret(false);
     try {
       const answer = await ipc.createConnection({
         ...(created as ConnectionDefinition),
@@ -253,52 +227,6 @@ export function useConnectionEditor(dialogs: DialogServices) {
     }
   };
 
-  /** Writes the typed key, OAuth values and secret custom fields; answers false when the store refused them. */
-  const saveSecrets = async (): Promise<boolean> => {
-    const current = latest();
-    const id = current.connection_id;
-    if (!id) return true;
-    try {
-      if (current.auth_method === "oauth2") {
-        const payload: Record<string, string> = {};
-        if (dirty.current.clientId && secrets.clientId) payload.client_id = secrets.clientId;
-        if (dirty.current.clientSecret && secrets.clientSecret) payload.client_secret = secrets.clientSecret;
-        if (dirty.current.appKey && secrets.appKey) payload.app_key = secrets.appKey;
-        if (Object.keys(payload).length) {
-          await ipc.saveOAuthSecret(id, payload);
-          setHasStoredSecret(true);
-        }
-      } else if (dirty.current.apiKey && secrets.apiKey) {
-        await ipc.saveSecret(id, secrets.apiKey);
-        setHasStoredSecret(true);
-      }
-      return true;
-    } catch (error) {
-      logError("Failed to save secret", error);
-      dialogs.showAlert(t("error.secret.store_failed"));
-      return false;
-    }
-  };
-
-  const saveFieldSecrets = async (): Promise<boolean> => {
-    const current = latest();
-    const id = current.connection_id;
-    if (!id) return true;
-    const typed: Record<string, string> = {};
-    for (const field of current.custom_fields ?? [])
-      if (field.is_secret && dirtyFieldSecrets.current.has(field.name)) typed[field.name] = field.value;
-    if (!Object.keys(typed).length) return true;
-    try {
-      await ipc.saveCustomFieldSecrets(id, typed);
-      dirtyFieldSecrets.current.clear();
-      return true;
-    } catch (error) {
-      logError("Failed to save custom field secrets", error);
-      dialogs.showAlert(t("error.secret.store_failed"));
-      return false;
-    }
-  };
-
   const onCustomFieldsChange = (fields: CustomField[]) => {
     const next = { ...latest(), custom_fields: fields };
     setForm(next);
@@ -307,7 +235,7 @@ export function useConnectionEditor(dialogs: DialogServices) {
 
   /** Closes the edited connection: its typed secrets and the record are saved first; a refused secret keeps it open. */
   const done = async (): Promise<boolean> => {
-    if (!(await saveSecrets()) || !(await saveFieldSecrets())) return false;
+    if (!(await keys.saveSecrets()) || !(await keys.saveFieldSecrets())) return false;
     await saveForm();
     await refreshData();
     resetForm();
@@ -318,8 +246,8 @@ export function useConnectionEditor(dialogs: DialogServices) {
     record.begin(connection);
     setEditing(true);
     setCreatedHere(false);
-    resetSecrets();
-    setHasStoredSecret(connection.has_secret);
+    keys.clearTyped();
+    keys.setHasStoredSecret(connection.has_secret);
   };
 
   const onToggleExpand = async (id: string) => {
@@ -422,29 +350,6 @@ export function useConnectionEditor(dialogs: DialogServices) {
     [refreshData, dialogs, t],
   );
 
-  const reorderByOffset = async (id: string, offset: -1 | 1) => {
-    const order = connections.map((connection) => connection.connection_id);
-    const index = order.indexOf(id);
-    const target = index + offset;
-    if (index < 0 || target < 0 || target >= order.length) return;
-    const moved = order[index] as string;
-    order[index] = order[target] as string;
-    order[target] = moved;
-    await ipc.reorderConnections(order);
-    await refreshData();
-  };
-
-  const onCardDefaultToggle = async (connection: StoredConnection, capability: Capability) => {
-    const wasDefault = connection.default_for.includes(capability);
-    if (wasDefault && isFirstForCapability(connections, connection.connection_id, capability)) return;
-    try {
-      await ipc.setRoutingDefault(capability, wasDefault ? null : connection.connection_id);
-      await refreshData();
-    } catch (error) {
-      logError("Failed to update default", error);
-    }
-  };
-
   return {
     form,
     setForm,
@@ -454,12 +359,12 @@ export function useConnectionEditor(dialogs: DialogServices) {
     createdHere,
     addShown,
     expandedId,
-    hasStoredSecret,
-    secrets,
-    setSecret,
+    hasStoredSecret: keys.hasStoredSecret,
+    secrets: keys.secrets,
+    setSecret: keys.setSecret,
     setNameEdited,
     refreshingModels,
-    markFieldSecretDirty: (name: string) => dirtyFieldSecrets.current.add(name),
+    markFieldSecretDirty: keys.markFieldSecretDirty,
     isFirstForCapability: firstFor,
     saveForm,
     onProviderChange,
@@ -467,9 +372,9 @@ export function useConnectionEditor(dialogs: DialogServices) {
     onModelBlur,
     onCapabilityToggle,
     onDefaultToggle,
-    onSecretBlur: () => void saveSecrets(),
+    onSecretBlur: () => void keys.saveSecrets(),
     onCustomFieldsChange,
-    onCustomFieldSecretBlur: () => void saveFieldSecrets(),
+    onCustomFieldSecretBlur: () => void keys.saveFieldSecrets(),
     onDone: done,
     onCancel,
     onAddNew,
@@ -478,8 +383,6 @@ export function useConnectionEditor(dialogs: DialogServices) {
     onCreateChild,
     onTestConnection,
     refreshModels,
-    reorderByOffset,
-    onCardDefaultToggle,
   };
 }
 

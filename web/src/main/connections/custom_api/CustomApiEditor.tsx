@@ -4,6 +4,7 @@ import { windowEvents } from "../../../runtime/bridge";
 import { ipc } from "../../../runtime/ipc";
 import type { CustomApiConfig, CustomApiStepDebug } from "../../../runtime/records";
 import { AppInput, Button, CompactSelect, ConfirmDialog } from "../../../widgets";
+import { Field, RemoveButton, Section } from "./CapiControls";
 import {
   importFormat,
   maxSteps,
@@ -18,7 +19,7 @@ import {
   withStepAdded,
 } from "./customApiRules";
 import { Gallery } from "./Gallery";
-import { Field, RemoveButton, Section, StepCard } from "./StepCard";
+import { StepCard } from "./StepCard";
 import "./custom_api.css";
 
 export interface CustomApiEditorProps {
