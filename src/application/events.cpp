@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
+#include "state/create_app_state.h"
 
 namespace bw {
 
@@ -26,6 +27,12 @@ void emit_refresh(AppState& state) {
 void warn_catalog_save_failed(AppState& state, const std::string& message) {
     log::warn("Failed to persist catalog: {}", message);
     emit_action_error(state, {.message = message, .category = "save", .level = Severity::warning});
+}
+
+void send_corrupt_catalog_warning(AppState& state) {
+    const auto message = corrupt_catalog_message(state.corrupt_catalogs);
+    if (message.empty() || state.corrupt_catalog_warning_sent.exchange(true)) return;
+    emit_action_error(state, {.message = message, .level = Severity::warning, .bring_to_front = true});
 }
 
 }  // namespace bw

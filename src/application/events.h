@@ -33,4 +33,8 @@ void emit_refresh(AppState& state);
 /// For a change that holds in memory although its save failed: the command succeeds, and the user is told.
 void warn_catalog_save_failed(AppState& state, const std::string& message);
 
+/// Tells the user, once per run, which catalogs start-up found unusable and whether a copy of each was
+/// kept. Call it once the main page listens: an event sent earlier reaches no one.
+void send_corrupt_catalog_warning(AppState& state);
+
 }  // namespace bw

@@ -1,5 +1,6 @@
 #include "startup/window_settings.h"
 
+#include "application/events.h"
 #include "config/settings.h"
 #include "infrastructure/http/http_client.h"
 #include "state/app_state.h"

@@ -1,6 +1,5 @@
 #include "state/create_app_state.h"
 
-#include "application/events.h"
 #include "base/log.h"
 #include "base/product.h"
 #include "base/text.h"
@@ -43,16 +42,6 @@ void note_catalog(CorruptCatalogs& corrupt, std::string name, const Service& ser
         corrupt.backed_up.push_back(std::move(name));
     else if (service.load_outcome() == LoadOutcome::preserved)
         corrupt.preserved.push_back(std::move(name));
-}
-
-std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
-    std::vector<std::string> parts;
-    if (!corrupt.backed_up.empty())
-        parts.push_back(translate("warn.catalog_corrupt", {{"catalogs", join(corrupt.backed_up, ", ")}}));
-    if (!corrupt.preserved.empty())
-        parts.push_back(
-            translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
-    return join(parts, " ");
 }
 
 /// The program's own bindings, which no action may take.
@@ -107,6 +96,16 @@ void move_stored_field_secrets(AppState& state) {
 }
 
 }  // namespace
+
+std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
+    std::vector<std::string> parts;
+    if (!corrupt.backed_up.empty())
+        parts.push_back(translate("warn.catalog_corrupt", {{"catalogs", join(corrupt.backed_up, ", ")}}));
+    if (!corrupt.preserved.empty())
+        parts.push_back(
+            translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
+    return join(parts, " ");
+}
 
 // Each catalog and service is built here, in this order, on one thread before anything else can reach the
 // state. Later steps read what earlier ones built: the action catalog reads the settings' triggers, the
@@ -219,12 +218,6 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;
-}
-
-void send_corrupt_catalog_warning(AppState& state) {
-    const auto message = corrupt_catalog_message(state.corrupt_catalogs);
-    if (message.empty() || state.corrupt_catalog_warning_sent.exchange(true)) return;
-    emit_action_error(state, {.message = message, .level = Severity::warning, .bring_to_front = true});
 }
 
 }  // namespace bw

@@ -10,8 +10,7 @@ namespace bw {
 /// A file that cannot be used is set aside and replaced by defaults, so the program always starts.
 std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks);
 
-/// Tells the user, once per run, which catalogs start-up found unusable and whether a copy of each was
-/// kept. Call it once the main page listens: an event sent earlier reaches no one.
-void send_corrupt_catalog_warning(AppState& state);
+/// Which catalogs start-up found unusable, and whether a copy of each was kept; empty when none.
+std::string corrupt_catalog_message(const CorruptCatalogs& corrupt);
 
 }  // namespace bw

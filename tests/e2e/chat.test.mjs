@@ -8,7 +8,7 @@ import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { toneWav, writeDocx, writePdf, writePng } from "./chat_files.mjs";
-import { declineSetup, shoot, text } from "./main_window.mjs";
+import { declineSetup, localConnections, shoot, text } from "./main_window.mjs";
 import { dataDir, Program, pageByHash, programPath, readLog, waitFor, xdotool } from "./program.mjs";
 
 const hostile = (port) =>
@@ -86,26 +86,8 @@ before(async () => {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   writeFileSync(microphone, toneWav());
   await startProgram();
-  await invoke("create_connection", {
-    connection: {
-      connection_id: "local",
-      display_name: "Local",
-      provider_id: "llamacpp",
-      capabilities: ["llm"],
-      model_id: "m",
-      endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
-    },
-  });
-  await invoke("create_connection", {
-    connection: {
-      connection_id: "speech",
-      display_name: "Speech",
-      provider_id: "localai",
-      capabilities: ["stt"],
-      model_id: "whisper-1",
-      endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
-    },
-  });
+  for (const connection of Object.values(localConnections(`http://127.0.0.1:${server.address().port}/v1`)))
+    await invoke("create_connection", { connection });
   await invoke("patch_settings", {
     patch: { chat_hotkey: "<ctrl>+<alt>+j", chat_overlay_scale: 1.0, chat_stt_connection_id: "speech" },
   });

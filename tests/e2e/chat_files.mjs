@@ -86,22 +86,24 @@ export function writePng(path, colour = "red") {
   execFileSync("convert", ["-size", "16x12", `xc:${colour}`, path]);
 }
 
-/** Half a second of a tone, as 16 kHz mono 16-bit WAV. */
-export function toneWav() {
-  const samples = 8000;
-  const wav = Buffer.alloc(44 + samples * 2);
+/** Mono 16-bit PCM WAV of `count` samples at `rate`, each from `sample(i)`, between -1 and 1. */
+export function monoWav(rate, count, sample) {
+  const wav = Buffer.alloc(44 + count * 2);
   wav.write("RIFF", 0);
-  wav.writeUInt32LE(36 + samples * 2, 4);
+  wav.writeUInt32LE(36 + count * 2, 4);
   wav.write("WAVEfmt ", 8);
   wav.writeUInt32LE(16, 16);
   wav.writeUInt16LE(1, 20);
   wav.writeUInt16LE(1, 22);
-  wav.writeUInt32LE(16000, 24);
-  wav.writeUInt32LE(32000, 28);
+  wav.writeUInt32LE(rate, 24);
+  wav.writeUInt32LE(rate * 2, 28);
   wav.writeUInt16LE(2, 32);
   wav.writeUInt16LE(16, 34);
   wav.write("data", 36);
-  wav.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; ++i) wav.writeInt16LE(Math.round(8000 * Math.sin(i / 5)), 44 + i * 2);
+  wav.writeUInt32LE(count * 2, 40);
+  for (let i = 0; i < count; ++i) wav.writeInt16LE(Math.round(sample(i) * 32767), 44 + i * 2);
   return wav;
 }
+
+/** Half a second of a tone, as 16 kHz mono 16-bit WAV. */
+export const toneWav = () => monoWav(16_000, 8000, (i) => (8000 / 32767) * Math.sin(i / 5));

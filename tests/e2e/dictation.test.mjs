@@ -8,6 +8,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
+import { monoWav } from "./chat_files.mjs";
 import { clipboardText } from "./hotkey_desk.mjs";
 import { declineWizardIfShown, setScale, shoot, text } from "./main_window.mjs";
 import { openInEditor, Program, pageByHash, readLog, saveEditor, waitFor, xdotool } from "./program.mjs";
@@ -17,31 +18,14 @@ const toneHz = 440;
 
 /** Mono 16-bit PCM: a sound that swells and fades three times a second, or silence. */
 function wavFile(seconds, rate, tone) {
-  const count = seconds * rate;
-  const bytes = Buffer.alloc(44 + count * 2);
-  bytes.write("RIFF", 0);
-  bytes.writeUInt32LE(36 + count * 2, 4);
-  bytes.write("WAVEfmt ", 8);
-  bytes.writeUInt32LE(16, 16);
-  bytes.writeUInt16LE(1, 20);
-  bytes.writeUInt16LE(1, 22);
-  bytes.writeUInt32LE(rate, 24);
-  bytes.writeUInt32LE(rate * 2, 28);
-  bytes.writeUInt16LE(2, 32);
-  bytes.writeUInt16LE(16, 34);
-  bytes.write("data", 36);
-  bytes.writeUInt32LE(count * 2, 40);
-  for (let i = 0; i < count; i++) {
+  return monoWav(rate, seconds * rate, (i) => {
+    if (!tone) return 0;
     const swell = 0.55 + 0.45 * Math.sin((2 * Math.PI * 3 * i) / rate);
     // A voice-like sound: the tone with its overtones and a breath of noise, all swelling together.
     let value = 0;
-    if (tone) {
-      for (let k = 1; k <= 6; k++) value += (0.5 / k) * Math.sin((2 * Math.PI * toneHz * k * i) / rate);
-      value = swell * (value + 0.04 * (Math.random() * 2 - 1));
-    }
-    bytes.writeInt16LE(Math.round(value * 32767), 44 + i * 2);
-  }
-  return bytes;
+    for (let k = 1; k <= 6; k++) value += (0.5 / k) * Math.sin((2 * Math.PI * toneHz * k * i) / rate);
+    return swell * (value + 0.04 * (Math.random() * 2 - 1));
+  });
 }
 
 /** The format of a WAV file and the strength of a frequency in its samples. */

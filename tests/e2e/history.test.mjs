@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { toneWav } from "./chat_files.mjs";
-import { click, declineSetup, setScale, shoot, text } from "./main_window.mjs";
+import { click, declineSetup, localConnections, setScale, shoot, text } from "./main_window.mjs";
 import { Program, waitFor } from "./program.mjs";
 
 /**
@@ -49,26 +49,8 @@ before(async () => {
   program = await Program.start();
   main = await program.mainPage();
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
-  await invoke("create_connection", {
-    connection: {
-      connection_id: "local",
-      display_name: "Local",
-      provider_id: "llamacpp",
-      capabilities: ["llm"],
-      model_id: "m",
-      endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
-    },
-  });
-  await invoke("create_connection", {
-    connection: {
-      connection_id: "speech",
-      display_name: "Speech",
-      provider_id: "localai",
-      capabilities: ["stt"],
-      model_id: "whisper-1",
-      endpoint_url: `http://127.0.0.1:${server.address().port}/v1`,
-    },
-  });
+  for (const connection of Object.values(localConnections(`http://127.0.0.1:${server.address().port}/v1`)))
+    await invoke("create_connection", { connection });
 });
 
 after(async () => {

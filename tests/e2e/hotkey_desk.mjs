@@ -7,6 +7,7 @@ import { writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
+import { localConnections } from "./main_window.mjs";
 import { openInEditor, Program, pageByHash, saveEditor, waitFor, xdotool } from "./program.mjs";
 
 /** The part of the message that is the user's text: after the instruction, when there is one. */
@@ -69,16 +70,7 @@ export async function startDesk() {
   const invoke = (command, args) =>
     main.evaluate((name, values) => window.shell.invoke(name, values), command, args);
   // Created through the program, as the connection form does: it enables the built-in AI actions.
-  await invoke("create_connection", {
-    connection: {
-      connection_id: "local",
-      display_name: "Local",
-      provider_id: "llamacpp",
-      capabilities: ["llm"],
-      model_id: "m",
-      endpoint_url: service.url,
-    },
-  });
+  await invoke("create_connection", { connection: localConnections(service.url).llm });
   // The splash hands over to the main window first.
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
   await sleep(1000);

@@ -113,6 +113,26 @@ export async function skipWizard(page, timeoutMs = 30_000) {
   await waitFor("the wizard to close", () => page.$(".setup-wizard").then((found) => found === null));
 }
 
+/** The chat connection "Local" and the speech connection "Speech" to an OpenAI-shaped service at `endpoint`. */
+export const localConnections = (endpoint) => ({
+  llm: {
+    connection_id: "local",
+    display_name: "Local",
+    provider_id: "llamacpp",
+    capabilities: ["llm"],
+    model_id: "m",
+    endpoint_url: endpoint,
+  },
+  stt: {
+    connection_id: "speech",
+    display_name: "Speech",
+    provider_id: "localai",
+    capabilities: ["stt"],
+    model_id: "whisper-1",
+    endpoint_url: endpoint,
+  },
+});
+
 /**
  * Makes the connection "Loopback" to a local service with `capabilities`, the default for each of them
  * unless `routing` is false. Nothing listens on the endpoint unless the test names its own.

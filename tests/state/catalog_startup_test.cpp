@@ -1,3 +1,4 @@
+#include "application/events.h"
 #include "fakes/fake_shell.h"
 #include "state/create_app_state.h"
 #include "support/app/test_app.h"

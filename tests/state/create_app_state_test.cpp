@@ -1,5 +1,6 @@
 #include "state/create_app_state.h"
 
+#include "application/events.h"
 #include "base/text.h"
 #include "config/settings.h"
 #include "fakes/fake_credentials.h"

@@ -18,11 +18,8 @@ void Overlays::show_audio_preview(const AudioPreviewShow& show) {
     const OverlayAppearance look = appearance(kind);
     const double width = overlay_window(kind).width * look.scale;
     const double height = overlay_window(kind).height * look.scale;
-    const Point cursor = shell_.cursor_position();
-    const OverlayPlacement placement =
-        PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
-    size_window(kind, width, height);
-    place(kind, placement, width, height);
+    const OverlayPlacement placement = place_at(shell_.cursor_position());
+    size_and_place(kind, placement, width, height);
 
     nlohmann::json payload = overlay_payload::appearance(look, "popup_scale", true);
     payload["takes"] = nlohmann::json::array();
@@ -32,10 +29,8 @@ void Overlays::show_audio_preview(const AudioPreviewShow& show) {
     payload["output_format"] = show.output_format;
     payload["action_name"] = show.action_name;
     payload["generation_type"] = show.generation_type;
-    show_sequence(kind, "audio-preview-show", payload.dump(), [&] {
-        size_window(kind, width, height);
-        place(kind, placement, width, height);
-    });
+    show_sequence(kind, "audio-preview-show", payload.dump(),
+                  [&] { size_and_place(kind, placement, width, height); });
     show_on_top(kind, "audio_preview");
 }
 

@@ -54,18 +54,13 @@ Result<> Overlays::show_chat(const ChatOverlayRequest& request) {
     const double width = base.width * look.scale;
     const double height = base.height * look.scale;
 
-    const Point cursor = shell_.cursor_position();
-    const OverlayPlacement placement =
-        result_chat
-            ? beside_source(kind, result_chat_margin, request.position)
-            : OverlayPlacement(PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)});
+    const OverlayPlacement placement = result_chat ? beside_source(kind, result_chat_margin, request.position)
+                                                   : OverlayPlacement(place_at(shell_.cursor_position()));
     const auto reshow = [&] {
-        size_window(kind, width, height);
-        place(kind, placement, width, height);
+        size_and_place(kind, placement, width, height);
         show_on_top(kind, "show_chat_overlay(hard_retry)");
     };
-    size_window(kind, width, height);
-    place(kind, placement, width, height);
+    size_and_place(kind, placement, width, height);
 
     const Shared<SettingsSchema> settings =
         settings_.read_or(Shared<SettingsSchema>{}, [](const Shared<SettingsSchema>& held) { return held; });

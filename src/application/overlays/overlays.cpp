@@ -220,7 +220,13 @@ void Overlays::size_window(OverlayKind kind, double width, double height) {
         log::debug("{}: size not set: {}", overlay_window(kind).label, sized.error());
 }
 
-double Overlays::place(OverlayKind kind, const OverlayPlacement& placement, double width, double height) {
+void Overlays::size_and_place(OverlayKind kind, const OverlayPlacement& placement, double width,
+                              double height) {
+    size_window(kind, width, height);
+    place(kind, placement, width, height);
+}
+
+void Overlays::place(OverlayKind kind, const OverlayPlacement& placement, double width, double height) {
     const std::vector<Monitor> monitors = shell_.monitors();
     const Point cursor = shell_.cursor_position();
     const auto* at = std::get_if<PlaceAtPoint>(&placement);
@@ -232,7 +238,6 @@ double Overlays::place(OverlayKind kind, const OverlayPlacement& placement, doub
             shell_.move_window(overlay_window(kind).label, physical_point(spot, monitor.scale));
         !moved)
         log::debug("{}: not moved: {}", overlay_window(kind).label, moved.error());
-    return monitor.scale;
 }
 
 OverlayPlacement Overlays::beside_source(OverlayKind kind, double margin, OverlayPosition position) const {

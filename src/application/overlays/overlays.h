@@ -179,7 +179,7 @@ private:
     void save_foreground(OverlayKind kind);
     /// Creates the window if need be, waiting for a new page to load.
     Result<> ensure(OverlayKind kind);
-    double place(OverlayKind kind, const OverlayPlacement& placement, double width, double height);
+    void place(OverlayKind kind, const OverlayPlacement& placement, double width, double height);
     /// Beside the window that had the keyboard when the overlay's show began.
     OverlayPlacement beside_source(OverlayKind kind, double margin, OverlayPosition position) const;
     void show_sequence(OverlayKind kind, std::string_view event, const std::string& payload,
@@ -188,6 +188,7 @@ private:
     void hide_and_park(OverlayKind kind);
     std::uint64_t next_generation(OverlayKind kind);
     void size_window(OverlayKind kind, double width, double height);
+    void size_and_place(OverlayKind kind, const OverlayPlacement& placement, double width, double height);
     void run_countdown(std::uint64_t generation, std::uint32_t seconds);
     void show_recording_state(std::string_view state, double base_width, double x, double y,
                               std::string_view context);

@@ -23,11 +23,8 @@ Result<> Overlays::show_paste_trigger(std::string message, std::uint32_t countdo
     const OverlayAppearance look = appearance(kind);
     const double width = overlay_window(kind).width * look.scale;
     const double height = overlay_window(kind).height * look.scale;
-    const Point cursor = shell_.cursor_position();
-    const OverlayPlacement placement =
-        PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
-    size_window(kind, width, height);
-    place(kind, placement, width, height);
+    const OverlayPlacement placement = place_at(shell_.cursor_position());
+    size_and_place(kind, placement, width, height);
 
     nlohmann::json payload = overlay_payload::appearance(look, "scale", false);
     payload["message"] = std::move(message);
@@ -35,8 +32,7 @@ Result<> Overlays::show_paste_trigger(std::string message, std::uint32_t countdo
     payload["ready_label"] = translate("paste_trigger.overlay.ready");
     show_sequence(kind, "paste-trigger-show", payload.dump(), [&] {
         if (generation(kind) != own) return;
-        size_window(kind, width, height);
-        place(kind, placement, width, height);
+        size_and_place(kind, placement, width, height);
         show_on_top(kind, "show_paste_trigger_overlay(hard_retry)");
     });
     if (generation(kind) == own) show_on_top(kind, "show_paste_trigger_overlay");

@@ -33,6 +33,10 @@ struct PlaceAtPoint {
     double y = 0;
 };
 
+inline PlaceAtPoint place_at(Point point) {
+    return {static_cast<double>(point.x), static_cast<double>(point.y)};
+}
+
 /// Beside the window the user works in, near the cursor, or in a corner of the cursor's monitor.
 struct PlaceAnchored {
     std::optional<ScreenRect> source;

@@ -24,8 +24,7 @@ Result<> Overlays::show_prompt_library(Point cursor) {
     const double width = overlay_window(kind).width * scale;
     const double remembered = library_height_.load();
     const double height = remembered > 0 ? remembered : overlay_window(kind).height * scale;
-    const OverlayPlacement placement =
-        PlaceAtPoint{static_cast<double>(cursor.x), static_cast<double>(cursor.y)};
+    const OverlayPlacement placement = place_at(cursor);
     size_window(kind, width, height);
     place(kind, placement, width, max_height * scale);
 

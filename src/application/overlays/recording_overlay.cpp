@@ -28,10 +28,7 @@ void Overlays::show_recording_state(std::string_view state, double base_width, d
     const OverlayAppearance look = appearance(kind);
     const double width = base_width * look.scale;
     const double height = 60 * look.scale;
-    const auto position = [&] {
-        size_window(kind, width, height);
-        place(kind, PlaceAtPoint{x, y}, width, height);
-    };
+    const auto position = [&] { size_and_place(kind, PlaceAtPoint{x, y}, width, height); };
     // A missing window is made by the show sequence's last retry.
     if (shell_.has_window(label)) position();
     show_sequence(kind, "overlay-state", state_payload(state, look), [&] {

@@ -30,12 +30,10 @@ Result<> Overlays::show_result(ResultShow show) {
     const OverlayHooks hook = hooks();
     const OverlayPlacement placement = beside_source(kind, result_margin, show.position);
     const auto reshow = [&] {
-        size_window(kind, width, height);
-        place(kind, placement, width, height);
+        size_and_place(kind, placement, width, height);
         show_on_top(kind, "show_result_overlay(hard_retry)");
     };
-    size_window(kind, width, height);
-    place(kind, placement, width, height);
+    size_and_place(kind, placement, width, height);
 
     nlohmann::json payload = overlay_payload::appearance(look, "popup_scale", true);
     payload["text"] = show.text;

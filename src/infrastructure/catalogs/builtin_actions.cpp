@@ -32,8 +32,4 @@ std::vector<ActionDefinition> builtin_default_actions(const std::optional<Path>&
     return actions;
 }
 
-AudioGenConfig default_audio_gen_config() {
-    return {};
-}
-
 }  // namespace bw

@@ -13,6 +13,4 @@ namespace bw {
 /// save-to-file action saves; without one, it has no folder.
 std::vector<ActionDefinition> builtin_default_actions(const std::optional<Path>& desktop);
 
-AudioGenConfig default_audio_gen_config();
-
 }  // namespace bw

@@ -64,12 +64,6 @@ std::optional<std::string>& routing_field(SettingsSchema& settings, Capability c
     return routing.default_llm_connection_id;
 }
 
-void set_routing_default_field(SettingsSchema& settings, std::string_view name,
-                               std::optional<std::string> id) {
-    if (const auto capability = capability_from_name(name))
-        routing_field(settings, *capability) = std::move(id);
-}
-
 void assign_routing_default(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
                             std::string_view name, const std::optional<std::string>& id) {
     const auto capability = capability_from_name(name);

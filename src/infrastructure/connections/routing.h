@@ -19,10 +19,6 @@ inline constexpr std::array routing_order{Capability::llm, Capability::stt, Capa
 
 std::optional<std::string>& routing_field(SettingsSchema& settings, Capability capability);
 
-/// A name that is no capability changes nothing.
-void set_routing_default_field(SettingsSchema& settings, std::string_view name,
-                               std::optional<std::string> id);
-
 /// Makes the connection (or nobody) the default, and leaves the capability in no other `default_for`.
 void assign_routing_default(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
                             std::string_view name, const std::optional<std::string>& id);

@@ -418,16 +418,6 @@ bool HotkeyService::handle_key_press(std::uint32_t key) {
     return core_->key_press(key);
 }
 
-void HotkeyService::handle_key_release(std::uint32_t key) {
-    if (core_->suspended) return;
-    if (const auto modifier = modifier_name(key))
-        core_->state.if_sound([&](HotkeyState& held) { held.tracked.remove(*modifier); });
-}
-
-void HotkeyService::handle_mouse_button(MouseButton button) {
-    core_->mouse_button(button);
-}
-
 bool HotkeyService::Core::key_press(std::uint32_t key) {
     if (suspended) return false;
     if (const auto modifier = modifier_name(key)) {

@@ -98,10 +98,8 @@ public:
     void set_paste_trigger_active(PasteWait wait, const std::optional<std::string>& hotkey);
     void clear_paste_trigger();
 
-    /// The hook's side, as the running thread calls it. Answers whether the press is claimed.
+    /// A key press as the hook reports it. Answers whether the press is claimed.
     bool handle_key_press(std::uint32_t key);
-    void handle_key_release(std::uint32_t key);
-    void handle_mouse_button(MouseButton button);
 
     struct Core;
 

@@ -8,15 +8,43 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <mutex>
+#include <stop_token>
 
 namespace bw {
 
-struct HttpClient::Pool {
-    std::mutex mutex;
-    /// Idle handles keep their connections open for the next call.
-    std::vector<CHandle<CURL, curl_easy_cleanup>> idle;
+namespace {
+
+/// A transfer's handle with the multi handle that drives it. The multi handle keeps the connections
+/// open, and can be woken from any thread.
+struct Connection {
+    CHandle<CURLM, curl_multi_cleanup> multi;
+    CHandle<CURL, curl_easy_cleanup> easy;
+};
+
+}  // namespace
+
+class HttpClient::Pool {
+public:
+    /// Ends every transfer under way, and every later one.
+    void abort_all();
+    [[nodiscard]] bool aborted() const { return aborted_; }
+
+    /// An idle connection, or a new one; either handle is empty when the library could not make it.
+    Connection lease();
+    void give_back(Connection connection);
+    /// Runs the transfer set up on `connection` to its end, or until exit or the task's stop request.
+    CURLcode perform(const Connection& connection);
+
+private:
+    std::mutex mutex_;
+    std::atomic<bool> aborted_ = false;
+    /// Idle connections stay open for the next call.
+    std::vector<Connection> idle_;
+    /// The multi handles of the transfers under way, for `abort_all` to wake.
+    std::vector<CURLM*> busy_;
 };
 
 namespace {
@@ -47,7 +75,6 @@ struct Transfer {
     bool over_limit = false;
     const BodySink* sink = nullptr;
     bool sink_stopped = false;
-    const std::atomic<bool>* aborted = nullptr;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* context) {
@@ -88,11 +115,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* con
     return size * count;
 }
 
-int on_progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& transfer = *static_cast<Transfer*>(context);
-    return transfer.aborted->load() || this_task::stop_requested() ? 1 : 0;
-}
-
 HttpFailureKind kind_of(CURLcode code) {
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT: return HttpFailureKind::timeout;
@@ -130,23 +152,72 @@ HttpClient::HttpClient(HttpClientOptions options)
 HttpClient::~HttpClient() = default;
 
 void HttpClient::abort_all() {
+    pool_->abort_all();
+}
+
+void HttpClient::Pool::abort_all() {
     aborted_ = true;
+    const std::scoped_lock lock(mutex_);
+    for (CURLM* const multi : busy_) curl_multi_wakeup(multi);
+}
+
+Connection HttpClient::Pool::lease() {
+    {
+        const std::scoped_lock lock(mutex_);
+        if (!idle_.empty()) {
+            Connection connection = std::move(idle_.back());
+            idle_.pop_back();
+            return connection;
+        }
+    }
+    Connection connection;
+    connection.multi.reset(curl_multi_init());
+    connection.easy.reset(curl_easy_init());
+    return connection;
+}
+
+void HttpClient::Pool::give_back(Connection connection) {
+    // A handle keeps nothing of this call after a reset, and the multi handle keeps its connections.
+    curl_easy_reset(connection.easy.get());
+    const std::scoped_lock lock(mutex_);
+    idle_.push_back(std::move(connection));
+}
+
+CURLcode HttpClient::Pool::perform(const Connection& connection) {
+    CURLM* const multi = connection.multi.get();
+    CURL* const easy = connection.easy.get();
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    {
+        const std::scoped_lock lock(mutex_);
+        busy_.push_back(multi);
+    }
+    // Exit and a stop request wake the wait at once; one made before the wait began is seen by the loop.
+    const std::stop_callback wake(this_task::stop_token(), [multi] { curl_multi_wakeup(multi); });
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (running > 0 && !aborted_ && !this_task::stop_requested()) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK ||
+            (running > 0 && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int queued = 0;
+    while (const CURLMsg* const message = curl_multi_info_read(multi, &queued))
+        if (message->msg == CURLMSG_DONE) code = message->data.result;
+    curl_multi_remove_handle(multi, easy);
+    const std::scoped_lock lock(mutex_);
+    std::erase(busy_, multi);
+    return code;
 }
 
 Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
-    if (aborted_) return failure(HttpFailureKind::aborted, "the program is ending");
+    if (pool_->aborted()) return failure(HttpFailureKind::aborted, "the program is ending");
 
-    CHandle<CURL, curl_easy_cleanup> handle;
-    {
-        const std::scoped_lock lock(pool_->mutex);
-        if (!pool_->idle.empty()) {
-            handle = std::move(pool_->idle.back());
-            pool_->idle.pop_back();
-        }
-    }
-    if (!handle) handle.reset(curl_easy_init());
-    if (!handle) return failure(HttpFailureKind::invalid_request, "the transfer library could not start");
-    CURL* const curl = handle.get();
+    Connection connection = pool_->lease();
+    if (!connection.multi || !connection.easy)
+        return failure(HttpFailureKind::invalid_request, "the transfer library could not start");
+    CURL* const curl = connection.easy.get();
 
     CHandle<curl_slist, curl_slist_free_all> headers;
     for (const auto& [name, value] : request.headers) {
@@ -161,7 +232,6 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
     Transfer transfer;
     transfer.limit = request.max_reply_bytes;
     transfer.sink = &request.body_sink;
-    transfer.aborted = &aborted_;
     char error_text[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -181,9 +251,6 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     if (request.basic_auth) {
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(curl, CURLOPT_USERNAME, request.basic_auth->first.c_str());
@@ -211,15 +278,9 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
     if (request.method != "GET" && request.method != "POST")
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = pool_->perform(connection);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
-
-    // A handle keeps its open connections across a reset; give it back for the next call.
-    curl_easy_reset(curl);
-    {
-        const std::scoped_lock lock(pool_->mutex);
-        pool_->idle.push_back(std::move(handle));
-    }
+    pool_->give_back(std::move(connection));
 
     if (code == CURLE_OK) return std::move(transfer.response);
     if (transfer.sink_stopped) return failure(HttpFailureKind::aborted, "the receiver stopped the transfer");

@@ -2,7 +2,6 @@
 
 #include "base/result.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -105,7 +104,6 @@ private:
     struct Pool;
     HttpClientOptions options_;
     std::unique_ptr<Pool> pool_;
-    std::atomic<bool> aborted_ = false;
 };
 
 }  // namespace bw

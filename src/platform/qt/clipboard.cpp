@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_text.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -21,15 +22,6 @@ namespace {
 
 /// File managers of the GNOME family read a copied file list only from this format.
 constexpr auto gnome_files_format = "x-special/gnome-copied-files";
-
-QString to_qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string from_qt(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
 
 class QtClipboard final : public Clipboard {
 public:

@@ -5,13 +5,13 @@
 #include "platform/clipboard.h"
 #include "platform/qt/bridge.h"
 #include "platform/qt/clipboard.h"
+#include "platform/qt/desktop_state.h"
 #include "platform/qt/gui_thread.h"
 #include "platform/qt/overlay_window.h"
 #include "platform/qt/own_origin.h"
 #include "platform/qt/page_window.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,8 +19,6 @@
 #include <QLocalSocket>
 #include <QMenu>
 #include <QPointer>
-#include <QProcess>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
@@ -47,14 +45,6 @@ namespace {
 /// Between a renderer's end and the page's new start, so that one that fails at once cannot spin.
 constexpr int reload_pause = 1000;
 
-QString qt_text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string text_of(const QString& text) {
-    return text.toStdString();
-}
-
 /// The pages set their own zoom; the engine's zoom by Ctrl and the mouse wheel would undo it.
 class ZoomWheelFilter final : public QObject {
 public:
@@ -69,19 +59,6 @@ protected:
     }
 };
 
-Rect physical(const QRect& area, double scale) {
-    return {static_cast<std::int32_t>(area.x() * scale), static_cast<std::int32_t>(area.y() * scale),
-            static_cast<std::int32_t>(area.width() * scale),
-            static_cast<std::int32_t>(area.height() * scale)};
-}
-
-void set_flag_keeping_visibility(QWidget& window, Qt::WindowType flag, bool on) {
-    if (window.testAttribute(Qt::WA_WState_Created) && window.windowFlags().testFlag(flag) == on) return;
-    const bool visible = window.isVisible();
-    window.setWindowFlag(flag, on);
-    if (visible) window.show();
-}
-
 Qt::Edges edges_of(const QString& direction) {
     Qt::Edges edges;
     if (direction.contains(QLatin1String("North"))) edges |= Qt::TopEdge;
@@ -90,266 +67,6 @@ Qt::Edges edges_of(const QString& direction) {
     if (direction.contains(QLatin1String("West"))) edges |= Qt::LeftEdge;
     return edges;
 }
-
-}  // namespace
-
-struct Desktop::State {
-    explicit State(int& argc, char** argv) : application(argc, argv) {}
-
-    QApplication application;
-    QLocalServer instances;
-    QWebEngineProfile* profile = nullptr;
-    std::map<std::string, PageWindow*, std::less<>> windows;
-    std::unique_ptr<QSystemTrayIcon> tray;
-    std::unique_ptr<QMenu> tray_menu;
-    DesktopCallbacks callbacks;
-    std::shared_ptr<Shell> shell;
-    std::shared_ptr<Clipboard> clipboard;
-    /// The core's listeners to the pages' events, which any thread may add to.
-    std::mutex listeners_lock;
-    std::map<std::uint64_t, std::pair<QString, Shell::EventHandler>> listeners;
-    std::uint64_t next_listener = 0;
-    /// Set once the event loop has ended: calls from other threads then fail instead of waiting.
-    std::atomic<bool> ended = false;
-
-    bool on_gui_thread() const { return QThread::currentThread() == application.thread(); }
-
-    /// Runs `work` on the GUI thread and waits for its result. A caller that stops waiting when the loop
-    /// ends leaves `work` queued, so `work` owns copies of what it uses.
-    template <class T>
-    Result<T> on_gui(std::function<Result<T>()> work) {
-        return run_on_thread_of(application, ended, std::move(work));
-    }
-
-    void post(std::function<void()> work) {
-        QMetaObject::invokeMethod(&application, std::move(work), Qt::QueuedConnection);
-    }
-
-    Result<PageWindow*> window(std::string_view label) {
-        const auto found = windows.find(label);
-        if (found == windows.end()) return fail("there is no window {}", label);
-        return found->second;
-    }
-
-    void deliver(const QString& target, const QString& event, const QString& payload) {
-        for (const auto& [label, window] : windows) {
-            if (!target.isEmpty() && window->label() != target) continue;
-            if (auto* const bridge = window->findChild<Bridge*>()) emit bridge->delivered(event, payload);
-        }
-    }
-
-    /// A page's event to everyone also reaches the core.
-    void hear(const QString& event, const QString& payload) {
-        std::vector<Shell::EventHandler> handlers;
-        {
-            const std::scoped_lock hold(listeners_lock);
-            for (const auto& [id, listener] : listeners)
-                if (listener.first == event) handlers.push_back(listener.second);
-        }
-        const std::string text = text_of(payload);
-        for (const auto& handler : handlers) handler(text);
-    }
-
-    PageWindow* open_window(const WindowSpec& spec);
-    void window_operation(PageWindow& window, Bridge& bridge, int id, const QString& operation,
-                          const QJsonArray& args);
-};
-
-namespace {
-
-class QtShell final : public Shell {
-public:
-    explicit QtShell(Desktop::State& state) : state_(state) {}
-
-    void emit_json(std::string_view event, std::string payload) override {
-        emit_json_to({}, event, std::move(payload));
-    }
-
-    void emit_json_to(std::string_view label, std::string_view event, std::string payload) override {
-        state_.post([this, target = qt_text(label), name = qt_text(event), body = qt_text(payload)] {
-            state_.deliver(target, name, body);
-        });
-    }
-
-    bool has_window(std::string_view label) override {
-        return state_
-            .on_gui<bool>([this, label = std::string(label)]() -> Result<bool> {
-                return state_.windows.contains(label);
-            })
-            .value_or(false);
-    }
-
-    Result<> act(std::string_view label, WindowAction action) override {
-        return state_.on_gui<void>([this, label = std::string(label), action]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            switch (action) {
-                case WindowAction::show: window->show(); break;
-                case WindowAction::hide: window->hide(); break;
-                case WindowAction::minimize: window->showMinimized(); break;
-                case WindowAction::unminimize:
-                    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-                    break;
-                case WindowAction::focus:
-                    window->raise();
-                    window->activateWindow();
-                    break;
-                case WindowAction::show_taskbar_button:
-                    set_flag_keeping_visibility(*window, Qt::Tool, false);
-                    break;
-                case WindowAction::hide_taskbar_button:
-                    set_flag_keeping_visibility(*window, Qt::Tool, true);
-                    break;
-            }
-            return {};
-        });
-    }
-
-    Result<WindowState> window_state(std::string_view label) override {
-        return state_.on_gui<WindowState>([this, label = std::string(label)]() -> Result<WindowState> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            return WindowState{.visible = window->isVisible(), .minimized = window->isMinimized()};
-        });
-    }
-
-    Result<Rect> window_frame(std::string_view label) override {
-        return state_.on_gui<Rect>([this, label = std::string(label)]() -> Result<Rect> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            return physical(window->frameGeometry(), window->scale());
-        });
-    }
-
-    Result<> move_window(std::string_view label, Point corner) override {
-        return state_.on_gui<void>([this, label = std::string(label), corner]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            window->move(QPoint(corner.x, corner.y) / window->scale());
-            return {};
-        });
-    }
-
-    Result<> close_window(std::string_view label) override {
-        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            state_.windows.erase(state_.windows.find(label));
-            window->dispose();
-            return {};
-        });
-    }
-
-    Result<> open_overlay(const OverlayWindowSpec& spec) override {
-        return state_.on_gui<void>([this, spec]() -> Result<> {
-            if (state_.windows.contains(spec.label)) return fail("there is a window {} already", spec.label);
-            if (!state_.profile) return fail("the desktop is not open yet");
-            PageWindow* const window = state_.open_window({.label = spec.label,
-                                                           .page = spec.page,
-                                                           .width = spec.width,
-                                                           .height = spec.height,
-                                                           .resizable = spec.resizable});
-            make_overlay(*window, spec.focusable);
-            return {};
-        });
-    }
-
-    Result<> resize_window(std::string_view label, std::int32_t width, std::int32_t height) override {
-        return state_.on_gui<void>([this, label = std::string(label), width, height]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            if (window->minimumSize() == window->maximumSize())
-                window->setFixedSize(width, height);
-            else
-                window->resize(width, height);
-            return {};
-        });
-    }
-
-    Result<> show_on_top(std::string_view label) override {
-        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            return show_overlay_on_top(*window);
-        });
-    }
-
-    Result<> leave_top(std::string_view label) override {
-        return state_.on_gui<void>([this, label = std::string(label)]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            bw::leave_top(*window);
-            return {};
-        });
-    }
-
-    Result<> set_focusable(std::string_view label, bool focusable) override {
-        return state_.on_gui<void>([this, label = std::string(label), focusable]() -> Result<> {
-            TRY_ASSIGN(PageWindow* const window, state_.window(label));
-            set_overlay_focusable(*window, focusable);
-            return {};
-        });
-    }
-
-    Result<> run_script(std::string_view label, std::string_view script) override {
-        return state_.on_gui<void>(
-            [this, label = std::string(label), script = qt_text(script)]() -> Result<> {
-                TRY_ASSIGN(PageWindow* const window, state_.window(label));
-                window->page()->runJavaScript(script);
-                return {};
-            });
-    }
-
-    std::uint64_t listen(std::string_view event, EventHandler handler) override {
-        const std::scoped_lock hold(state_.listeners_lock);
-        state_.listeners.emplace(++state_.next_listener, std::pair{qt_text(event), std::move(handler)});
-        return state_.next_listener;
-    }
-
-    void stop_listening(std::uint64_t id) override {
-        const std::scoped_lock hold(state_.listeners_lock);
-        state_.listeners.erase(id);
-    }
-
-    std::vector<Monitor> monitors() override {
-        return state_
-            .on_gui<std::vector<Monitor>>([]() -> Result<std::vector<Monitor>> {
-                std::vector<Monitor> monitors;
-                QList<QScreen*> screens = QGuiApplication::screens();
-                screens.removeAll(QGuiApplication::primaryScreen());
-                screens.prepend(QGuiApplication::primaryScreen());
-                for (const QScreen* screen : screens)
-                    if (screen)
-                        monitors.push_back({physical(screen->geometry(), screen->devicePixelRatio()),
-                                            screen->devicePixelRatio()});
-                return monitors;
-            })
-            .value_or(std::vector<Monitor>{});
-    }
-
-    Point cursor_position() override {
-        return state_
-            .on_gui<Point>([]() -> Result<Point> {
-                const QPoint at = QCursor::pos();
-                const QScreen* const screen = QGuiApplication::screenAt(at);
-                const double scale = screen ? screen->devicePixelRatio() : 1.0;
-                return Point{static_cast<std::int32_t>(at.x() * scale),
-                             static_cast<std::int32_t>(at.y() * scale)};
-            })
-            .value_or(Point{});
-    }
-
-    void exit(int code) override {
-        state_.post([code] { QCoreApplication::exit(code); });
-    }
-
-    void restart() override {
-        state_.post([this] {
-            // The new start must not find this one still answering.
-            state_.instances.close();
-            QStringList arguments = QCoreApplication::arguments();
-            arguments.removeFirst();
-            if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
-                log::error("[tray] Failed to start the program again");
-            QCoreApplication::exit(0);
-        });
-    }
-
-private:
-    Desktop::State& state_;
-};
 
 /// Where a second start finds the first: one channel per user and home folder (a throwaway home counts as a
 /// user of its own). In the user's runtime folder no other user can take the name first; without one, the
@@ -360,8 +77,8 @@ struct InstanceChannel {
 };
 
 InstanceChannel instance_channel() {
-    const QString key = QStringLiteral("brindlewharf-") +
-                        qt_text(to_hex(sha256(qgetenv("HOME").toStdString())).substr(0, 16));
+    const QString key =
+        QStringLiteral("brindlewharf-") + to_qt(to_hex(sha256(qgetenv("HOME").toStdString())).substr(0, 16));
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return {runtime + QLatin1Char('/') + key, false};
     return {key, true};
@@ -370,7 +87,7 @@ InstanceChannel instance_channel() {
 }  // namespace
 
 PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
-    const QString label = qt_text(spec.label);
+    const QString label = to_qt(spec.label);
     auto* const window = new PageWindow(label, callbacks);
     QWebEnginePage* const page = make_own_page(profile, window);
     page->setBackgroundColor(Qt::transparent);
@@ -389,14 +106,14 @@ PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
         {.invoke =
              [this](Bridge& from, int id, const QString& command, const QString& arguments) {
                  QPointer<Bridge> target(&from);
-                 callbacks.invoke(text_of(command), text_of(arguments),
+                 callbacks.invoke(from_qt(command), from_qt(arguments),
                                   [this, target, id](Result<std::string> answer) {
                                       post([target, id, answer = std::move(answer)] {
                                           if (!target) return;
                                           if (answer)
-                                              emit target->answered(id, true, qt_text(*answer));
+                                              emit target->answered(id, true, to_qt(*answer));
                                           else
-                                              emit target->answered(id, false, qt_text(answer.error()));
+                                              emit target->answered(id, false, to_qt(answer.error()));
                                       });
                                   });
              },
@@ -428,12 +145,12 @@ PageWindow* Desktop::State::open_window(const WindowSpec& spec) {
 
     // A renderer that dies, killed or out of memory, leaves its window blank while the core runs on; the
     // page is loaded afresh, and asks the core for its state as at every start.
-    const QUrl url = own_url(qt_text(spec.page));
+    const QUrl url = own_url(to_qt(spec.page));
     QObject::connect(page, &QWebEnginePage::renderProcessTerminated, page,
                      [page, label, url](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                          if (status == QWebEnginePage::NormalTerminationStatus) return;
                          log::warn("[webview] The page of {} ended with code {}; it is loaded again",
-                                   text_of(label), code);
+                                   from_qt(label), code);
                          QTimer::singleShot(reload_pause, page, [page, url] { page->load(url); });
                      });
 
@@ -462,7 +179,7 @@ void Desktop::State::window_operation(PageWindow& window, Bridge& bridge, int id
     } else if (operation == QLatin1String("hide")) {
         window.hide();
     } else if (operation == QLatin1String("close")) {
-        if (callbacks.close_requested) callbacks.close_requested(text_of(window.label()));
+        if (callbacks.close_requested) callbacks.close_requested(from_qt(window.label()));
     } else if (operation == QLatin1String("minimize")) {
         window.showMinimized();
     } else if (operation == QLatin1String("unminimize")) {
@@ -516,7 +233,7 @@ void Desktop::prepare() {
 Desktop::Desktop(int& argc, char** argv) : state_(std::make_unique<State>(argc, argv)) {
     QApplication::setQuitOnLastWindowClosed(false);
     state_->application.installEventFilter(new ZoomWheelFilter(&state_->application));
-    state_->shell = std::make_shared<QtShell>(*state_);
+    state_->shell = make_qt_shell(*state_);
     state_->clipboard = make_qt_clipboard();
 }
 
@@ -562,7 +279,7 @@ bool Desktop::hand_over_to_running_start() {
 void Desktop::open(const Path& profile_folder, std::span<const WindowSpec> windows,
                    DesktopCallbacks callbacks) {
     state_->callbacks = std::move(callbacks);
-    state_->profile = make_own_profile(qt_text(to_text(profile_folder)));
+    state_->profile = make_own_profile(to_qt(to_text(profile_folder)));
     for (const WindowSpec& spec : windows) state_->open_window(spec);
 }
 
@@ -578,7 +295,7 @@ Result<> Desktop::add_tray(std::span<const TrayEntry> entries, std::string_view 
 
     state_->tray_menu = std::make_unique<QMenu>();
     for (const TrayEntry& entry : entries) {
-        QAction* const action = state_->tray_menu->addAction(qt_text(entry.text));
+        QAction* const action = state_->tray_menu->addAction(to_qt(entry.text));
         QObject::connect(action, &QAction::triggered, action, [this, id = entry.id] {
             if (state_->callbacks.tray_chosen) state_->callbacks.tray_chosen(id);
         });

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/qt/gui_thread.h"
+#include "platform/qt/qt_text.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -14,10 +15,6 @@
 
 namespace bw {
 namespace {
-
-QString to_qt(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::optional<Path> chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/web_socket.h"
 
 #include "base/tasks.h"
+#include "platform/qt/qt_text.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -71,7 +72,7 @@ public:
     Result<void, WebSocketError> send_text(std::string_view text) override {
         if (closed_ || failed_)
             return std::unexpected(WebSocketError{"the connection is closed", std::nullopt});
-        socket_.sendTextMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        socket_.sendTextMessage(to_qt(text));
         socket_.flush();
         return {};
     }

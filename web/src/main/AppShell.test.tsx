@@ -1,8 +1,7 @@
-import { act, fireEvent, render } from "@testing-library/react";
+import { act, fireEvent } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppProvider } from "../runtime/AppProvider";
 import { answerStart, type FakeShell, installFakeShell } from "../test/fakeShell";
-import { AppShell } from "./AppShell";
+import { renderMainWindow } from "../test/mainWindow";
 import { paneTheme } from "./paneTheme";
 import { toastFromActionError } from "./useActionToast";
 
@@ -63,12 +62,7 @@ describe("the main window", () => {
   });
   afterEach(() => vi.useRealTimers());
 
-  const mount = () =>
-    render(
-      <AppProvider hash="">
-        <AppShell />
-      </AppProvider>,
-    );
+  const mount = renderMainWindow;
 
   it("takes over from the splash once, at the user's scale", async () => {
     const view = mount();
@@ -115,11 +109,7 @@ describe("settings from another version", () => {
     shell.answer("check_config_status", true);
     shell.refuse("accept_config_incompatibility", "Could not save the settings");
     const logged = vi.spyOn(console, "error").mockImplementation(() => {});
-    const view = render(
-      <AppProvider hash="">
-        <AppShell />
-      </AppProvider>,
-    );
+    const view = renderMainWindow();
     await act(() => vi.advanceTimersByTimeAsync(10));
     const dialog = view.getByRole("dialog", { name: "dialog.config_incompatible.title" });
     fireEvent.keyDown(dialog, { key: "Escape" });

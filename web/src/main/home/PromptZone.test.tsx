@@ -1,8 +1,7 @@
-import { act, fireEvent, render } from "@testing-library/react";
+import { act, fireEvent } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppProvider } from "../../runtime/AppProvider";
 import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
-import { AppShell } from "../AppShell";
+import { renderMainWindow } from "../../test/mainWindow";
 
 describe("the home view", () => {
   let shell: FakeShell;
@@ -33,11 +32,7 @@ describe("the home view", () => {
   afterEach(() => vi.useRealTimers());
 
   const mount = async () => {
-    const view = render(
-      <AppProvider hash="">
-        <AppShell />
-      </AppProvider>,
-    );
+    const view = renderMainWindow();
     await act(() => vi.advanceTimersByTimeAsync(50));
     return view;
   };

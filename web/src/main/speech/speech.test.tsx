@@ -1,9 +1,8 @@
-import { act, fireEvent, render } from "@testing-library/react";
+import { act, fireEvent } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { AppProvider } from "../../runtime/AppProvider";
 import type { ActionDefinition, SettingsSchema } from "../../runtime/records";
 import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
-import { AppShell } from "../AppShell";
+import { renderMainWindow } from "../../test/mainWindow";
 import { effectiveRecordingOptions, recordingToWav } from "./capture";
 import { pickInput, toggleOutput } from "./cardSpeech";
 import { recordingLanguages } from "./languages";
@@ -213,11 +212,7 @@ describe("the main window's recorder", () => {
   });
 
   const mount = async () => {
-    const view = render(
-      <AppProvider hash="">
-        <AppShell />
-      </AppProvider>,
-    );
+    const view = renderMainWindow();
     await act(() => vi.advanceTimersByTimeAsync(50));
     return view;
   };
