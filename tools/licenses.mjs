@@ -112,9 +112,9 @@ const table = JSON.stringify({
   texts: Object.fromEntries([...texts].map(([text, id]) => [id, text])),
   links,
 }).replace(/</g, "\\u003c");
+// A component opened while the long page was still loading, before this script ran, gets its text too.
 const script = `const licenses = ${table};
-document.addEventListener("toggle", (event) => {
-  const item = event.target;
+const fill = (item) => {
   if (!(item instanceof HTMLDetailsElement) || !item.open) return;
   const box = item.querySelector(".text");
   if (!box || box.childElementCount > 0) return;
@@ -122,7 +122,9 @@ document.addEventListener("toggle", (event) => {
   const block = document.createElement(text ? "pre" : "p");
   block.textContent = text || "Full license text not available.";
   box.append(block);
-}, true);`;
+};
+document.addEventListener("toggle", (event) => fill(event.target), true);
+for (const item of document.querySelectorAll("details[open]")) fill(item);`;
 
 writeFileSync(
   output,

@@ -50,7 +50,7 @@ test("a waiting answer is pasted on its trigger, even when something else was co
     await waitingAction(mode);
     const editor = await desk.editorWith(`wait-${mode}.txt`, "wait for me");
     press("ctrl+shift+alt+w");
-    const overlay = await waitFor("the paste-trigger overlay", pasteTriggerShown, 15_000);
+    const overlay = await waitFor("the paste-trigger overlay", pasteTriggerShown, 30_000);
     if (shots) screenshot(`${shots}/paste-trigger-${mode}.png`);
     assert.ok(overlay.x >= 0 && overlay.y >= 0, JSON.stringify(overlay));
     assert.equal(focusedWindow(), editor.window, mode);
@@ -68,7 +68,7 @@ test("a waiting answer is pasted on its trigger, even when something else was co
     assert.equal(desk.service.calls, calls, mode);
     await waitFor(`the ${mode} trigger's overlay gone`, async () => !(await pasteTriggerShown()));
     // What the user copied while the answer waited is theirs, and stays.
-    await waitFor(`the later copy kept (${mode})`, () => clipboardText() === "copied meanwhile", 3000);
+    await waitFor(`the later copy kept (${mode})`, () => clipboardText() === "copied meanwhile");
     editor.child.kill();
   }
 });

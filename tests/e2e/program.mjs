@@ -222,9 +222,27 @@ export async function openInEditor(file) {
     }
   });
   xdotool("windowactivate", "--sync", window);
-  await sleep(300);
-  xdotool("key", "--clearmodifiers", "ctrl+a");
+  // The window shows before the editor has read the file and takes keys: select all until the selection,
+  // which the editor offers as the primary one, holds the text. The editor drops one line end at the end.
+  const text = readFileSync(file, "utf8").replace(/\n$/, "");
+  await waitFor(`the text of ${name} selected`, () => {
+    xdotool("key", "--clearmodifiers", "ctrl+a");
+    return text === "" || primarySelection() === text;
+  });
   return { file, window, child };
+}
+
+function primarySelection() {
+  try {
+    return execFileSync("xclip", ["-selection", "primary", "-o"], {
+      encoding: "utf8",
+      stdio: ["ignore", "pipe", "ignore"],
+      maxBuffer: 64 << 20,
+      timeout: 5000,
+    });
+  } catch {
+    return undefined;
+  }
 }
 
 /** Has the editor save its file, and answers what the file then holds. */

@@ -119,22 +119,36 @@ test("when the renderers are killed the core runs on and the pages come back", a
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
   const renderers = renderersOf(program.child.pid);
   assert.ok(renderers.length > 0, "the pages have renderers");
-  for (const pid of renderers) process.kill(pid, "SIGKILL");
+  for (const pid of renderers) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {} // One that ended by itself since it was listed, such as a spare renderer.
+  }
 
   await waitFor("the page to be loaded again", () => readLog().includes("[webview] The page of main ended"));
-  const again = await waitFor("the main page's new start", async () => {
-    const page = await program.page("index.html");
-    return (await page.evaluate(() => window.shell.invoke("get_health")).catch(() => undefined)) && page;
-  });
+  // Every page of the program shares one renderer, so all of them load again at once in the new one: on a
+  // busy machine that takes a while.
+  const reload = 60_000;
+  const again = await waitFor(
+    "the main page's new start",
+    async () => {
+      const page = await program.page("index.html");
+      return (await page.evaluate(() => window.shell.invoke("get_health")).catch(() => undefined)) && page;
+    },
+    reload,
+  );
   assert.deepEqual(
     await again.evaluate(() => window.shell.invoke("get_settings").then((s) => typeof s)),
     "object",
   );
   assert.ok(isAlive(program.child.pid), "the core never stopped");
-  await waitFor("the main window", () => visible(again));
-  await waitFor("its content", () =>
-    // biome-ignore lint/performance/useDomNodeTextContent: what is drawn counts here, not what the tree holds
-    again.evaluate(() => document.body.innerText.trim().length > 0),
+  await waitFor("the main window", () => visible(again), reload);
+  await waitFor(
+    "its content",
+    () =>
+      // biome-ignore lint/performance/useDomNodeTextContent: what is drawn counts here, not what the tree holds
+      again.evaluate(() => document.body.innerText.trim().length > 0),
+    reload,
   );
   await sleep(1000);
   if (shots) screenshot(`${shots}/after-renderer-end.png`);
