@@ -81,7 +81,7 @@ TEST_F(InterruptedSaves, WithNoRoomForTheNewFileTheOldOneStaysAsItWas) {
     ASSERT_OK(StoredFile(*files, path, "Settings").save(small));
     // The kernel refuses to let any file of the child grow past a few kilobytes, as a full disk would.
     const int status = in_child([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        (void)std::signal(SIGXFSZ, SIG_IGN);
         const rlimit room{.rlim_cur = 4096, .rlim_max = 4096};
         if (setrlimit(RLIMIT_FSIZE, &room) != 0) return 2;
         return StoredFile(*files, path, "Settings").save(new_text) ? 1 : 0;
