@@ -4,24 +4,16 @@
 // starts and ends the keyring itself.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { clipboardText, press, saved, savedWhen, startDesk } from "./hotkey_desk.mjs";
 import { isAlive, waitFor } from "./program.mjs";
 
-const folder = mkdtempSync(join(tmpdir(), "brindlewharf-outage-"));
-const busConfig = `<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>`;
+// In the throwaway home folder, which goes with the desktop.
+const folder = mkdtempSync(join(process.env.HOME, "outage-"));
+const busConfig = new URL("../support/session_bus.conf", import.meta.url).pathname;
 
 let bus;
 let busAddress;
@@ -29,8 +21,7 @@ let keyring;
 let desk;
 
 async function startBus() {
-  writeFileSync(join(folder, "bus.conf"), busConfig);
-  bus = spawn("dbus-daemon", ["--nofork", "--print-address=1", `--config-file=${join(folder, "bus.conf")}`], {
+  bus = spawn("dbus-daemon", ["--nofork", "--print-address=1", `--config-file=${busConfig}`], {
     stdio: ["ignore", "pipe", "ignore"],
   });
   let output = "";

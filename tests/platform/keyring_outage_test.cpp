@@ -8,6 +8,7 @@
 #include "platform/credentials.h"
 #include "platform/native.h"
 #include "support/checks.h"
+#include "support/node_service.h"
 #include "support/temp_dir.h"
 
 #include <spawn.h>
@@ -102,17 +103,9 @@ protected:
             GTEST_SKIP() << "runs only alone in its process, which it gives a session bus of its own";
         if (!have("dbus-daemon") || !have("dbus-send") || !have("gnome-keyring-daemon"))
             GTEST_SKIP() << "needs dbus-daemon, dbus-send and gnome-keyring-daemon";
-        const Path config = folder.write("bus.conf", R"(<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>)");
         bus_.emplace(std::vector<std::string>{"dbus-daemon", "--nofork", "--print-address=1",
-                                              "--config-file=" + to_text(config)},
+                                              "--config-file=" +
+                                                  to_text(source_dir() / "tests/support/session_bus.conf")},
                      std::vector<std::string>{});
         const std::string address = bus_->read_line();
         ASSERT_FALSE(address.empty()) << "the bus did not start";
