@@ -9,7 +9,9 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { clipboardText, press, saved, savedWhen, startDesk } from "./hotkey_desk.mjs";
-import { isAlive, waitFor } from "./program.mjs";
+import { isAlive, screenshot, waitFor } from "./program.mjs";
+
+const shots = process.env.BRINDLEWHARF_SHOTS;
 
 // In the throwaway home folder, which goes with the desktop.
 const folder = mkdtempSync(join(process.env.HOME, "outage-"));
@@ -124,6 +126,7 @@ async function runFails(name) {
   assert.ok(error, `no action-error event while ${name}`);
   // Give a wrong paste the time to arrive.
   await sleep(1000);
+  if (shots) screenshot(`${shots}/${name}.png`);
   assert.equal(await saved(editor), original, name);
   assert.equal(clipboardText(), original, "the clipboard holds the selection it held");
   editor.child.kill();
