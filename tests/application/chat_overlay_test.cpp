@@ -17,6 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 
 class ChatOverlayTest : public ::testing::Test {
+public:
+    ~ChatOverlayTest() override { tasks.stop(1s); }
+
 protected:
     ChatOverlayTest() {
         overlays.set_hooks({.foreground = [] { return std::uint64_t{42}; },
@@ -34,7 +37,6 @@ protected:
         overlays.use_settings(settings);
         shell.set_cursor({400, 300});
     }
-    ~ChatOverlayTest() override { tasks.stop(1s); }
 
     Json last_show() { return shell.emitted("chat-overlay:chat-overlay-show").back(); }
 

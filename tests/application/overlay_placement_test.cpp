@@ -79,13 +79,13 @@ TEST(OverlaySize, FitsTheTextWithinTheBounds) {
     const std::string thirty_wide(90, 'x');  // 30 characters of three bytes count as 90
     std::string tall;
     for (int line = 0; line < 25; ++line) tall += "0123456789\n";
-    for (auto [text, width, height] : {std::tuple{std::string(), 200.0, 68.0},
-                                       {std::string(59, 'a'), 496.5, 68.0},
-                                       {std::string(60, 'a'), 500.0, 88.0},
-                                       {std::string(100, 'a'), 500.0, 88.0},
-                                       {thirty_wide, 500.0, 88.0},
-                                       {tall, 200.0, 400.0},
-                                       {std::string("ab\r\ncd"), 200.0, 88.0}}) {
+    for (const auto& [text, width, height] : {std::tuple{std::string(), 200.0, 68.0},
+                                              {std::string(59, 'a'), 496.5, 68.0},
+                                              {std::string(60, 'a'), 500.0, 88.0},
+                                              {std::string(100, 'a'), 500.0, 88.0},
+                                              {thirty_wide, 500.0, 88.0},
+                                              {tall, 200.0, 400.0},
+                                              {std::string("ab\r\ncd"), 200.0, 88.0}}) {
         const OverlaySize size = estimate_overlay_size(text, result_text_box);
         EXPECT_EQ(size.width, width) << text.size();
         EXPECT_EQ(size.height, height) << text.size();

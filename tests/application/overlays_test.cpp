@@ -26,6 +26,9 @@ struct Calls {
 };
 
 class OverlaysTest : public ::testing::Test {
+public:
+    ~OverlaysTest() override { tasks.stop(1s); }
+
 protected:
     OverlaysTest() {
         overlays.set_hooks(
@@ -37,7 +40,6 @@ protected:
              .drop_pending_paste = [this](bool restore) { calls.add(fmt::format("drop paste {}", restore)); },
              .set_prompt_library_dismiss = [this](bool on) { calls.add(fmt::format("pl dismiss {}", on)); }});
     }
-    ~OverlaysTest() override { tasks.stop(1s); }
 
     /// Waits for something that a task of the overlays does.
     static bool eventually(const std::function<bool()>& done) {

@@ -39,17 +39,17 @@ TEST(Transcript, RepliesThatAreNoTranscription) {
 }
 
 TEST(Transcript, TheContainerIsToldByItsFirstBytes) {
-    for (auto [bytes, format] : {std::pair{std::string("RIFF\0\0\0\0WAVEfmt ", 16), "wav"},
-                                 {std::string("ID3\3"), "mp3"},
-                                 {std::string("\xFF\xFB\x90\x00", 4), "mp3"},
-                                 {std::string("OggS"), "ogg"},
-                                 {std::string("fLaC"), "flac"},
-                                 {std::string("\x1A\x45\xDF\xA3", 4), "webm"},
-                                 {std::string("\0\0\0\x20"
-                                              "ftypM4A ",
-                                              12),
-                                  "m4a"},
-                                 {std::string("xyz"), "wav"}})
+    for (const auto& [bytes, format] : {std::pair{std::string("RIFF\0\0\0\0WAVEfmt ", 16), "wav"},
+                                        {std::string("ID3\3"), "mp3"},
+                                        {std::string("\xFF\xFB\x90\x00", 4), "mp3"},
+                                        {std::string("OggS"), "ogg"},
+                                        {std::string("fLaC"), "flac"},
+                                        {std::string("\x1A\x45\xDF\xA3", 4), "webm"},
+                                        {std::string("\0\0\0\x20"
+                                                     "ftypM4A ",
+                                                     12),
+                                         "m4a"},
+                                        {std::string("xyz"), "wav"}})
         EXPECT_EQ(audio_format_of(bytes), format) << bytes;
 }
 

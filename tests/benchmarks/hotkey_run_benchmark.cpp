@@ -23,7 +23,7 @@ void HotkeyToPaste(benchmark::State& state) {
               .prompt_text = "Polish"});
     std::chrono::steady_clock::time_point pasted_at;
     desk.keys->on_paste = [&] { pasted_at = std::chrono::steady_clock::now(); };
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         desk.press("polish");
         state.SetIterationTime(std::chrono::duration<double>(pasted_at - start).count());

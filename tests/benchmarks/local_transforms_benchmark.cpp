@@ -21,7 +21,7 @@ std::string repeated(std::string_view head, std::string_view unit, std::string_v
 
 template <class Transform>
 void measure(benchmark::State& state, const std::string& input, Transform transform) {
-    for (auto _ : state) benchmark::DoNotOptimize(transform(input));
+    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(transform(input));
     state.SetComplexityN(static_cast<std::int64_t>(input.size()));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }

@@ -34,7 +34,7 @@ void LocaleFilesOnAnUpToDateStart(benchmark::State& state) {
     TempDir home;
     const auto files = native::make_files();
     init_locale_files(*files, home.path(), unpacked_locales(count));
-    for (auto _ : state) init_locale_files(*files, home.path(), unpacked_locales(count));
+    for ([[maybe_unused]] auto _ : state) init_locale_files(*files, home.path(), unpacked_locales(count));
 }
 
 BENCHMARK(LocaleFilesOnAnUpToDateStart)

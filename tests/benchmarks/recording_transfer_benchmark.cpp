@@ -32,7 +32,7 @@ void measure(benchmark::State& state, const std::string& payload) {
         {},
         {{"receive", Runs::in_order, CommandState::none, {{"audioData", "array of byte values"}}}}};
     commands.sync("receive", received, "audioData");
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         std::promise<Answer> answer;
         commands.dispatch_command("receive", payload,
                                   [&](Answer reply) { answer.set_value(std::move(reply)); });

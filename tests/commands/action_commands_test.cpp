@@ -5,7 +5,6 @@ namespace bw {
 namespace {
 
 using testing::ElementsAre;
-using testing::HasSubstr;
 
 Json user_action(const std::string& id, const Json& extra = Json::object()) {
     Json action = {{"id", id}, {"kind", "user"}, {"mode", "ai_transform"}, {"name", id}, {"description", ""}};

@@ -439,9 +439,9 @@ TEST_F(ChildConnections, AChildTakesOverItsCapabilitiesBehindItsParent) {
 
     // A sibling of higher priority takes the default; the next child sits behind both.
     const auto better = add_child("p", "tts_hd").value();
-    EXPECT_EQ(routing("tts"), better["connection_id"]);
+    EXPECT_EQ(routing("tts"), better["connection_id"].get<std::string>());
     EXPECT_TRUE(stored(id).default_for.empty());
-    EXPECT_EQ(ids()[2], better["connection_id"]);
+    EXPECT_EQ(ids()[2], better["connection_id"].get<std::string>());
 
     const auto audio = add_child("p", "audio").value();
     EXPECT_EQ(audio["audio_mode"], "transcribe");
@@ -460,8 +460,8 @@ TEST_F(ChildConnections, ADefaultThatTheParentGivesUpGoesToWhoeverHasTheCapabili
     ASSERT_EQ(routing("tts"), "p");
     const auto added = add_child("p", "tts_quiet");
     ASSERT_OK(added);
-    const auto child = *added;
-    EXPECT_EQ(routing("tts"), child["connection_id"]);
+    const auto& child = *added;
+    EXPECT_EQ(routing("tts"), child["connection_id"].get<std::string>());
     EXPECT_EQ(stored(child["connection_id"].get<std::string>()).default_for, std::vector{Capability::tts});
     EXPECT_EQ(routing("llm"), "p");
 }

@@ -23,9 +23,11 @@ Result<std::string> greet(const std::string& name, std::optional<std::uint32_t> 
 }
 
 class DispatcherTest : public testing::Test {
+public:
+    ~DispatcherTest() override { tasks.stop(30s); }
+
 protected:
     DispatcherTest() { greetings = 0; }
-    ~DispatcherTest() override { tasks.stop(30s); }
 
     std::future<std::string> send(std::string_view name, std::string payload) {
         auto promise = std::make_shared<std::promise<std::string>>();

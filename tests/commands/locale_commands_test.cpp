@@ -27,11 +27,12 @@ TEST(LocaleCommands, TheTextsFollowTheLanguageSetting) {
 
 TEST(LocaleCommands, PoisonedSettingsAreAnsweredAsSuch) {
     TestApp app;
-    try {
+    const auto fail_holding_the_settings = [&] {
         const auto settings = app.state().settings->lock();
+        (void)settings;
         throw std::runtime_error("a failing task");
-    } catch (const std::runtime_error&) {
-    }
+    };
+    EXPECT_THROW(fail_holding_the_settings(), std::runtime_error);
     EXPECT_EQ(error_of(app.call("get_ui_text")),
               "Settings lock poisoned: poisoned lock: another task failed inside");
 }

@@ -15,11 +15,13 @@ namespace {
 using namespace std::chrono_literals;
 
 class OverlayCommandsTest : public testing::Test {
+public:
+    ~OverlayCommandsTest() override { tasks.stop(5s); }
+
 protected:
     OverlayCommandsTest() {
         add_overlay_commands(commands, overlays, [this] { ++cancels; });
     }
-    ~OverlayCommandsTest() override { tasks.stop(5s); }
 
     std::string send(std::string_view name, std::string payload = "{}") {
         auto promise = std::make_shared<std::promise<std::string>>();

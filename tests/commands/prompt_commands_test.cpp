@@ -11,8 +11,6 @@
 namespace bw {
 namespace {
 
-using testing::HasSubstr;
-
 std::vector<std::string> ids_of(const Json& prompts) {
     std::vector<std::string> ids;
     for (const auto& prompt : prompts) ids.push_back(prompt["id"].get<std::string>());

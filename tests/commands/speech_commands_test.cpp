@@ -65,10 +65,10 @@ TEST(SpeechCommands, InstallingMakesOneConnectionToOurServerAndLeavesTheUsersOwn
     const auto connections = app.state().connection_catalog->lock()->connections();
     ASSERT_EQ(connections.size(), 2U);
     EXPECT_EQ(connections[0].endpoint_url, remote.endpoint_url);
-    EXPECT_EQ(connections[1].connection_id, first["connection_id"]);
+    EXPECT_EQ(connections[1].connection_id, first["connection_id"].get<std::string>());
     EXPECT_EQ(connections[1].endpoint_url, fmt::format("http://127.0.0.1:{}/inference", server.port));
     EXPECT_EQ(app.state().settings->lock()->routing_defaults.default_stt_connection_id,
-              first["connection_id"]);
+              first["connection_id"].get<std::string>());
     // The program in place was not replaced, so its label stays.
     EXPECT_EQ(app.read_data("whisper-server/variant.txt"), "cpu");
 

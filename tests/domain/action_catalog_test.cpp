@@ -40,14 +40,14 @@ TEST(ActionRules, IdsAndNamesAreChecked) {
         EXPECT_EQ(validate_action(action(id)).has_value(), valid) << id;
 
     auto named = action("a");
-    for (auto [name, valid] : {std::pair{std::string(200, 'n'), true},
-                               {std::string(201, 'n'), false},
-                               {[] {
-                                    std::string text;
-                                    for (int i = 0; i < 100; ++i) text += "ä";
-                                    return text;
-                                }(),
-                                true}}) {
+    for (const auto& [name, valid] : {std::pair{std::string(200, 'n'), true},
+                                      {std::string(201, 'n'), false},
+                                      {[] {
+                                           std::string text;
+                                           for (int i = 0; i < 100; ++i) text += "ä";
+                                           return text;
+                                       }(),
+                                       true}}) {
         named.name = name;
         EXPECT_EQ(validate_action(named).has_value(), valid) << name.size();
     }

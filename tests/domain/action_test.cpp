@@ -59,7 +59,7 @@ TEST(ActionRecord, TheRequiredFieldsAreNamedInOrderWhenMissing) {
 }
 
 TEST(ActionRecord, ValuesAreReadStrictlyExceptTheOverlayMode) {
-    for (auto [changes, readable] :
+    for (const auto& [changes, readable] :
          {std::pair{Json{{"hotkey_execution_mode", {{"clipboard", nullptr}}}}, true},
           {Json{{"hotkey_execution_mode", {{"clipboard", 1}}}}, false},
           {Json{{"hotkey_execution_mode", Json::object()}}, false},

@@ -21,15 +21,18 @@ function userText(messages) {
 /**
  * An OpenAI-shaped service. Its answer is the user's text in capitals; an instruction that holds "@@echo"
  * gets the text back as it came, one that holds "@@bracket" gets it in brackets. It fails while `failing`
- * is set and waits `delayMs` before each answer.
+ * is set and waits `delayMs` before each answer. `authorizations` holds each request's Authorization header.
+ * `goAway` stops it listening and drops its connections, as a lost network does; `comeBack` listens again
+ * at the same address.
  */
 export async function startAiService() {
-  const service = { failing: false, delayMs: 0, calls: 0, answered: 0 };
+  const service = { failing: false, delayMs: 0, calls: 0, answered: 0, authorizations: [] };
   const server = createServer((request, response) => {
     const chunks = [];
     request.on("data", (chunk) => chunks.push(chunk));
     request.on("end", async () => {
       service.calls += 1;
+      service.authorizations.push(request.headers.authorization);
       const body = Buffer.concat(chunks).toString("utf8");
       if (service.delayMs > 0) await sleep(service.delayMs);
       response.setHeader("content-type", "application/json");
@@ -55,17 +58,27 @@ export async function startAiService() {
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  service.url = `http://127.0.0.1:${server.address().port}/v1`;
+  const { port } = server.address();
+  service.url = `http://127.0.0.1:${port}/v1`;
   service.close = () => server.close();
+  service.goAway = () =>
+    new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    });
+  service.comeBack = () => new Promise((resolve) => server.listen(port, "127.0.0.1", resolve));
   return service;
 }
 
-/** The program, started with a connection to `service`, and the editors opened for it. */
-export async function startDesk() {
+/**
+ * The program, started with a connection to `service`, and the editors opened for it. `env` adds to the
+ * program's environment.
+ */
+export async function startDesk({ env } = {}) {
   // An editor that the tests end would otherwise ask the next one whether to bring its text back.
   execFileSync("gsettings", ["set", "org.xfce.mousepad.preferences.file", "session-restore", "never"]);
   const service = await startAiService();
-  const program = await Program.start();
+  const program = await Program.start([], { env });
   const main = await program.mainPage();
   const invoke = (command, args) =>
     main.evaluate((name, values) => window.shell.invoke(name, values), command, args);

@@ -58,9 +58,9 @@ export function runToEnd(args = [], env = process.env, timeoutMs = 20_000) {
 export class Program {
   /**
    * `microphone` names a WAV file that the fake microphone plays in place of its beep. `launcher` runs
-   * before the program, as a command that ends by running its arguments.
+   * before the program, as a command that ends by running its arguments. `env` adds to its environment.
    */
-  static async start(args = [], { microphone, executable = programPath, launcher = [] } = {}) {
+  static async start(args = [], { microphone, executable = programPath, launcher = [], env = {} } = {}) {
     const port = await freePort();
     const flags = ["--use-fake-device-for-media-stream"];
     if (microphone) flags.push(`--use-file-for-fake-audio-capture=${microphone}`);
@@ -68,6 +68,7 @@ export class Program {
     const child = spawn(command, rest, {
       env: {
         ...process.env,
+        ...env,
         QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
         // A microphone and a camera for the virtual desktop, which has neither.
         QTWEBENGINE_CHROMIUM_FLAGS: flags.join(" "),

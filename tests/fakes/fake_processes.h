@@ -14,7 +14,7 @@ class FakeProcesses final : public Processes {
 public:
     Result<std::string> run_hidden(const std::string& program,
                                    const std::vector<std::string>& arguments) override {
-        record("run " + program + (arguments.empty() ? "" : " " + join(arguments, " ")));
+        (void)record("run " + program + (arguments.empty() ? "" : " " + join(arguments, " ")));
         return output;
     }
 

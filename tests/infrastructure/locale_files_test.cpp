@@ -98,7 +98,7 @@ TEST(LocaleHash, IsSipHashOfTheTextAndAClosingByte) {
 }
 
 TEST_F(LocaleFilesTest, TheUserTextsAreEnglishWithTheLanguageFileLaidOver) {
-    const auto english = builtin_en_strings();
+    const auto& english = builtin_en_strings();
     EXPECT_EQ(texts("en"), english);
     EXPECT_EQ(texts("de"), english);
     EXPECT_EQ(log.text(), "[locale] de.json not found\n");

@@ -56,7 +56,7 @@ TEST(ChildProcesses, AChildDiesWithAKilledParent) {
             const auto children = native::make_child_processes();
             const auto child = children->start("/bin/sleep", {"600"});
             std::ofstream(record) << (child ? only_child_of(::getpid()) : -1);
-            ::raise(SIGKILL);
+            (void)::raise(SIGKILL);
         },
         ::testing::KilledBySignal(SIGKILL), "");
     pid_t grandchild = -1;

@@ -22,15 +22,31 @@ std::string json_of(char letter, std::size_t size) {
     return fmt::format(R"({{"text":"{}"}})", std::string(size, letter));
 }
 
-/// Runs `work` in a child process and answers its exit status, or -1 when it was killed.
+/// Runs `work(ready)` in a child process and answers its exit status, or -1 when it was killed: `kill_after`
+/// once the child has first called `ready()`, so that the time the child takes to start does not count.
 template <class Work>
 int in_child(Work work, std::chrono::microseconds kill_after = std::chrono::microseconds::max()) {
+    int channel[2];
+    if (pipe(channel) != 0) return -2;
     const pid_t child = fork();
-    if (child == 0) _exit(work());
+    if (child == 0) {
+        close(channel[0]);
+        const auto ready = [&] {
+            if (channel[1] < 0) return;
+            if (write(channel[1], "r", 1) != 1) _exit(3);
+            close(channel[1]);
+            channel[1] = -1;
+        };
+        _exit(work(ready));
+    }
+    close(channel[1]);
     if (kill_after != std::chrono::microseconds::max()) {
-        std::this_thread::sleep_for(kill_after);
+        // A child that ended before it was ready has nothing to be killed in.
+        char byte = 0;
+        if (read(channel[0], &byte, 1) == 1) std::this_thread::sleep_for(kill_after);
         kill(child, SIGKILL);
     }
+    close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -53,15 +69,23 @@ protected:
 
 TEST_F(InterruptedSaves, AKilledSaveLeavesTheOldFileOrTheNewOneWholeAndTheNextStartLoadsIt) {
     ASSERT_OK(StoredFile(*files, path, "Settings").save(old_text));
+    // The moments span a few saves, however fast this build saves.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_OK(StoredFile(*files, path, "Settings").save(old_text));
+    const auto save_time =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto span = static_cast<int>(std::max<std::int64_t>(3 * save_time.count(), 1000));
     std::mt19937 random(14);
     int old_seen = 0;
     int new_seen = 0;
     for (int round = 0; round < 200; ++round) {
-        const auto moment = std::chrono::microseconds(std::uniform_int_distribution(0, 3000)(random));
+        const auto moment = std::chrono::microseconds(std::uniform_int_distribution(0, span)(random));
         in_child(
-            [&] {
-                for (bool fresh = true;; fresh = !fresh)
+            [&](const auto& ready) {
+                for (bool fresh = true;; fresh = !fresh) {
                     (void)StoredFile(*files, path, "Settings").save(fresh ? new_text : old_text);
+                    ready();
+                }
                 return 0;
             },
             moment);
@@ -80,8 +104,8 @@ TEST_F(InterruptedSaves, WithNoRoomForTheNewFileTheOldOneStaysAsItWas) {
     const std::string small = json_of('o', 1000);
     ASSERT_OK(StoredFile(*files, path, "Settings").save(small));
     // The kernel refuses to let any file of the child grow past a few kilobytes, as a full disk would.
-    const int status = in_child([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
+    const int status = in_child([&](const auto& /*ready*/) {
+        (void)std::signal(SIGXFSZ, SIG_IGN);
         const rlimit room{.rlim_cur = 4096, .rlim_max = 4096};
         if (setrlimit(RLIMIT_FSIZE, &room) != 0) return 2;
         return StoredFile(*files, path, "Settings").save(new_text) ? 1 : 0;

@@ -52,7 +52,8 @@ TEST(Processes, TheDesktopOpenerGetsTheAddressAsOneArgumentAndIsReaped) {
     const TempDir bin;
     const auto opener = bin.write("xdg-open", "#!/bin/sh\nprintf '[%s]' \"$@\" > \"$0.args\"\n");
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    const std::string path = std::getenv("PATH");
+    const char* const saved = std::getenv("PATH");
+    const std::string path = saved ? saved : "/usr/bin:/bin";
     ::setenv("PATH", (to_text(bin.path()) + ":" + path).c_str(), 1);
     const auto processes = native::make_processes();
 

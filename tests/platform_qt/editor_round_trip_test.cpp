@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <future>
 
 namespace bw {
@@ -77,6 +78,17 @@ public:
         EXPECT_EQ(std::system(("xdotool " + action).c_str()), 0) << action;
     }
 
+    /// Saves and tells whether the file then holds `expected`, waiting only a little for the save.
+    bool holds(std::string_view expected) {
+        user("key --clearmodifiers ctrl+s");
+        const auto limit = std::chrono::steady_clock::now() + 1s;
+        while (read_file(file_).value_or("") != expected) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
     /// Saves and answers what the file then holds.
     std::string saved(std::string_view expected) {
         user("key --clearmodifiers ctrl+s");
@@ -94,6 +106,26 @@ private:
     std::string window_;
 };
 
+/// The system's clock, except that the wait before the clipboard is put back lasts until `pasted` holds. The
+/// program's fixed wait suits an editor as quick as the user's, but not the test's own serving of the
+/// clipboard when a sanitizer slows it down.
+class PasteAwaitingClock final : public Clock {
+public:
+    std::chrono::steady_clock::time_point now() override { return system_.now(); }
+    std::chrono::system_clock::time_point wall_time() override { return system_.wall_time(); }
+    bool sleep(std::chrono::milliseconds duration) override {
+        if (duration != delivery_wait::before_restore || !pasted) return system_.sleep(duration);
+        const auto limit = now() + 30s;
+        while (!pasted() && now() < limit) system_.sleep(10ms);
+        return true;
+    }
+
+    std::function<bool()> pasted;
+
+private:
+    SystemClock system_;
+};
+
 class EditorRoundTrip : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -108,7 +140,7 @@ protected:
     void SetUp() override {
         if (!application) GTEST_SKIP() << "needs an X display, mousepad, xdotool and xclip";
         platform.clipboard = make_qt_clipboard();
-        platform.clock = std::make_shared<SystemClock>();
+        platform.clock = clock;
         platform.input_hooks = native::make_input_hooks();
         platform.keystrokes = native::make_keystrokes();
         handle = std::make_shared<ClipboardHandle>(platform.clipboard);
@@ -129,6 +161,7 @@ protected:
 
     static inline QApplication* application = nullptr;
     TempDir folder;
+    std::shared_ptr<PasteAwaitingClock> clock = std::make_shared<PasteAwaitingClock>();
     Tasks tasks;
     Platform platform;
     std::shared_ptr<ClipboardHandle> handle;
@@ -151,8 +184,10 @@ TEST_F(EditorRoundTrip, TheSelectionIsCopiedAndReplacedAndTheClipboardPutBack) {
         EXPECT_TRUE(*copied == selection);
 
         const std::string result = "Ответ ✅: " + *copied;
+        clock->pasted = [&] { return editor.holds(result); };
         ASSERT_OK(while_serving(
             [&] { return delivery.deliver_result(result, ExecutionMode::paste, false, 0, backup); }));
+        clock->pasted = nullptr;
         EXPECT_TRUE(editor.saved(result) == result) << "the editor holds the result";
         EXPECT_EQ(while_serving([&] { return handle->read_text(); }), "Das war vorher 📋 на буфере");
     }
@@ -174,8 +209,10 @@ TEST_F(EditorRoundTrip, APictureOrAFileListIsBackAfterAPaste) {
         another_program_copies(type, source);
         Delivery delivery(handle, platform, tasks);
         const auto backup = while_serving([&] { return handle->backup(); });
+        clock->pasted = [&] { return editor.holds("static text"); };
         ASSERT_OK(while_serving(
             [&] { return delivery.deliver_result("static text", ExecutionMode::paste, false, 0, backup); }));
+        clock->pasted = nullptr;
         EXPECT_EQ(editor.saved("static text"), "static text") << type;
         if (type == "image/png") {
             const auto image = while_serving([&] { return handle->read_image(); });

@@ -12,12 +12,12 @@ namespace {
 using Changes = std::vector<std::string>;
 
 TEST(AutostartSync, TouchesStartAtLoginOnlyWhenItDiffersFromTheSetting) {
-    for (auto [wanted, enabled, answers, expected] : {std::tuple{true, false, true, Changes{"enable"}},
-                                                      {true, false, false, Changes{"enable"}},
-                                                      {true, true, true, Changes{}},
-                                                      {false, true, true, Changes{"disable"}},
-                                                      {false, false, true, Changes{}},
-                                                      {false, true, false, Changes{}}}) {
+    for (const auto& [wanted, enabled, answers, expected] : {std::tuple{true, false, true, Changes{"enable"}},
+                                                             {true, false, false, Changes{"enable"}},
+                                                             {true, true, true, Changes{}},
+                                                             {false, true, true, Changes{"disable"}},
+                                                             {false, false, true, Changes{}},
+                                                             {false, true, false, Changes{}}}) {
         FakeAutostart autostart;
         autostart.enabled = enabled;
         autostart.answers = answers;

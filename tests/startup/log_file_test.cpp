@@ -59,7 +59,7 @@ TEST(LogFile, TheSettingsDecideWhetherAndHowMuchIsKept) {
     const TempDir home;
     FakeFolders folders(home.path());
     const std::string log = numbered_lines(1, 150);
-    for (auto [settings, log_after] : {
+    for (const auto& [settings, log_after] : {
              std::pair{R"({"logging": {"enabled": true, "max_lines": 100, "debug": false}})",
                        numbered_lines(51, 150)},
              {R"({"logging": {"enabled": false, "max_lines": 100, "debug": true}})", log},

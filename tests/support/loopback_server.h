@@ -54,14 +54,16 @@ private:
 /// A loopback port on which nothing listens.
 inline int closed_port() {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Port 1 is never served on a test machine either.
+    if (socket < 0) return 1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    const bool bound = ::bind(socket, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                       ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0;
     ::close(socket);
-    return ntohs(address.sin_port);
+    return bound ? ntohs(address.sin_port) : 1;
 }
 
 }  // namespace bw

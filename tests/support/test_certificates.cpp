@@ -66,8 +66,7 @@ Path write_pem(const TempDir& folder, const char* name, X509* certificate, EVP_P
     const bool written = certificate
                              ? PEM_write_X509(file, certificate) == 1
                              : PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    fclose(file);
-    if (!written) throw std::runtime_error("cannot write");
+    if (fclose(file) != 0 || !written) throw std::runtime_error("cannot write");
     return path;
 }
 

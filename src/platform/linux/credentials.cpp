@@ -58,24 +58,49 @@ private:
     std::jthread watcher_;
 };
 
+bool timed_out(const GError* error) {
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) != FALSE;
+}
+
 std::string error_text(GError* error) {
     std::string text = error ? error->message : "the secret service did not answer";
-    if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-        text = "the secret service did not answer in time";
+    if (error && timed_out(error)) text = "the secret service did not answer in time";
     if (error) g_error_free(error);
     return text;
+}
+
+/// Makes one call of the store, `call(cancellable, error)`, within its time. libsecret keeps one connection
+/// to the keyring for the whole process, with a session that ends with the keyring's daemon and is never
+/// opened again. So after a failure other than a time-out, the connection is dropped and the call made once
+/// more: a keyring that was started again serves at once.
+template <class Call>
+auto call_store(Call call, GError*& error) {
+    const auto attempt = [&] {
+        const Deadline deadline(store_patience);
+        return call(deadline.cancellable(), &error);
+    };
+    auto value = attempt();
+    if (error && !timed_out(error)) {
+        g_clear_error(&error);
+        secret_service_disconnect();
+        value = attempt();
+    }
+    return value;
 }
 
 /// The Secret Service through libsecret.
 class SecretServiceCredentials final : public Credentials {
 public:
     Result<std::optional<std::string>> read(std::string_view service, std::string_view account) override {
-        const Deadline deadline(store_patience);
         GError* error = nullptr;
         const std::string service_text(service), account_text(account);
-        gchar* const secret =
-            secret_password_lookup_sync(schema(), deadline.cancellable(), &error, "service",
-                                        service_text.c_str(), "account", account_text.c_str(), nullptr);
+        gchar* const secret = call_store(
+            [&](GCancellable* cancellable, GError** failure) {
+                return secret_password_lookup_sync(schema(), cancellable, failure, "service",
+                                                   service_text.c_str(), "account", account_text.c_str(),
+                                                   nullptr);
+            },
+            error);
         if (error) return fail(error_text(error));
         if (!secret) return std::optional<std::string>{};
         std::string copy(secret);
@@ -84,24 +109,30 @@ public:
     }
 
     Result<> write(std::string_view service, std::string_view account, std::string_view secret) override {
-        const Deadline deadline(store_patience);
         GError* error = nullptr;
         const std::string service_text(service), account_text(account), secret_text(secret);
         const std::string label = fmt::format("{}:{}", service, account);
-        const gboolean stored = secret_password_store_sync(
-            schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret_text.c_str(), deadline.cancellable(),
-            &error, "service", service_text.c_str(), "account", account_text.c_str(), nullptr);
+        const gboolean stored = call_store(
+            [&](GCancellable* cancellable, GError** failure) {
+                return secret_password_store_sync(
+                    schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret_text.c_str(), cancellable,
+                    failure, "service", service_text.c_str(), "account", account_text.c_str(), nullptr);
+            },
+            error);
         if (!stored || error) return fail(error_text(error));
         return {};
     }
 
     Result<bool> remove(std::string_view service, std::string_view account) override {
-        const Deadline deadline(store_patience);
         GError* error = nullptr;
         const std::string service_text(service), account_text(account);
-        const gboolean removed =
-            secret_password_clear_sync(schema(), deadline.cancellable(), &error, "service",
-                                       service_text.c_str(), "account", account_text.c_str(), nullptr);
+        const gboolean removed = call_store(
+            [&](GCancellable* cancellable, GError** failure) {
+                return secret_password_clear_sync(schema(), cancellable, failure, "service",
+                                                  service_text.c_str(), "account", account_text.c_str(),
+                                                  nullptr);
+            },
+            error);
         if (error) return fail(error_text(error));
         return removed != FALSE;
     }

@@ -25,7 +25,7 @@ protected:
         drag->setMimeData(data);
         const Qt::DropAction done = drag->exec(Qt::CopyAction);
         std::puts(done == Qt::CopyAction ? "dropped" : "refused");
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
         QApplication::quit();
     }
 

@@ -25,7 +25,7 @@ struct Desk {
     Desk() {
         keys->on_paste = [this] { pasted.lock()->push_back(clipboard->text().value_or("")); };
         keys->on_copy = [this] {
-            if (selection) clipboard->copy_by_user({.text = *selection});
+            if (selection) clipboard->copy_by_user({.text = selection});
         };
     }
 

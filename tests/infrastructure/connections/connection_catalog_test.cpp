@@ -111,13 +111,14 @@ TEST(ConnectionValidation, AnswersTheFirstRuleBroken) {
     cases[6].max_completion_tokens = 0;
     cases[7].keep_alive_minutes = 1441;
     cases[8].keep_alive_minutes = 1440;
+    const std::string invalid_name =
+        "Custom field name 'x.y' contains invalid characters. Only ASCII alphanumeric, hyphens, and "
+        "underscores are allowed.";
     const std::vector<std::string> answers{
         "display_name exceeds maximum length (200 characters)",
         "Too many custom fields (maximum 20)",
         "Custom field name 'Content-Type' is a reserved HTTP header and cannot be used.",
-        "Custom field name 'x.y' contains invalid characters. Only ASCII alphanumeric, hyphens, and "
-        "underscores "
-        "are allowed.",
+        invalid_name,
         "custom_field.X-Key exceeds maximum length (10000 characters)",
         "<succeeded>",
         "max_completion_tokens must be between 1 and 128000",

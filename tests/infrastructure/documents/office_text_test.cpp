@@ -112,7 +112,7 @@ TEST(OfficeText, RefusesWhatIsNoUsableDocumentQuickly) {
     EXPECT_LT(std::filesystem::file_size(bomb), 1u << 20);
 
     const auto valid = write_package(folder, "valid.docx", {{"word/document.xml", word_document("<w:p/>")}});
-    auto truncated = folder.read("valid.docx");
+    auto truncated = read_file(valid).value();
     truncated.resize(truncated.size() / 2);
 
     const std::pair<Path, const char*> cases[] = {

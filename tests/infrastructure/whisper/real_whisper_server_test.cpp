@@ -47,7 +47,8 @@ std::string tone(std::size_t samples) {
 TEST(RealWhisperServer, IsStartedFoundHealthyAskedAndStopped) {
     const Path built = source_dir() / ".cache/whisper-server/bin";
     ASSERT_TRUE(path_exists(built / "whisper-server")) << "scripts/setup builds it";
-    const std::string saved_path = std::getenv("PATH");
+    const char* const path = std::getenv("PATH");
+    const std::string saved_path = path ? path : "/usr/bin:/bin";
     ::setenv("PATH", (to_text(built) + ":" + saved_path).c_str(), 1);
 
     TempDir data;

@@ -353,7 +353,8 @@ TEST(WhisperManager, OnLinuxInstallingLinksTheServerOnThePath) {
     Fixture f;
     f.options.link_server_from_path = true;
     TempDir bin;
-    const std::string saved_path = std::getenv("PATH");
+    const char* const path = std::getenv("PATH");
+    const std::string saved_path = path ? path : "/usr/bin:/bin";
     ::setenv("PATH", to_text(bin.path()).c_str(), 1);
     auto manager = f.make();
     const auto missing = manager.install_server(WhisperServerVariant::cpu);

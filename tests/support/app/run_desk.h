@@ -47,7 +47,7 @@ struct RunDesk {
             });
         service.start();
         keys->on_copy = [this] {
-            if (selection) app.clipboard->copy_by_user({.text = *selection});
+            if (selection) app.clipboard->copy_by_user({.text = selection});
         };
         keys->on_paste = [this] { pasted.lock()->push_back(app.clipboard->text().value_or("")); };
         app.write_data("connections.json", Json{{"connections",
