@@ -26,10 +26,10 @@ constexpr std::string_view default_runner_base = "http://localhost:11434/v1";
 Json get_providers(AppState& state) {
     const auto registry = state.provider_registry->lock();
     Json presets = Json::array();
-    for (auto preset : registry->presets()) {
-        for (auto& child : preset.child_presets) child.label = translate(child.label);
+    for (const auto& preset : registry->presets()) {
         auto served = to_json_value(preset);
-        // A child's description and capabilities serve the creation of a child connection, not the pages.
+        // A child's label stays a text key, so that the page shows it in the chosen language. Its description
+        // and capabilities serve the creation of a child connection, not the pages.
         for (auto& child : served["child_presets"]) {
             child.erase("description");
             child.erase("capabilities");

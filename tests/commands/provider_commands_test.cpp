@@ -83,12 +83,12 @@ TEST_F(ProviderCommands, UnloadAsksTheRunnerItselfWhateverTheEndpointEndsWith) {
         "Failed to unload model: 404 Not Found: model 'missing' not found");
 }
 
-TEST_F(ProviderCommands, ProvidersAreServedWithTranslatedLabelsAndTheCatalogRefreshesThem) {
+TEST_F(ProviderCommands, ProvidersAreServedWithLabelKeysForThePageAndTheCatalogRefreshesThem) {
     const auto providers = app.ok("get_providers");
     ASSERT_TRUE(providers.is_array());
     EXPECT_EQ(providers[0]["provider_id"], "openai");
     EXPECT_EQ(providers[0]["child_presets"][0], (Json{{"preset_id", "transcribe"},
-                                                      {"label", "Add Transcribe Model"},
+                                                      {"label", "child_preset.transcribe_label"},
                                                       {"model_id", "gpt-transcribe"},
                                                       {"default_for", {"stt"}},
                                                       {"default_priority", 10}}));
