@@ -49,6 +49,8 @@ TEST(LocaleCommands, BuiltInActionsFollowTheLanguageUnlessTheUserRenamedThem) {
     EXPECT_EQ(texts("default_summarize_text"), "Text zusammenfassen | Langen Text verdichten");
     EXPECT_EQ(texts(first).substr(0, 7), "Mine | ");
     EXPECT_THAT(app.read_data("actions.json"), HasSubstr("Kürzen")) << "kept for the next start";
+    app.ok("restore_default_actions");
+    EXPECT_EQ(texts("default_shorten").substr(0, 9), "Kürzen |") << "restored in the chosen language";
 
     choose("fr");
     EXPECT_EQ(texts("default_summarize_text"), "Résumer le texte | Condense long text into a clear summary")
