@@ -1,6 +1,7 @@
 #include "application/events.h"
 #include "commands/connection_steps.h"
 #include "commands/dispatcher.h"
+#include "config/settings.h"
 #include "domain/prompt_library.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/catalogs/user_prompts.h"
@@ -8,6 +9,7 @@
 #include "locale/translate.h"
 #include "platform/dialogs.h"
 #include "state/app_state.h"
+#include "state/create_app_state.h"
 #include "state/input_services.h"
 
 #include <nlohmann/json.hpp>
@@ -133,6 +135,8 @@ std::size_t restore_builtin_actions(AppState& state) {
 
 std::string restore_default_actions(AppState& state) {
     const auto count = restore_builtin_actions(state);
+    // They come back with the program's English texts.
+    builtin_actions_follow_language(state, "en", state.settings->lock()->app.language);
     // The built-in actions bring their own hotkeys back.
     push_hotkeys_from_state(state);
     if (count > 0) emit_refresh(state);

@@ -5,10 +5,12 @@
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
 #include "commands/status_response.h"
+#include "config/settings.h"
 #include "domain/connection.h"
 #include "infrastructure/history/usage_record.h"
 #include "infrastructure/http/http_client.h"
 #include "infrastructure/http/url.h"
+#include "infrastructure/locale_service/locale_files.h"
 #include "infrastructure/model_catalog/model_catalog.h"
 #include "infrastructure/providers/clients.h"
 #include "infrastructure/providers/provider_registry.h"
@@ -24,12 +26,17 @@ namespace {
 constexpr std::string_view default_runner_base = "http://localhost:11434/v1";
 
 Json get_providers(AppState& state) {
+    const auto language = state.settings->lock()->app.language;
+    const auto hints = builtin_setup_hints(ui_texts(state.data_dir, language));
     const auto registry = state.provider_registry->lock();
     Json presets = Json::array();
-    for (auto preset : registry->presets()) {
-        for (auto& child : preset.child_presets) child.label = translate(child.label);
+    for (const auto& preset : registry->presets()) {
         auto served = to_json_value(preset);
-        // A child's description and capabilities serve the creation of a child connection, not the pages.
+        // The tip names the provider's models, so it comes worded in the chosen language.
+        if (const auto hint = hints.find(preset.provider_id); hint != hints.end())
+            served["setup_hint"] = hint->second;
+        // A child's label stays a text key, so that the page shows it in the chosen language. Its description
+        // and capabilities serve the creation of a child connection, not the pages.
         for (auto& child : served["child_presets"]) {
             child.erase("description");
             child.erase("capabilities");

@@ -10,6 +10,7 @@
 #include "platform/autostart.h"
 #include "platform/platform.h"
 #include "state/app_state.h"
+#include "state/create_app_state.h"
 #include "state/input_services.h"
 
 #include <nlohmann/json.hpp>
@@ -79,6 +80,8 @@ Result<SettingsSchema> patch_settings(AppState& state, const Patch& patch) {
         state.history->if_sound([](HistoryStore& history) { history.clear(); }))
         log::info("[cmd] history re-enabled (off→on) — cleared old entries");
     on_settings_patched(state, before, patched);
+    if (before.app.language != patched.app.language)
+        builtin_actions_follow_language(state, before.app.language, patched.app.language);
     emit_refresh(state);
     return patched;
 }

@@ -159,6 +159,11 @@ int run(int argc, char** argv) {
     log::info("[setup] AppState created");
     init_locale_files(*platform.files, state->data_dir);
     log::info("[setup] Locale files initialized");
+    // Built-in actions are made with English texts; a start in another language shows them in that one.
+    builtin_actions_follow_language(
+        *state, "en", state->settings->read_or(std::string("en"), [](const SettingsSchema& settings) {
+            return settings.app.language;
+        }));
     sync_autostart(*platform.autostart, state->settings->read_or(false, [](const SettingsSchema& settings) {
         return settings.app.autostart;
     }));

@@ -21,6 +21,7 @@
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
 #include "infrastructure/http/http_client.h"
+#include "infrastructure/locale_service/locale_files.h"
 #include "infrastructure/model_catalog/model_catalog.h"
 #include "infrastructure/providers/oauth2_tokens.h"
 #include "infrastructure/providers/provider_registry.h"
@@ -218,6 +219,14 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
 
     if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
     return state;
+}
+
+void builtin_actions_follow_language(AppState& state, std::string_view from_language,
+                                     std::string_view to_language) {
+    if (from_language == to_language && to_language == "en") return;
+    const auto from = ui_texts(state.data_dir, from_language);
+    const auto to = ui_texts(state.data_dir, to_language);
+    state.action_catalog->lock()->follow_language(from, to);
 }
 
 }  // namespace bw

@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 
 #include <memory>
+#include <string_view>
 
 namespace bw {
 
@@ -12,5 +13,10 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks);
 
 /// Which catalogs start-up found unusable, and whether a copy of each was kept; empty when none.
 std::string corrupt_catalog_message(const CorruptCatalogs& corrupt);
+
+/// Gives the built-in actions that keep the program's names and descriptions those of `to_language`,
+/// from `from_language` or English. Reads the texts of the data folder's "locales" folder.
+void builtin_actions_follow_language(AppState& state, std::string_view from_language,
+                                     std::string_view to_language);
 
 }  // namespace bw

@@ -1,10 +1,13 @@
 #include "config/settings.h"
 #include "fakes/fake_user_locale.h"
+#include "infrastructure/catalogs/action_catalog.h"
 #include "locale/translate.h"
 #include "support/app/test_app.h"
 
 namespace bw {
 namespace {
+
+using testing::HasSubstr;
 
 TEST(LocaleCommands, TheTextsFollowTheLanguageSetting) {
     TestApp app;
@@ -23,6 +26,38 @@ TEST(LocaleCommands, TheTextsFollowTheLanguageSetting) {
 
     EXPECT_EQ(dump_json(app.ok("get_available_languages")),
               R"([{"code":"en","name":"English"},{"code":"de","name":"Deutsch"}])");
+}
+
+TEST(LocaleCommands, BuiltInActionsFollowTheLanguageUnlessTheUserRenamedThem) {
+    TestApp app;
+    app.write_data("locales/de.json", R"({"action.summarize_text.name": "Text zusammenfassen",
+        "action.summarize_text.description": "Langen Text verdichten", "action.shorten.name": "Kürzen"})");
+    app.write_data("locales/fr.json", R"({"action.summarize_text.name": "Résumer le texte"})");
+    app.state().action_catalog->lock()->actions().front().name = "Mine";
+    const auto texts = [&](std::string_view id) {
+        for (const auto& action : app.ok("get_actions"))
+            if (action["id"] == id)
+                return action["name"].get<std::string>() + " | " + action["description"].get<std::string>();
+        return std::string("absent");
+    };
+    const auto choose = [&](std::string_view language) {
+        app.ok("patch_settings", {{"patch", {{"app", {{"language", language}}}}}});
+    };
+    const auto first = app.state().action_catalog->lock()->actions().front().id;
+
+    choose("de");
+    EXPECT_EQ(texts("default_summarize_text"), "Text zusammenfassen | Langen Text verdichten");
+    EXPECT_EQ(texts(first).substr(0, 7), "Mine | ");
+    EXPECT_THAT(app.read_data("actions.json"), HasSubstr("Kürzen")) << "kept for the next start";
+    app.ok("restore_default_actions");
+    EXPECT_EQ(texts("default_shorten").substr(0, 9), "Kürzen |") << "restored in the chosen language";
+
+    choose("fr");
+    EXPECT_EQ(texts("default_summarize_text"), "Résumer le texte | Condense long text into a clear summary")
+        << "a text that the language lacks is the English one";
+    EXPECT_EQ(texts("default_shorten").substr(0, 9), "Shorten |");
+    choose("en");
+    EXPECT_EQ(texts("default_summarize_text"), "Summarize Text | Condense long text into a clear summary");
 }
 
 TEST(LocaleCommands, PoisonedSettingsAreAnsweredAsSuch) {

@@ -83,15 +83,25 @@ TEST_F(ProviderCommands, UnloadAsksTheRunnerItselfWhateverTheEndpointEndsWith) {
         "Failed to unload model: 404 Not Found: model 'missing' not found");
 }
 
-TEST_F(ProviderCommands, ProvidersAreServedWithTranslatedLabelsAndTheCatalogRefreshesThem) {
+TEST_F(ProviderCommands, ProvidersAreServedForThePagesLanguageAndTheCatalogRefreshesThem) {
     const auto providers = app.ok("get_providers");
     ASSERT_TRUE(providers.is_array());
     EXPECT_EQ(providers[0]["provider_id"], "openai");
     EXPECT_EQ(providers[0]["child_presets"][0], (Json{{"preset_id", "transcribe"},
-                                                      {"label", "Add Transcribe Model"},
+                                                      {"label", "child_preset.transcribe_label"},
                                                       {"model_id", "gpt-transcribe"},
                                                       {"default_for", {"stt"}},
                                                       {"default_priority", 10}}));
+
+    app.write_data("locales/de.json", R"({"hint.setup_template": "Tipp: {llm_model}{companion_suffix}.",
+        "hint.setup_template_stt": ", {stt_model} für Sprache"})");
+    app.ok("patch_settings", {{"patch", {{"app", {{"language", "de"}}}}}});
+    EXPECT_EQ(
+        app.ok("get_providers")[0]["setup_hint"],
+        "Tipp: gpt-5.2, gpt-transcribe für Sprache, gpt-audio-1.5 for voice input (instruct or transcribe "
+        "mode).")
+        << "the set-up tip in the chosen language, English where it has no text";
+    app.ok("patch_settings", {{"patch", {{"app", {{"language", "en"}}}}}});
 
     Json data = Json::array();
     for (const auto* vendor : {"openai", "anthropic", "google"})

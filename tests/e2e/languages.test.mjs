@@ -97,6 +97,10 @@ async function chooseLanguage(language) {
     }),
   );
   await (await main.$$("select"))[index].select(language);
+  // Languages that share a script (Japanese and Chinese) cannot tell the old texts from the new.
+  await waitFor(`the page in ${language}`, () =>
+    main.evaluate((language) => document.documentElement.lang === language, language),
+  );
   readTextsOf(language === "en" ? undefined : `${process.env.HOME}/.brindlewharf/locales/${language}.json`);
 }
 

@@ -1,6 +1,7 @@
 #include "infrastructure/catalogs/action_catalog.h"
 
 #include "base/log.h"
+#include "infrastructure/catalogs/builtin_actions.h"
 
 namespace bw {
 namespace {
@@ -55,6 +56,10 @@ ActionCatalogService::ActionCatalogService(Files& files, const Path& data_dir, B
 
 void ActionCatalogService::save_after(std::string_view step) {
     if (const auto saved = save(); !saved) log::error("Save failed after {}: {}", step, saved.error());
+}
+
+void ActionCatalogService::follow_language(const TextTable& from, const TextTable& to) {
+    if (bw::follow_language(content.actions, from, to) > 0) save_after("follow_language");
 }
 
 int ActionCatalogService::sanitize_chains() {

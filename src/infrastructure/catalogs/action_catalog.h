@@ -3,6 +3,7 @@
 #include "domain/action_catalog.h"
 #include "domain/modes.h"
 #include "infrastructure/catalogs/catalog.h"
+#include "locale/translate.h"
 
 #include <functional>
 #include <span>
@@ -42,6 +43,9 @@ public:
     /// Switches on the actions that waited for the first connection of one of `capabilities`, and makes
     /// them visible. Answers the ids of those switched on for speech output.
     std::vector<std::string> auto_enable_actions_for_connection(std::span<const Capability> capabilities);
+
+    /// Built-in actions that still carry the program's texts take those of the language of `to`.
+    void follow_language(const TextTable& from, const TextTable& to);
 
 private:
     /// For repairs: a failed save is logged, and the repair holds in memory.

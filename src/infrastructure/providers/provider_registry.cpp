@@ -84,14 +84,26 @@ ChildPreset child(std::string_view id, std::string_view model, Capability capabi
             .default_priority = priority};
 }
 
-std::optional<std::string> setup_hint(const PresetRow& row) {
+std::optional<std::string> setup_hint(const PresetRow& row, const TextTable& texts) {
     if (row.text.empty()) return std::nullopt;
+    const auto text = [&](const std::string& key, Placeholders values) {
+        const auto found = texts.find(key);
+        return fill_placeholders(found == texts.end() ? translate(key) : found->second, values);
+    };
     std::string suffix;
-    if (!row.speech.empty())
-        suffix += translate("hint.setup_template_stt", {{"stt_model", row.speech.front()}});
+    if (!row.speech.empty()) suffix += text("hint.setup_template_stt", {{"stt_model", row.speech.front()}});
     if (!row.audio.empty())
-        suffix += translate("hint.setup_template_audio_suffix", {{"audio_model", row.audio.front()}});
-    return translate("hint.setup_template", {{"llm_model", row.text.front()}, {"companion_suffix", suffix}});
+        suffix += text("hint.setup_template_audio_suffix", {{"audio_model", row.audio.front()}});
+    return text("hint.setup_template", {{"llm_model", row.text.front()}, {"companion_suffix", suffix}});
+}
+
+const std::vector<PresetRow>& preset_rows() {
+    static const auto rows = [] {
+        auto read = from_json_text<std::vector<PresetRow>>(read_resource("providers/presets.json"));
+        if (!read) throw std::logic_error("The built-in provider table is broken: " + read.error());
+        return *std::move(read);
+    }();
+    return rows;
 }
 
 ProviderPreset preset_of(const PresetRow& row) {
@@ -103,7 +115,7 @@ ProviderPreset preset_of(const PresetRow& row) {
                           .requires_endpoint = row.local || row.requires_endpoint,
                           .default_endpoint_url = row.no_endpoint ? std::nullopt : row.endpoint,
                           .provider_class = row.local ? "local" : "cloud",
-                          .setup_hint = setup_hint(row),
+                          .setup_hint = setup_hint(row, builtin_en_strings()),
                           .api_key_help_url = row.api_key_help_url,
                           .supported_auth_methods = row.supported_auth_methods,
                           .has_custom_config = row.has_custom_config,
@@ -167,13 +179,18 @@ ProviderFactory factory_of(const ProviderPreset& preset, const ProviderServices&
 
 std::vector<ProviderPreset> builtin_presets() {
     static const std::vector<ProviderPreset> presets = [] {
-        auto rows = from_json_text<std::vector<PresetRow>>(read_resource("providers/presets.json"));
-        if (!rows) throw std::logic_error("The built-in provider table is broken: " + rows.error());
         std::vector<ProviderPreset> built;
-        for (const auto& row : *rows) built.push_back(preset_of(row));
+        for (const auto& row : preset_rows()) built.push_back(preset_of(row));
         return built;
     }();
     return presets;
+}
+
+std::map<std::string, std::string, std::less<>> builtin_setup_hints(const TextTable& texts) {
+    std::map<std::string, std::string, std::less<>> hints;
+    for (const auto& row : preset_rows())
+        if (auto hint = setup_hint(row, texts)) hints.emplace(row.provider_id, *std::move(hint));
+    return hints;
 }
 
 void ProviderRegistry::add(ProviderPreset preset, ProviderFactory factory) {

@@ -3,6 +3,7 @@
 #include "base/result.h"
 #include "domain/provider.h"
 #include "domain/provider_preset.h"
+#include "locale/translate.h"
 
 #include <functional>
 #include <map>
@@ -55,5 +56,8 @@ ProviderRegistry build_provider_registry(const ProviderServices& services, const
 
 /// The built-in presets alone, in display order.
 std::vector<ProviderPreset> builtin_presets();
+
+/// The set-up tip of each built-in provider that has one, by provider id, worded from `texts`.
+std::map<std::string, std::string, std::less<>> builtin_setup_hints(const TextTable& texts);
 
 }  // namespace bw
