@@ -79,7 +79,7 @@ function Choices({ server }: { server: Server }) {
         onChange={server.setModel}
         options={whisperModels.map((model) => ({
           value: model.value,
-          label: `${t(model.labelKey)} (${formatModelSize(model.bytes)})`,
+          label: t(model.labelKey),
         }))}
       />
       {server.model !== "large_v3" && (

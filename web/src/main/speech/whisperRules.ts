@@ -2,10 +2,10 @@ import type { WhisperServerVariant, WhisperStatus, WhisperVariant } from "../../
 
 export type ServerPhase = "not_installed" | "downloading" | "installing" | "just_installed" | "installed";
 
-export const whisperModels: { value: WhisperVariant; labelKey: string; bytes: number }[] = [
-  { value: "small", labelKey: "whisper.model_small", bytes: 488_000_000 },
-  { value: "medium", labelKey: "whisper.model_medium", bytes: 1_530_000_000 },
-  { value: "large_v3", labelKey: "whisper.model_large_v3", bytes: 3_095_000_000 },
+export const whisperModels: { value: WhisperVariant; labelKey: string }[] = [
+  { value: "small", labelKey: "whisper.model_small" },
+  { value: "medium", labelKey: "whisper.model_medium" },
+  { value: "large_v3", labelKey: "whisper.model_large_v3" },
 ];
 
 export const serverVariants: { value: WhisperServerVariant; labelKey: string }[] = [
