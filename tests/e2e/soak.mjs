@@ -49,24 +49,25 @@ export async function watchKeys() {
 }
 
 /**
- * From the key events of one run: the time from the hotkey's last key coming up to our Ctrl+V, beyond the
- * fixed waits. Undefined when the run has no such keys.
+ * From the key events of one run, on the steady clock in milliseconds: when the hotkey's R went down, when
+ * the last of its keys came up, and when our Ctrl+V went down after that. Undefined until all three are in.
  */
-export function pasteDelay(events) {
+export function runKeyTimes(events) {
   const down = new Set();
-  let chord = false;
+  let pressed;
   let released;
   for (const event of events) {
     // The hotkey is R with Ctrl, Shift and Alt; an R that was typed comes alone.
-    if (event.down && event.key === vk.r && down.size >= 3) chord = true;
+    if (event.down && event.key === vk.r && down.size >= 3) pressed = event.ms;
     event.down ? down.add(event.key) : down.delete(event.key);
-    if (chord && down.size === 0) {
+    if (pressed !== undefined && down.size === 0) {
       released = event.ms;
       break;
     }
   }
-  const paste = events.find((event) => event.down && event.key === vk.v && event.ms > (released ?? 0));
-  return released === undefined || !paste ? undefined : paste.ms - released - fixedWaitsMs;
+  if (released === undefined) return undefined;
+  const paste = events.find((event) => event.down && event.key === vk.v && event.ms > released);
+  return paste && { pressed, released, pasted: paste.ms };
 }
 
 /** A busy loop on every core, in processes of our own, until `stop`. */
@@ -85,8 +86,8 @@ const words = ["amber", "birch", "cedar", "delta", "ember", "fjord", "grove", "h
 
 /**
  * Runs the rewrite hotkey `runs` times on a fresh selection in `editor`, the last `busyRuns` of them with
- * every core busy, and checks each. Answers per run whether it was busy and its delay beyond the fixed
- * waits. `afterRun(index)` may measure between runs. Throws at the first run that goes wrong.
+ * every core busy, and checks each. Answers per run whether it was busy, with its `runKeyTimes`.
+ * `afterRun(index)` may measure between runs. Throws at the first run that goes wrong.
  */
 export async function soak(desk, editor, keys, { runs, busyRuns = 0, afterRun = async () => {} }) {
   await desk.changeAction("default_rewrite", { auto_copy_before: true, hotkey_execution_mode: "paste" });
@@ -105,9 +106,9 @@ export async function soak(desk, editor, keys, { runs, busyRuns = 0, afterRun = 
       press("ctrl+shift+alt+r");
       const where = `run ${index}${isBusy ? " (cores busy)" : ""}`;
       // Our Ctrl+V after the hotkey; a V that the selection's typing sent comes before the hotkey's keys.
-      const delay = await waitFor(
+      const times = await waitFor(
         `the paste of ${where}`,
-        () => pasteDelay(keys.events.slice(from)),
+        () => runKeyTimes(keys.events.slice(from)),
         15_000,
         10,
       );
@@ -126,7 +127,7 @@ export async function soak(desk, editor, keys, { runs, busyRuns = 0, afterRun = 
           throw new Error(`${where} left "${clipboardText()}" in the editor, not "${wanted}"`);
         },
       );
-      results.push({ busy: isBusy, delay });
+      results.push({ busy: isBusy, ...times });
       await afterRun(index);
     }
   } finally {

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { startDesk } from "./hotkey_desk.mjs";
-import { soak, watchKeys } from "./soak.mjs";
+import { fixedWaitsMs, soak, watchKeys } from "./soak.mjs";
 
 const runs = Number(process.env.BRINDLEWHARF_SOAK_RUNS ?? 6);
 
@@ -22,9 +22,7 @@ test("hotkey runs one after another, idle and with every core busy, each paste r
   const editor = await desk.editorWith("soak.txt", "");
   const results = await soak(desk, editor, keys, { runs, busyRuns: Math.floor(runs / 2) });
   assert.equal(results.length, runs);
-  // Every run's keys were heard, so the bench's timings come from real events.
-  assert.ok(
-    results.every((run) => run.delay >= 0),
-    JSON.stringify(results),
-  );
+  // Every run's keys were heard in order, so the bench's timings come from real events.
+  for (const run of results)
+    assert.ok(run.pressed < run.released && run.released + fixedWaitsMs < run.pasted, JSON.stringify(run));
 });

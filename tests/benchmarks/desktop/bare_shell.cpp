@@ -1,6 +1,7 @@
-// The least a web shell like ours can be: seven windows of empty pages in one profile, each with a channel
-// object that answers a call at once. The bench measures it beside the program, in the same run, as the
-// yardstick for start time and memory. Its profile lives in the folder named by its one argument.
+// The least a web shell like ours can be: seven windows of empty pages in one profile, one of them on the
+// screen, each with a channel object that answers a call at once. The bench measures it beside the
+// program, in the same run, as the yardstick for start time and memory. Its profile lives in the folder named
+// by its one argument.
 #include <QApplication>
 #include <QFile>
 #include <QWebChannel>
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
         view->setPage(page);
         view->setHtml(QStringLiteral("<!doctype html><title>bare %1</title>").arg(index));
         view->resize(400, 300);
-        view->show();
+        // Like the program's own: one window on the screen, the others made and waiting.
+        if (index == 0) view->show();
         windows.push_back(std::move(view));
     }
     const int code = QApplication::exec();

@@ -1,12 +1,12 @@
 // The table of scripts/bench: the real program on the virtual desktop that scripts/desktop made, beside a
 // bare web shell with seven empty windows, measured in the same run; then the hotkey soak, whose runs give
 // the paste timings and the memory growth. BRINDLEWHARF_BENCH_RUNS shortens the soak.
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { closeSync, mkdirSync, openSync, readdirSync, readFileSync, readSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { startDesk } from "../../e2e/hotkey_desk.mjs";
-import { Program, readLog, waitFor } from "../../e2e/program.mjs";
-import { soak, watchKeys } from "../../e2e/soak.mjs";
+import { dataDir, Program, readLog, waitFor } from "../../e2e/program.mjs";
+import { fixedWaitsMs, soak, watchKeys } from "../../e2e/soak.mjs";
 
 const bareShellPath = new URL("../../../build/release/bare_shell", import.meta.url).pathname;
 const soakRuns = Number(process.env.BRINDLEWHARF_BENCH_RUNS ?? 500);
@@ -88,30 +88,45 @@ async function timedStart(args, options) {
   return { program, ms: performance.now() - started };
 }
 
-/** A first start that makes the folders, then timed starts that find them up to date. */
-async function startTimes(args, options) {
+/**
+ * A first start that makes the folders, then timed starts that find them up to date. The last start stays
+ * up until it is idle: `idle(program)` waits for that, and answers what was measured then.
+ */
+async function measureShell(args, options, idle) {
   const first = await timedStart(args, options);
   await first.program.stop();
   const times = [];
   for (let round = 0; round < timedStarts; round += 1) {
     const { program, ms } = await timedStart(args, options);
     times.push(ms);
-    await sleep(1500);
-    await program.stop();
+    if (round < timedStarts - 1) {
+      await sleep(1500);
+      await program.stop();
+      continue;
+    }
+    try {
+      return { startMs: median(times), ...(await idle(program)) };
+    } finally {
+      await program.stop();
+    }
   }
-  return median(times);
 }
 
-async function measureBareShell() {
-  const profile = join(process.env.HOME, "bare-shell");
-  mkdirSync(profile, { recursive: true });
-  const startMs = await startTimes([profile], { executable: bareShellPath });
-  const { program } = await timedStart([profile], { executable: bareShellPath });
+const bareShellIdle = async (program) => {
+  await sleep(settleMs);
+  return { memory: pssMb(program.child.pid) };
+};
+
+/** Memory once the overlays are made, then the processor with the main window hidden. */
+const ourIdle = async (program) => {
+  await waitFor("the overlays pre-warmed", () => readLog().includes("Overlay windows pre-warmed"), 30_000);
   await sleep(settleMs);
   const memory = pssMb(program.child.pid);
-  await program.stop();
-  return { startMs, memory };
-}
+  const main = await program.mainPage();
+  await main.evaluate(() => window.shell.window.hide());
+  await sleep(2000);
+  return { memory, cpu: await cpuPercent(program.child.pid) };
+};
 
 /** From the main window's page: `count` calls of `command`, each timed alone, in milliseconds. */
 const roundTrips = (main, command, count) =>
@@ -161,53 +176,96 @@ async function overlayShowTimes(desk, count) {
   return times;
 }
 
+/** Turns on the debug lines of the log for the next start, which say how long a run waited for the keys. */
+function logDebugLines() {
+  const file = join(dataDir(), "settings.json");
+  const settings = JSON.parse(readFileSync(file, "utf8"));
+  settings.logging = { ...settings.logging, debug: true };
+  writeFileSync(file, JSON.stringify(settings, null, 2));
+}
+
+/** What the log gained since the last call. */
+function logReader() {
+  let offset = readLog().length;
+  return () => {
+    const file = openSync(join(dataDir(), "app.log"), "r");
+    const chunk = Buffer.alloc(1 << 20);
+    let text = "";
+    for (;;) {
+      const read = readSync(file, chunk, 0, chunk.length, offset);
+      if (read === 0) break;
+      text += chunk.toString("utf8", 0, read);
+      offset += read;
+    }
+    closeSync(file);
+    return text;
+  };
+}
+
+/**
+ * A run's time from the hotkey to our Ctrl+V beyond the fixed waits: the waits of `fixedWaitsMs`, and the
+ * steps in which the run waited for the hotkey's keys to come up, as its log line says.
+ */
+function beyondFixedWaits(run, log) {
+  const keysWait = Number(log.match(/Modifiers released after (\d+)ms/)?.[1] ?? 0);
+  return run.pasted - run.pressed - keysWait - fixedWaitsMs;
+}
+
 const rows = [];
 function row(measure, ours, bare, limit, pass) {
   rows.push({ measure, ours, bare, limit, result: pass === undefined ? "" : pass ? "pass" : "FAIL" });
 }
 
-const bare = await measureBareShell();
-const ourStartMs = await startTimes([]);
+const profile = join(process.env.HOME, "bare-shell");
+mkdirSync(profile, { recursive: true });
+const bare = await measureShell([profile], { executable: bareShellPath }, bareShellIdle);
+const ours = await measureShell([], {}, ourIdle);
+row(
+  "start to first get_health (ms)",
+  ours.startMs.toFixed(0),
+  bare.startMs.toFixed(0),
+  "1.5 × bare",
+  ours.startMs <= 1.5 * bare.startMs,
+);
+row(
+  "memory, idle, overlays pre-warmed (MB PSS)",
+  ours.memory.toFixed(0),
+  bare.memory.toFixed(0),
+  "1.4 × bare",
+  ours.memory <= 1.4 * bare.memory,
+);
+row(
+  `idle CPU, main window hidden (% of a core, ${cpuSeconds} s)`,
+  ours.cpu.toFixed(2),
+  "",
+  "0.5",
+  ours.cpu <= 0.5,
+);
+
+logDebugLines();
 const desk = await startDesk();
 let keys;
 try {
   const pid = desk.program.child.pid;
   await waitFor("the overlays pre-warmed", () => readLog().includes("Overlay windows pre-warmed"), 30_000);
-  await sleep(settleMs);
-  const memory = pssMb(pid);
-  await desk.main.evaluate(() => window.shell.window.hide());
-  await sleep(2000);
-  const cpu = await cpuPercent(pid);
-  await desk.main.evaluate(() => window.shell.window.show());
-  await sleep(1000);
   const overlay = median(await overlayShowTimes(desk, 20));
   const settings = await roundTrips(desk.main, "get_settings", 200);
-
-  row(
-    "start to first get_health (ms)",
-    ourStartMs.toFixed(0),
-    bare.startMs.toFixed(0),
-    "1.5 × bare",
-    ourStartMs <= 1.5 * bare.startMs,
-  );
-  row(
-    "memory, idle, overlays pre-warmed (MB PSS)",
-    memory.toFixed(0),
-    bare.memory.toFixed(0),
-    "1.4 × bare",
-    memory <= 1.4 * bare.memory,
-  );
-  row(`idle CPU, main window hidden (% of a core, ${cpuSeconds} s)`, cpu.toFixed(2), "", "0.5", cpu <= 0.5);
 
   keys = await watchKeys();
   const editor = await desk.editorWith("soak.txt", "");
   let filled;
+  const logSince = logReader();
+  const logs = [];
   const runs = await soak(desk, editor, keys, {
     runs: historyRuns + soakRuns,
     busyRuns: Math.round(soakRuns / 5),
     afterRun: async (index) => {
+      logs.push(logSince());
       if (index === historyRuns - 1) filled = pssMb(pid);
     },
+  });
+  runs.forEach((run, index) => {
+    run.delay = beyondFixedWaits(run, logs[index]);
   });
   await sleep(settleMs);
   const growth = pssMb(pid) - filled;
