@@ -15,6 +15,8 @@ const historyRuns = 25;
 const timedStarts = 5;
 const settleMs = 5000;
 const cpuSeconds = 20;
+/** After a start the engine collects garbage for a while; idle begins after that. */
+const startSettleMs = 30_000;
 
 const median = (values) => quantile(values, 0.5);
 function quantile(values, q) {
@@ -124,7 +126,7 @@ const ourIdle = async (program) => {
   const memory = pssMb(program.child.pid);
   const main = await program.mainPage();
   await main.evaluate(() => window.shell.window.hide());
-  await sleep(2000);
+  await sleep(startSettleMs);
   return { memory, cpu: await cpuPercent(program.child.pid) };
 };
 
@@ -211,6 +213,18 @@ function beyondFixedWaits(run, log) {
   return run.pasted - run.pressed - keysWait - fixedWaitsMs;
 }
 
+/** Memory once every page has collected its garbage, so that two figures differ by what is kept. */
+async function settledPssMb(program) {
+  for (const target of program.browser.targets()) {
+    if (target.type() !== "page") continue;
+    const session = await target.createCDPSession();
+    await session.send("HeapProfiler.collectGarbage");
+    await session.detach();
+  }
+  await sleep(settleMs);
+  return pssMb(program.child.pid);
+}
+
 const rows = [];
 function row(measure, ours, bare, limit, pass) {
   rows.push({ measure, ours, bare, limit, result: pass === undefined ? "" : pass ? "pass" : "FAIL" });
@@ -246,7 +260,6 @@ logDebugLines();
 const desk = await startDesk();
 let keys;
 try {
-  const pid = desk.program.child.pid;
   await waitFor("the overlays pre-warmed", () => readLog().includes("Overlay windows pre-warmed"), 30_000);
   const overlay = median(await overlayShowTimes(desk, 20));
   const settings = await roundTrips(desk.main, "get_settings", 200);
@@ -261,14 +274,13 @@ try {
     busyRuns: Math.round(soakRuns / 5),
     afterRun: async (index) => {
       logs.push(logSince());
-      if (index === historyRuns - 1) filled = pssMb(pid);
+      if (index === historyRuns - 1) filled = await settledPssMb(desk.program);
     },
   });
   runs.forEach((run, index) => {
     run.delay = beyondFixedWaits(run, logs[index]);
   });
-  await sleep(settleMs);
-  const growth = pssMb(pid) - filled;
+  const growth = (await settledPssMb(desk.program)) - filled;
   const idle = runs.filter((run) => !run.busy && run.delay !== undefined).map((run) => run.delay);
   const busy = runs.filter((run) => run.busy && run.delay !== undefined).map((run) => run.delay);
   row(
