@@ -1,7 +1,7 @@
 // The table of scripts/bench: the real program on the virtual desktop that scripts/desktop made, beside a
 // bare web shell with seven empty windows, measured in the same run; then the hotkey soak, whose runs give
 // the paste timings and the memory growth. BRINDLEWHARF_BENCH_RUNS shortens the soak.
-import { closeSync, mkdirSync, openSync, readdirSync, readFileSync, readSync, writeFileSync } from "node:fs";
+import { closeSync, mkdirSync, openSync, readdirSync, readFileSync, readSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { startDesk } from "../../e2e/hotkey_desk.mjs";
@@ -40,12 +40,17 @@ function processTree(root) {
   return tree;
 }
 
-/** Proportional set size of the process and its descendants, in MB. */
-function pssMb(root) {
+/**
+ * Proportional set size of the process and its descendants, in MB; with `anonymous`, only of the memory
+ * that no file backs. The libraries' pages are shared with every other program that maps them, so their
+ * part changes as other programs on the machine come and go.
+ */
+function pssMb(root, { anonymous = false } = {}) {
+  const field = anonymous ? /^Pss_Anon:\s+(\d+)/m : /^Pss:\s+(\d+)/m;
   let kb = 0;
   for (const pid of processTree(root)) {
     try {
-      kb += Number(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+)/m)[1]);
+      kb += Number(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(field)[1]);
     } catch {}
   }
   return kb / 1024;
@@ -127,7 +132,10 @@ const ourIdle = async (program) => {
   const main = await program.mainPage();
   await main.evaluate(() => window.shell.window.hide());
   await sleep(startSettleMs);
-  return { memory, cpu: await cpuPercent(program.child.pid) };
+  const cpu = await cpuPercent(program.child.pid);
+  // The debug lines of the log, from the next start on, say how long a hotkey run waited for the keys.
+  await main.evaluate(() => window.shell.invoke("patch_settings", { patch: { logging: { debug: true } } }));
+  return { memory, cpu };
 };
 
 /** From the main window's page: `count` calls of `command`, each timed alone, in milliseconds. */
@@ -178,14 +186,6 @@ async function overlayShowTimes(desk, count) {
   return times;
 }
 
-/** Turns on the debug lines of the log for the next start, which say how long a run waited for the keys. */
-function logDebugLines() {
-  const file = join(dataDir(), "settings.json");
-  const settings = JSON.parse(readFileSync(file, "utf8"));
-  settings.logging = { ...settings.logging, debug: true };
-  writeFileSync(file, JSON.stringify(settings, null, 2));
-}
-
 /** What the log gained since the last call. */
 function logReader() {
   let offset = readLog().length;
@@ -209,11 +209,12 @@ function logReader() {
  * steps in which the run waited for the hotkey's keys to come up, as its log line says.
  */
 function beyondFixedWaits(run, log) {
+  if (!log.includes(" DEBUG ")) throw new Error("the log has no debug lines to read the waits from");
   const keysWait = Number(log.match(/Modifiers released after (\d+)ms/)?.[1] ?? 0);
   return run.pasted - run.pressed - keysWait - fixedWaitsMs;
 }
 
-/** Memory once every page has collected its garbage, so that two figures differ by what is kept. */
+/** Anonymous memory once every page has collected its garbage, so that two figures differ by what is kept. */
 async function settledPssMb(program) {
   for (const target of program.browser.targets()) {
     if (target.type() !== "page") continue;
@@ -222,109 +223,97 @@ async function settledPssMb(program) {
     await session.detach();
   }
   await sleep(settleMs);
-  return pssMb(program.child.pid);
+  return pssMb(program.child.pid, { anonymous: true });
 }
 
 const rows = [];
-function row(measure, ours, bare, limit, pass) {
+/** One line of the table; `pass` is left out where there is no limit. */
+function row(measure, ours, limit = "", pass = undefined, bare = "") {
   rows.push({ measure, ours, bare, limit, result: pass === undefined ? "" : pass ? "pass" : "FAIL" });
 }
 
-const profile = join(process.env.HOME, "bare-shell");
-mkdirSync(profile, { recursive: true });
-const bare = await measureShell([profile], { executable: bareShellPath }, bareShellIdle);
-const ours = await measureShell([], {}, ourIdle);
-row(
-  "start to first get_health (ms)",
-  ours.startMs.toFixed(0),
-  bare.startMs.toFixed(0),
-  "1.5 × bare",
-  ours.startMs <= 1.5 * bare.startMs,
-);
-row(
-  "memory, idle, overlays pre-warmed (MB PSS)",
-  ours.memory.toFixed(0),
-  bare.memory.toFixed(0),
-  "1.4 × bare",
-  ours.memory <= 1.4 * bare.memory,
-);
-row(
-  `idle CPU, main window hidden (% of a core, ${cpuSeconds} s)`,
-  ours.cpu.toFixed(2),
-  "",
-  "0.5",
-  ours.cpu <= 0.5,
-);
+async function measureStartAndIdle() {
+  const profile = join(process.env.HOME, "bare-shell");
+  mkdirSync(profile, { recursive: true });
+  const bare = await measureShell([profile], { executable: bareShellPath }, bareShellIdle);
+  const ours = await measureShell([], {}, ourIdle);
+  // Held against the bare shell's figures of the same run.
+  for (const [measure, key, factor] of [
+    ["start to first get_health (ms)", "startMs", 1.5],
+    ["memory, idle, overlays pre-warmed (MB PSS)", "memory", 1.4],
+  ])
+    row(
+      measure,
+      ours[key].toFixed(0),
+      `${factor} × bare`,
+      ours[key] <= factor * bare[key],
+      bare[key].toFixed(0),
+    );
+  const { cpu } = ours;
+  row(`idle CPU, main window hidden (% of a core over ${cpuSeconds} s)`, cpu.toFixed(2), "0.5", cpu <= 0.5);
+}
 
-logDebugLines();
-const desk = await startDesk();
-let keys;
-try {
+async function measureRuns(desk) {
   await waitFor("the overlays pre-warmed", () => readLog().includes("Overlay windows pre-warmed"), 30_000);
   const overlay = median(await overlayShowTimes(desk, 20));
-  const settings = await roundTrips(desk.main, "get_settings", 200);
+  const settings = median(await roundTrips(desk.main, "get_settings", 200));
+  row("warm overlay, show call to first frame, median (ms)", overlay.toFixed(0), "50", overlay <= 50);
+  row("get_settings round trip, median (ms)", settings.toFixed(2), "2", settings <= 2);
 
-  keys = await watchKeys();
-  const editor = await desk.editorWith("soak.txt", "");
-  let filled;
-  const logSince = logReader();
-  const logs = [];
-  const runs = await soak(desk, editor, keys, {
-    runs: historyRuns + soakRuns,
-    busyRuns: Math.round(soakRuns / 5),
-    afterRun: async (index) => {
-      logs.push(logSince());
-      if (index === historyRuns - 1) filled = await settledPssMb(desk.program);
-    },
-  });
-  runs.forEach((run, index) => {
-    run.delay = beyondFixedWaits(run, logs[index]);
-  });
-  const growth = (await settledPssMb(desk.program)) - filled;
-  const idle = runs.filter((run) => !run.busy && run.delay !== undefined).map((run) => run.delay);
-  const busy = runs.filter((run) => run.busy && run.delay !== undefined).map((run) => run.delay);
-  row(
-    "hotkey to Ctrl+V beyond the fixed waits, median (ms)",
-    median(idle).toFixed(0),
-    "",
-    "60",
-    median(idle) <= 60,
-  );
-  row(
-    "hotkey to Ctrl+V beyond the fixed waits, p99 (ms)",
-    quantile(idle, 0.99).toFixed(0),
-    "",
-    "150",
-    quantile(idle, 0.99) <= 150,
-  );
-  row(
-    "  the same with every core busy, median / p99 (ms)",
-    `${median(busy)?.toFixed(0)} / ${quantile(busy, 0.99)?.toFixed(0)}`,
-    "",
-    "",
-    undefined,
-  );
-  row("warm overlay, show call to first frame, median (ms)", overlay.toFixed(0), "", "50", overlay <= 50);
-  row("get_settings round trip, median (ms)", median(settings).toFixed(2), "", "2", median(settings) <= 2);
-  row(
-    `memory growth over ${soakRuns} runs, history full (MB PSS)`,
-    growth.toFixed(1),
-    "",
-    "10",
-    growth <= 10,
-  );
-  row(
-    `soak: ${runs.length} hotkey runs, ${busy.length} with every core busy`,
-    "all right",
-    "",
-    "no fault",
-    true,
-  );
+  const keys = await watchKeys();
+  try {
+    const editor = await desk.editorWith("soak.txt", "");
+    const logSince = logReader();
+    const logs = [];
+    let filled;
+    const runs = await soak(desk, editor, keys, {
+      runs: historyRuns + soakRuns,
+      busyRuns: Math.round(soakRuns / 5),
+      afterRun: async (index) => {
+        logs.push(logSince());
+        if (index === historyRuns - 1) filled = await settledPssMb(desk.program);
+      },
+    });
+    const growth = (await settledPssMb(desk.program)) - filled;
+    const delays = (busy) =>
+      runs.flatMap((run, index) => (run.busy === busy ? [beyondFixedWaits(run, logs[index])] : []));
+    const idle = delays(false);
+    const busy = delays(true);
+    const [middle, high] = [median(idle), quantile(idle, 0.99)];
+    row("hotkey to Ctrl+V beyond the fixed waits, median (ms)", middle.toFixed(0), "60", middle <= 60);
+    row("hotkey to Ctrl+V beyond the fixed waits, p99 (ms)", high.toFixed(0), "150", high <= 150);
+    if (busy.length > 0)
+      row(
+        "  the same with every core busy, median / p99 (ms)",
+        `${median(busy).toFixed(0)} / ${quantile(busy, 0.99).toFixed(0)}`,
+      );
+    row(
+      `memory growth over ${soakRuns} runs, history full (MB anonymous PSS)`,
+      growth.toFixed(1),
+      "10",
+      growth <= 10,
+    );
+    row(
+      `soak: ${runs.length} hotkey runs, ${busy.length} with every core busy`,
+      "all right",
+      "no fault",
+      true,
+    );
+  } finally {
+    keys.stop();
+  }
+}
+
+try {
+  await measureStartAndIdle();
+  const desk = await startDesk();
+  try {
+    await measureRuns(desk);
+  } finally {
+    await desk.stop();
+  }
 } catch (error) {
-  row("soak", String(error.message ?? error), "", "no fault", false);
-} finally {
-  keys?.stop();
-  await desk.stop();
+  row("the bench stopped", String(error.message ?? error), "", false);
 }
 
 const columns = ["measure", "ours", "bare", "limit", "result"];
