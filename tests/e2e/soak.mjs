@@ -84,10 +84,41 @@ export function busyCores(count = cpus().length) {
 
 const words = ["amber", "birch", "cedar", "delta", "ember", "fjord", "grove", "heron", "indigo", "juniper"];
 
+/** One run on a fresh `selection`, checked; answers its `runKeyTimes` and throws what went wrong. */
+async function checkedRun(editor, keys, selection, where) {
+  if (focusedWindow() !== editor.window) xdotool("windowactivate", "--sync", editor.window);
+  xdotool("key", "--clearmodifiers", "ctrl+a");
+  xdotool("type", "--delay", "2", selection);
+  xdotool("key", "--clearmodifiers", "ctrl+a");
+  const from = keys.events.length;
+  press("ctrl+shift+alt+r");
+  // Our Ctrl+V after the hotkey; a V that the selection's typing sent comes before the hotkey's keys.
+  const times = await waitFor(
+    `the paste of ${where}`,
+    () => runKeyTimes(keys.events.slice(from)),
+    15_000,
+    10,
+  );
+  // The copy of the selection is what the clipboard held before the answer came.
+  await waitFor("the clipboard put back", () => clipboardText() === selection, 5000).catch(() => {
+    throw new Error(`${where} left "${clipboardText()}" on the clipboard, not "${selection}"`);
+  });
+  await sleep(50);
+  const held = await keys.held();
+  if (held.length > 0) throw new Error(`keys ${held.join(", ")} still down after ${where}`);
+  // What the editor now holds, copied out by the user.
+  xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+c");
+  const wanted = selection.toUpperCase();
+  await waitFor("the answer in the editor", () => clipboardText() === wanted, 5000).catch(() => {
+    throw new Error(`${where} left "${clipboardText()}" in the editor, not "${wanted}"`);
+  });
+  return times;
+}
+
 /**
  * Runs the rewrite hotkey `runs` times on a fresh selection in `editor`, the last `busyRuns` of them with
- * every core busy, and checks each. Answers per run whether it was busy, with its `runKeyTimes`.
- * `afterRun(index)` may measure between runs. Throws at the first run that goes wrong.
+ * every core busy, and checks each. Answers per run whether it was busy, with its `runKeyTimes` or, for a
+ * run that went wrong, its `fault`. `afterRun(index)` may measure between runs.
  */
 export async function soak(desk, editor, keys, { runs, busyRuns = 0, afterRun = async () => {} }) {
   await desk.changeAction("default_rewrite", { auto_copy_before: true, hotkey_execution_mode: "paste" });
@@ -98,36 +129,15 @@ export async function soak(desk, editor, keys, { runs, busyRuns = 0, afterRun = 
       const isBusy = index >= runs - busyRuns;
       if (isBusy && !busy) busy = busyCores();
       const selection = `soak ${index} ${words[index % words.length]} ${Math.random().toString(36).slice(2, 8)}`;
-      if (focusedWindow() !== editor.window) xdotool("windowactivate", "--sync", editor.window);
-      xdotool("key", "--clearmodifiers", "ctrl+a");
-      xdotool("type", "--delay", "2", selection);
-      xdotool("key", "--clearmodifiers", "ctrl+a");
-      const from = keys.events.length;
-      press("ctrl+shift+alt+r");
       const where = `run ${index}${isBusy ? " (cores busy)" : ""}`;
-      // Our Ctrl+V after the hotkey; a V that the selection's typing sent comes before the hotkey's keys.
-      const times = await waitFor(
-        `the paste of ${where}`,
-        () => runKeyTimes(keys.events.slice(from)),
-        15_000,
-        10,
-      );
-      // The copy of the selection is what the clipboard held before the answer came.
-      await waitFor("the clipboard put back", () => clipboardText() === selection, 5000).catch(() => {
-        throw new Error(`${where} left "${clipboardText()}" on the clipboard, not "${selection}"`);
-      });
-      await sleep(50);
-      const held = await keys.held();
-      if (held.length > 0) throw new Error(`keys ${held.join(", ")} still down after ${where}`);
-      // What the editor now holds, copied out by the user.
-      xdotool("key", "--clearmodifiers", "ctrl+a", "ctrl+c");
-      const wanted = selection.toUpperCase();
-      await waitFor(`the answer in the editor after ${where}`, () => clipboardText() === wanted, 5000).catch(
-        () => {
-          throw new Error(`${where} left "${clipboardText()}" in the editor, not "${wanted}"`);
-        },
-      );
-      results.push({ busy: isBusy, ...times });
+      try {
+        results.push({ busy: isBusy, ...(await checkedRun(editor, keys, selection, where)) });
+      } catch (error) {
+        results.push({ busy: isBusy, fault: error.message });
+        // The next run starts clean: no key of ours down, and this run's end behind it.
+        xdotool("keyup", "ctrl", "shift", "alt");
+        await sleep(2000);
+      }
       await afterRun(index);
     }
   } finally {

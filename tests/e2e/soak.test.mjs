@@ -21,7 +21,10 @@ after(async () => {
 test("hotkey runs one after another, idle and with every core busy, each paste right", async () => {
   const editor = await desk.editorWith("soak.txt", "");
   const results = await soak(desk, editor, keys, { runs, busyRuns: Math.floor(runs / 2) });
-  assert.equal(results.length, runs);
+  assert.deepEqual(
+    results.flatMap((run) => run.fault ?? []),
+    [],
+  );
   // Every run's keys were heard in order, so the bench's timings come from real events.
   for (const run of results)
     assert.ok(run.pressed < run.released && run.released + fixedWaitsMs < run.pasted, JSON.stringify(run));

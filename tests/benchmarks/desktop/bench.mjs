@@ -276,7 +276,9 @@ async function measureRuns(desk) {
     });
     const growth = (await settledPssMb(desk.program)) - filled;
     const delays = (busy) =>
-      runs.flatMap((run, index) => (run.busy === busy ? [beyondFixedWaits(run, logs[index])] : []));
+      runs.flatMap((run, index) =>
+        run.busy === busy && !run.fault ? [beyondFixedWaits(run, logs[index])] : [],
+      );
     const idle = delays(false);
     const busy = delays(true);
     const [middle, high] = [median(idle), quantile(idle, 0.99)];
@@ -293,11 +295,15 @@ async function measureRuns(desk) {
       "10",
       growth <= 10,
     );
+    const faults = runs.filter((run) => run.fault);
+    const busyRuns = runs.filter((run) => run.busy).length;
     row(
-      `soak: ${runs.length} hotkey runs, ${busy.length} with every core busy`,
-      "all right",
+      `soak: ${runs.length} hotkey runs, ${busyRuns} with every core busy`,
+      faults.length === 0
+        ? "all right"
+        : `${faults.length} wrong (${faults.filter((run) => run.busy).length} busy): ${faults[0].fault}`,
       "no fault",
-      true,
+      faults.length === 0,
     );
   } finally {
     keys.stop();
