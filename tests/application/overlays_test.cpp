@@ -1,5 +1,6 @@
 #include "application/overlays/overlays.h"
 
+#include "application/orchestration/overlays_for_runs.h"
 #include "base/json.h"
 #include "base/tasks.h"
 #include "fakes/fake_clock.h"
@@ -341,6 +342,29 @@ TEST_F(OverlaysTest, ARunsGuardEndsOnlyTheFeedbackItStarted) {
     }
     EXPECT_EQ(calls.all(), std::vector<std::string>{"processing cancel true"});
     EXPECT_TRUE(shell.window("recording-overlay").visible);
+}
+
+TEST_F(OverlaysTest, ARunNeverWaitsForItsProcessingOverlayWhichStillShowsAndThenHides) {
+    overlays.prewarm();
+    shell.set_pages_answer(false);
+    Overlays slow{shell, tasks, clock, {.first_answer = 5s}};
+    OverlaysForRuns runs{slow, shell, tasks};
+    shell.clear_actions();
+    const auto started = std::chrono::steady_clock::now();
+    runs.show_processing();
+    runs.hide_processing();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+
+    // The hide waits behind the show, which waits for its page.
+    ASSERT_TRUE(eventually([&] { return !shell.emitted("recording-overlay:overlay-state").empty(); }));
+    shell.page_emits("overlay-ready", R"({"label":"recording-overlay"})");
+    ASSERT_TRUE(
+        eventually([&] { return !shell.window("recording-overlay").visible && shell.actions().size() > 4; }));
+    std::vector<std::string> showing;
+    for (const auto& action : shell.actions())
+        if (action.ends_with("show on top") || action.ends_with("hide")) showing.push_back(action);
+    EXPECT_EQ(showing,
+              (std::vector<std::string>{"recording-overlay: show on top", "recording-overlay: hide"}));
 }
 
 }  // namespace

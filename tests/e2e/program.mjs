@@ -23,8 +23,8 @@ const freePort = () =>
     });
   });
 
-/** Polls `check` until it answers something other than undefined or false. */
-export async function waitFor(what, check, timeoutMs = 20_000) {
+/** Polls `check` every `everyMs` until it answers something other than undefined or false. */
+export async function waitFor(what, check, timeoutMs = 20_000, everyMs = 100) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     let value;
@@ -33,7 +33,7 @@ export async function waitFor(what, check, timeoutMs = 20_000) {
     } catch {}
     if (value !== undefined && value !== false) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
+    await sleep(everyMs);
   }
 }
 
@@ -59,8 +59,12 @@ export class Program {
   /**
    * `microphone` names a WAV file that the fake microphone plays in place of its beep. `launcher` runs
    * before the program, as a command that ends by running its arguments. `env` adds to its environment.
+   * `everyMs` is how often it looks for the debugging port.
    */
-  static async start(args = [], { microphone, executable = programPath, launcher = [], env = {} } = {}) {
+  static async start(
+    args = [],
+    { microphone, executable = programPath, launcher = [], env = {}, everyMs } = {},
+  ) {
     const port = await freePort();
     const flags = ["--use-fake-device-for-media-stream"];
     if (microphone) flags.push(`--use-file-for-fake-audio-capture=${microphone}`);
@@ -76,12 +80,16 @@ export class Program {
       stdio: ["ignore", "pipe", "pipe"],
     });
     const program = new Program(child);
-    const browser = await waitFor("the debugging port", () =>
-      puppeteer.connect({
-        browserURL: `http://127.0.0.1:${port}`,
-        defaultViewport: null,
-        protocolTimeout: 15_000,
-      }),
+    const browser = await waitFor(
+      "the debugging port",
+      () =>
+        puppeteer.connect({
+          browserURL: `http://127.0.0.1:${port}`,
+          defaultViewport: null,
+          protocolTimeout: 15_000,
+        }),
+      20_000,
+      everyMs,
     );
     program.browser = browser;
     return program;

@@ -12,11 +12,11 @@ namespace bw {
 
 void OverlaysForRuns::show_processing() {
     const auto cursor = shell_.cursor_position();
-    overlays_.show_processing(cursor.x, cursor.y);
+    processing_.post([this, cursor] { overlays_.show_processing(cursor.x, cursor.y); });
 }
 
 void OverlaysForRuns::hide_processing() {
-    overlays_.hide_processing();
+    processing_.post([this] { overlays_.hide_processing(); });
 }
 
 Result<> OverlaysForRuns::show_result(const ResultOverlayRequest& request) {
@@ -116,7 +116,7 @@ void connect_overlays(Overlays& overlays, AppState& state, OverlayHooks hooks) {
         };
     }
     overlays.set_hooks(std::move(hooks));
-    state.overlays = std::make_shared<OverlaysForRuns>(overlays, *state.platform.shell);
+    state.overlays = std::make_shared<OverlaysForRuns>(overlays, *state.platform.shell, state.tasks);
 }
 
 }  // namespace bw

@@ -2,16 +2,19 @@
 
 #include "application/orchestration/run_overlays.h"
 #include "application/overlays/overlays.h"
+#include "base/tasks.h"
 
 namespace bw {
 
 class Shell;
 struct AppState;
 
-/// The overlay windows as a run sees them.
+/// The overlay windows as a run sees them. The processing overlay comes and goes on a queue of its own, in
+/// the order asked, so that a run goes on with its work while the window shows and hides.
 class OverlaysForRuns final : public RunOverlays {
 public:
-    OverlaysForRuns(Overlays& overlays, Shell& shell) : overlays_(overlays), shell_(shell) {}
+    OverlaysForRuns(Overlays& overlays, Shell& shell, Tasks& tasks)
+        : overlays_(overlays), shell_(shell), processing_(tasks, "processing-overlay") {}
 
     void show_processing() override;
     void hide_processing() override;
@@ -31,6 +34,7 @@ public:
 private:
     Overlays& overlays_;
     Shell& shell_;
+    SerialQueue processing_;
 };
 
 /// Lets the overlays arm the Escape keys of the hotkey service and drop a waiting result, beside the

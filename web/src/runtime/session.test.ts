@@ -129,8 +129,15 @@ describe("the core's events", () => {
     expect(logged.mock.calls).toEqual([["Failed to handle action-error event: window is gone"]]);
   });
 
-  it("leaves an overlay window where it is", async () => {
+  it("leaves an overlay window where it is, and the main window's history and clipboard to it", async () => {
     await start("#chat-overlay");
+    shell.fire("history-changed", null);
+    shell.fire("clipboard-changed", null);
+    shell.fire("refresh", null);
+    await advance(300);
+    expect(shell.callsOf("get_history")).toHaveLength(0);
+    expect(shell.callsOf("get_clipboard_preview")).toHaveLength(0);
+    expect(shell.callsOf("get_actions")).toHaveLength(2);
     const errors = raised("action-error");
     const home = raised("navigate-home");
     for (const event of ["show-window", "prompt-library-open", "action-error"]) shell.fire(event, "x");

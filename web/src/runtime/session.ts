@@ -135,7 +135,7 @@ export function startSession(dispatch: Dispatch, hash: string): { stop: () => vo
   };
   const reload = debounced(reloadDebounceMs, () => {
     void refreshData(dispatch);
-    void refreshHistory(dispatch);
+    if (isMain) void refreshHistory(dispatch);
   });
   const reloadHistory = debounced(reloadDebounceMs, () => void refreshHistory(dispatch));
 
@@ -145,12 +145,14 @@ export function startSession(dispatch: Dispatch, hash: string): { stop: () => vo
     "bring_to_front" in payload &&
     payload.bring_to_front === false;
 
-  // In the order of registration. `mainOnly` ones concern the main window's own behaviour.
+  // In the order of registration. `mainOnly` ones concern the main window's own behaviour, or what only its
+  // views show: the history and the clipboard's preview, which the overlays would otherwise fetch six times
+  // over while a hotkey run uses the clipboard.
   const listeners: { event: keyof EventPayloads; mainOnly?: boolean; handle: (payload: unknown) => void }[] =
     [
       { event: "refresh", handle: () => reload.call() },
-      { event: "history-changed", handle: () => reloadHistory.call() },
-      { event: "clipboard-changed", handle: () => refreshClipboardPreview(dispatch) },
+      { event: "history-changed", mainOnly: true, handle: () => reloadHistory.call() },
+      { event: "clipboard-changed", mainOnly: true, handle: () => refreshClipboardPreview(dispatch) },
       {
         event: "show-window",
         mainOnly: true,
@@ -223,9 +225,12 @@ export function startSession(dispatch: Dispatch, hash: string): { stop: () => vo
     }
     if (stopped) return;
     await refreshData(dispatch);
-    await refreshHistory(dispatch);
+    if (isMain) {
+      await refreshHistory(dispatch);
+      if (stopped) return;
+      refreshClipboardPreview(dispatch);
+    }
     if (stopped) return;
-    refreshClipboardPreview(dispatch);
     for (const { event, mainOnly, handle } of listeners) {
       if (mainOnly && !isMain) continue;
       unlisteners.push(
