@@ -20,8 +20,17 @@ Path home_folder(Folders& folders) {
 
 Path get_data_dir(Folders& folders) {
     Path folder = home_folder(folders) / ".brindlewharf";
-    if (const auto created = create_folders(folder); !created)
+    if (const auto created = create_folders(folder); !created) {
         log::error("[settings] Failed to create data directory {}: {}", to_text(folder), created.error());
+        return folder;
+    }
+    // Only the user may enter it, whatever the modes of the files inside, the log and the locales included.
+    std::error_code error;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    if (error)
+        log::warn("[settings] Could not restrict the data directory {}: {}", to_text(folder),
+                  error.message());
     return folder;
 }
 

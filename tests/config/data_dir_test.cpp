@@ -25,6 +25,18 @@ TEST(DataDir, TheFolderIsMadeAgainWheneverItIsAskedFor) {
     EXPECT_TRUE(fs::is_directory(folder));
 }
 
+TEST(DataDir, OnlyTheUserMayEnterIt) {
+    TempDir home;
+    FakeFolders folders(home.path());
+    fs::create_directory(home / ".brindlewharf");
+    fs::permissions(home / ".brindlewharf", fs::perms::owner_all | fs::perms::group_read |
+                                                fs::perms::group_exec | fs::perms::others_read |
+                                                fs::perms::others_exec);
+    const auto folder = get_data_dir(folders);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all)
+        << "a folder that an older version made open to others is closed too";
+}
+
 TEST(DataDir, WithoutAHomeTheCurrentFolderServes) {
     TempDir current;
     const auto before = fs::current_path();
