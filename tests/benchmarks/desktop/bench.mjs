@@ -133,8 +133,13 @@ const ourIdle = async (program) => {
   await main.evaluate(() => window.shell.window.hide());
   await sleep(startSettleMs);
   const cpu = await cpuPercent(program.child.pid);
-  // The debug lines of the log, from the next start on, say how long a hotkey run waited for the keys.
-  await main.evaluate(() => window.shell.invoke("patch_settings", { patch: { logging: { debug: true } } }));
+  // The debug lines of the log, from the next start on, say how long a hotkey run waited for the keys. The
+  // soak makes more AI calls than the default daily limit of 500 lets through, so the limit is raised.
+  await main.evaluate(() =>
+    window.shell.invoke("patch_settings", {
+      patch: { logging: { debug: true }, safety: { daily_api_call_limit: 100_000 } },
+    }),
+  );
   return { memory, cpu };
 };
 
