@@ -194,13 +194,14 @@ Result<> paste_pending(AppState& state, const PendingPaste& pending) {
         copied_meanwhile = state.clipboard->backup();
     TRY(state.clipboard->write_text(pending.result_text));
     clock.sleep(delivery_wait::before_paste);
+    const auto reads_before = delivery.reads_before_paste();
     TRY(delivery.send_paste());
     if (pending.press_enter) {
         clock.sleep(delivery_wait::before_enter);
         (void)delivery.send_enter();
     }
     if (pending.restore_clipboard) {
-        clock.sleep(delivery_wait::before_restore);
+        delivery.wait_for_paste_read(reads_before);
         if (copied_meanwhile) return state.clipboard->restore(*copied_meanwhile);
         if (pending.backup) return state.clipboard->restore(*pending.backup);
         if (pending.backup_text) return state.clipboard->write_text(*pending.backup_text);

@@ -50,6 +50,10 @@ public:
     virtual bool is_empty() = 0;
     /// Goes up with every change of the clipboard's content, ours included. Cheap: it asks no other program.
     virtual std::uint64_t sequence_number() = 0;
+    /// Goes up each time data that we put on the clipboard is taken other than by these calls (by another
+    /// program, say), so that what we wrote for a paste stays until the program in front has read it.
+    /// Nothing where the system does not tell.
+    virtual std::optional<std::uint64_t> reads_by_others() { return std::nullopt; }
 };
 
 }  // namespace bw

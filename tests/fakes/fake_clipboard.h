@@ -40,6 +40,7 @@ public:
         return !now.text && !now.html && now.files.empty() && !now.image;
     }
     std::uint64_t sequence_number() override { return *sequence_.lock(); }
+    std::optional<std::uint64_t> reads_by_others() override { return *reads_.lock(); }
 
     /// Nothing once the clipboard holds no text.
     std::optional<std::string> text() { return content_.copy().text; }
@@ -49,6 +50,14 @@ public:
     void copy_by_user(Content content) {
         *content_.lock() = std::move(content);
         ++*sequence_.lock();
+    }
+
+    /// Tells of other programs' reads from now on, as the X11 clipboard does.
+    void tell_reads() { *reads_.lock() = 0U; }
+    /// What another program reads; counted once reads are told.
+    std::optional<std::string> read_by_other() {
+        if (auto reads = reads_.lock(); *reads) ++**reads;
+        return text();
     }
 
     /// Makes every later write fail with `error`; the empty text lets them succeed again.
@@ -68,6 +77,7 @@ private:
     Guarded<Content> content_{"Clipboard"};
     Guarded<std::uint64_t> sequence_{"Clipboard sequence", 0U};
     Guarded<int> writes_{"Clipboard writes", 0};
+    Guarded<std::optional<std::uint64_t>> reads_{"Clipboard reads"};
     Guarded<std::string> refusal_{"Clipboard refusal"};
 };
 

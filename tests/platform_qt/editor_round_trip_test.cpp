@@ -6,6 +6,7 @@
 #include "base/tasks.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/clipboard/delivery.h"
+#include "platform/keystrokes.h"
 #include "platform/native.h"
 #include "platform/platform.h"
 #include "platform/qt/clipboard.h"
@@ -21,8 +22,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <functional>
 #include <future>
+#include <thread>
 
 namespace bw {
 namespace {
@@ -68,6 +69,7 @@ public:
         user("windowactivate --sync " + window_);
     }
     ~Editor() {
+        kill(pid_, SIGCONT);
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
@@ -78,15 +80,13 @@ public:
         EXPECT_EQ(std::system(("xdotool " + action).c_str()), 0) << action;
     }
 
-    /// Saves and tells whether the file then holds `expected`, waiting only a little for the save.
-    bool holds(std::string_view expected) {
-        user("key --clearmodifiers ctrl+s");
-        const auto limit = std::chrono::steady_clock::now() + 1s;
-        while (read_file(file_).value_or("") != expected) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+    /// Keeps the editor from running for `pause`, as a busy machine can.
+    void freeze_for(std::chrono::milliseconds pause) {
+        kill(pid_, SIGSTOP);
+        std::thread([pid = pid_, pause] {
+            std::this_thread::sleep_for(pause);
+            kill(pid, SIGCONT);
+        }).detach();
     }
 
     /// Saves and answers what the file then holds.
@@ -106,24 +106,21 @@ private:
     std::string window_;
 };
 
-/// The system's clock, except that the wait before the clipboard is put back lasts until `pasted` holds. The
-/// program's fixed wait suits an editor as quick as the user's, but not the test's own serving of the
-/// clipboard when a sanitizer slows it down.
-class PasteAwaitingClock final : public Clock {
+/// Keys that reach an editor which then stays frozen a while before it gets to them.
+class LateEditorKeys final : public Keystrokes {
 public:
-    std::chrono::steady_clock::time_point now() override { return system_.now(); }
-    std::chrono::system_clock::time_point wall_time() override { return system_.wall_time(); }
-    bool sleep(std::chrono::milliseconds duration) override {
-        if (duration != delivery_wait::before_restore || !pasted) return system_.sleep(duration);
-        const auto limit = now() + 30s;
-        while (!pasted() && now() < limit) system_.sleep(10ms);
-        return true;
+    LateEditorKeys(std::shared_ptr<Keystrokes> keys, Editor& editor)
+        : keys_(std::move(keys)), editor_(editor) {}
+    Result<> copy() override { return keys_->copy(); }
+    Result<> paste() override {
+        editor_.freeze_for(delivery_wait::before_restore * 4);
+        return keys_->paste();
     }
-
-    std::function<bool()> pasted;
+    Result<> enter() override { return keys_->enter(); }
 
 private:
-    SystemClock system_;
+    std::shared_ptr<Keystrokes> keys_;
+    Editor& editor_;
 };
 
 class EditorRoundTrip : public testing::Test {
@@ -161,7 +158,7 @@ protected:
 
     static inline QApplication* application = nullptr;
     TempDir folder;
-    std::shared_ptr<PasteAwaitingClock> clock = std::make_shared<PasteAwaitingClock>();
+    std::shared_ptr<SystemClock> clock = std::make_shared<SystemClock>();
     Tasks tasks;
     Platform platform;
     std::shared_ptr<ClipboardHandle> handle;
@@ -184,13 +181,39 @@ TEST_F(EditorRoundTrip, TheSelectionIsCopiedAndReplacedAndTheClipboardPutBack) {
         EXPECT_TRUE(*copied == selection);
 
         const std::string result = "Ответ ✅: " + *copied;
-        clock->pasted = [&] { return editor.holds(result); };
+        // The clipboard goes back once the editor has read the paste, however long it takes to get to it.
         ASSERT_OK(while_serving(
             [&] { return delivery.deliver_result(result, ExecutionMode::paste, false, 0, backup); }));
-        clock->pasted = nullptr;
         EXPECT_TRUE(editor.saved(result) == result) << "the editor holds the result";
         EXPECT_EQ(while_serving([&] { return handle->read_text(); }), "Das war vorher 📋 на буфере");
     }
+}
+
+TEST_F(EditorRoundTrip, AnEditorThatGetsToThePasteLateStillPastesTheResult) {
+    const Path file = folder.write("note.txt", "");
+    const Path before = folder.write("before.txt", "what the user had");
+    Editor editor(file);
+    another_program_copies("UTF8_STRING", before);
+    const auto backup = while_serving([&] { return handle->backup(); });
+    platform.keystrokes = std::make_shared<LateEditorKeys>(platform.keystrokes, editor);
+    Delivery delivery(handle, platform, tasks);
+    ASSERT_OK(while_serving(
+        [&] { return delivery.deliver_result("the result", ExecutionMode::paste, false, 0, backup); }));
+    EXPECT_EQ(editor.saved("the result"), "the result");
+    EXPECT_EQ(while_serving([&] { return handle->read_text(); }), "what the user had");
+}
+
+TEST_F(EditorRoundTrip, OnlyAnotherProgramTakingTheDataCountsAsARead) {
+    ASSERT_OK(while_serving([&] { return handle->write_text("ours"); }));
+    const auto before = handle->reads_by_others();
+    ASSERT_TRUE(before) << "the X11 clipboard tells of reads";
+    EXPECT_EQ(while_serving([&] { return handle->read_text(); }), "ours");
+    EXPECT_THAT(while_serving([] { return run_output("xclip -selection clipboard -o -t TARGETS"); }),
+                testing::HasSubstr("UTF8_STRING"));
+    EXPECT_EQ(handle->reads_by_others(), before) << "neither our own read nor a question for the formats";
+    EXPECT_EQ(while_serving([] { return run_output("xclip -selection clipboard -o -t UTF8_STRING"); }),
+              "ours");
+    EXPECT_EQ(handle->reads_by_others(), *before + 1);
 }
 
 TEST_F(EditorRoundTrip, APictureOrAFileListIsBackAfterAPaste) {
@@ -209,10 +232,8 @@ TEST_F(EditorRoundTrip, APictureOrAFileListIsBackAfterAPaste) {
         another_program_copies(type, source);
         Delivery delivery(handle, platform, tasks);
         const auto backup = while_serving([&] { return handle->backup(); });
-        clock->pasted = [&] { return editor.holds("static text"); };
         ASSERT_OK(while_serving(
             [&] { return delivery.deliver_result("static text", ExecutionMode::paste, false, 0, backup); }));
-        clock->pasted = nullptr;
         EXPECT_EQ(editor.saved("static text"), "static text") << type;
         if (type == "image/png") {
             const auto image = while_serving([&] { return handle->read_image(); });

@@ -53,6 +53,10 @@ std::uint64_t ClipboardHandle::sequence_number() {
     return clipboard_->sequence_number();
 }
 
+std::optional<std::uint64_t> ClipboardHandle::reads_by_others() {
+    return clipboard_->reads_by_others();
+}
+
 namespace {
 
 Result<> failed_as(std::string_view what, Result<> written) {

@@ -56,6 +56,7 @@ public:
     std::optional<std::string> read_html();
     bool is_empty();
     std::uint64_t sequence_number();
+    std::optional<std::uint64_t> reads_by_others();
 
     /// Fails with "Failed to write text to clipboard: {}".
     Result<> write_text(std::string_view text);

@@ -92,6 +92,28 @@ Result<> Delivery::send_enter() {
     return sent;
 }
 
+std::optional<std::uint64_t> Delivery::reads_before_paste() {
+    return clipboard_->reads_by_others();
+}
+
+void Delivery::wait_for_paste_read(std::optional<std::uint64_t> reads_before) {
+    const auto start = clock_->now();
+    if (!clock_->sleep(delivery_wait::before_restore) || !reads_before) return;
+    while (true) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now() - start);
+        if (const auto reads = clipboard_->reads_by_others(); !reads || *reads > *reads_before) {
+            log::debug("[paste_diag] the paste was read within {}ms", waited.count());
+            return;
+        }
+        if (waited >= delivery_wait::read_patience) {
+            log::warn("[paste_diag] the program in front did not read the paste within {}ms",
+                      delivery_wait::read_patience.count());
+            return;
+        }
+        if (!clock_->sleep(delivery_wait::read_poll)) return;
+    }
+}
+
 Result<> Delivery::paste_result(std::string_view text, bool keep_on_clipboard, std::uint32_t auto_clear,
                                 std::optional<ClipboardBackup> pre_backup) {
     log::debug(
@@ -106,6 +128,7 @@ Result<> Delivery::paste_result(std::string_view text, bool keep_on_clipboard, s
 
     TRY(clipboard_->write_text(text));
     clock_->sleep(delivery_wait::before_paste);
+    const auto reads_before = reads_before_paste();
     auto pasted = send_paste();
     if (keep_on_clipboard) {
         if (auto_clear != 0) schedule_auto_clear(text, auto_clear);
@@ -113,7 +136,7 @@ Result<> Delivery::paste_result(std::string_view text, bool keep_on_clipboard, s
     }
     // The program reads the clipboard only when it gets round to the key press; a restore before that
     // would be what it pastes.
-    clock_->sleep(delivery_wait::before_restore);
+    if (pasted) wait_for_paste_read(reads_before);
     log::debug("[chain_cb_diag] paste_result: restoring pre_backup now");
     (void)clipboard_->restore(*backup);
     return pasted;

@@ -25,6 +25,10 @@ namespace delivery_wait {
 inline constexpr auto after_copy = std::chrono::milliseconds(600);
 inline constexpr auto before_paste = std::chrono::milliseconds(100);
 inline constexpr auto before_restore = std::chrono::milliseconds(200);
+/// Where the system tells of reads, the restore waits beyond `before_restore` for the program's read,
+/// for at most this long after Ctrl+V: one that never reads gets its clipboard back all the same.
+inline constexpr auto read_patience = std::chrono::milliseconds(2000);
+inline constexpr auto read_poll = std::chrono::milliseconds(5);
 inline constexpr auto before_enter = std::chrono::milliseconds(150);
 inline constexpr auto modifier_poll = std::chrono::milliseconds(50);
 inline constexpr auto modifier_patience = std::chrono::milliseconds(2000);
@@ -67,6 +71,11 @@ public:
 
     Result<> send_paste();
     Result<> send_enter();
+    /// What `wait_for_paste_read` compares with: taken just before Ctrl+V.
+    std::optional<std::uint64_t> reads_before_paste();
+    /// Returns once what a paste put on the clipboard may go: after the fixed wait, and where the system
+    /// tells of reads, once the program in front has read it, or `read_patience` after the paste.
+    void wait_for_paste_read(std::optional<std::uint64_t> reads_before);
 
 private:
     std::shared_ptr<ClipboardHandle> clipboard_;

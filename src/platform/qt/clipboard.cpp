@@ -16,12 +16,39 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace bw {
 namespace {
 
 /// File managers of the GNOME family read a copied file list only from this format.
 constexpr auto gnome_files_format = "x-special/gnome-copied-files";
+
+/// How often what we put on the clipboard was taken by others. Touched by the GUI thread only, but for
+/// `reads`, which any thread may look at.
+struct ReadCount {
+    std::atomic<std::uint64_t> reads = 0;
+    /// Set while a call of ours reads the clipboard.
+    bool ours = false;
+};
+
+/// What we put on the clipboard. The system asks it for its data when another program reads the
+/// clipboard: a paste into another program does so when that program gets round to its Ctrl+V, which
+/// under load can be long after the key went out. A question for the formats alone takes no data.
+class CountedMimeData final : public QMimeData {
+public:
+    explicit CountedMimeData(std::shared_ptr<ReadCount> count) : count_(std::move(count)) {}
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+        if (!count_->ours) ++count_->reads;
+        return QMimeData::retrieveData(format, type);
+    }
+
+private:
+    std::shared_ptr<ReadCount> count_;
+};
 
 class QtClipboard final : public Clipboard {
 public:
@@ -37,8 +64,10 @@ public:
     }
 
     Result<> write_text(std::string_view text) override {
-        return on_gui<void>([copy = to_qt(text)]() -> Result<> {
-            QGuiApplication::clipboard()->setText(copy);
+        return on_gui<void>([count = count_, copy = to_qt(text)]() -> Result<> {
+            auto* const data = new CountedMimeData(count);
+            data->setText(copy);
+            QGuiApplication::clipboard()->setMimeData(data);
             if (QGuiApplication::clipboard()->text() != copy)
                 return fail("the clipboard did not take the text");
             return {};
@@ -62,8 +91,8 @@ public:
     }
 
     Result<> write_text_and_html(std::string_view text, std::string_view html) override {
-        return on_gui<void>([text = to_qt(text), html = to_qt(html)]() -> Result<> {
-            auto* const data = new QMimeData;
+        return on_gui<void>([count = count_, text = to_qt(text), html = to_qt(html)]() -> Result<> {
+            auto* const data = new CountedMimeData(count);
             data->setText(text);
             data->setHtml(html);
             QGuiApplication::clipboard()->setMimeData(data);
@@ -86,8 +115,8 @@ public:
     Result<> write_files(const std::vector<std::string>& paths) override {
         QList<QUrl> urls;
         for (const auto& path : paths) urls.push_back(QUrl::fromLocalFile(to_qt(path)));
-        return on_gui<void>([urls]() -> Result<> {
-            auto* const data = new QMimeData;
+        return on_gui<void>([count = count_, urls]() -> Result<> {
+            auto* const data = new CountedMimeData(count);
             data->setUrls(urls);
             QByteArray gnome = "copy";
             for (const QUrl& url : urls) gnome += "\n" + url.toEncoded();
@@ -125,8 +154,10 @@ public:
         const std::size_t row = std::size_t{image.width} * 4;
         for (int y = 0; y < picture.height(); ++y)
             std::memcpy(picture.scanLine(y), image.rgba.data() + row * static_cast<std::size_t>(y), row);
-        return on_gui<void>([picture = std::move(picture)]() -> Result<> {
-            QGuiApplication::clipboard()->setImage(picture);
+        return on_gui<void>([count = count_, picture = std::move(picture)]() -> Result<> {
+            auto* const data = new CountedMimeData(count);
+            data->setImageData(picture);
+            QGuiApplication::clipboard()->setMimeData(data);
             return {};
         });
     }
@@ -140,14 +171,23 @@ public:
     }
 
     std::uint64_t sequence_number() override { return sequence_; }
+    std::optional<std::uint64_t> reads_by_others() override { return count_->reads.load(); }
 
 private:
+    /// Runs `work` on the GUI thread, where what it reads of the clipboard is not counted as another's.
     template <class T>
     Result<T> on_gui(std::function<Result<T>()> work) {
-        return run_on_thread_of(context_, ended_, std::move(work));
+        return run_on_thread_of(context_, ended_,
+                                std::function<Result<T>()>([count = count_, work = std::move(work)] {
+                                    const bool outer = std::exchange(count->ours, true);
+                                    auto done = work();
+                                    count->ours = outer;
+                                    return done;
+                                }));
     }
 
     QObject context_;
+    std::shared_ptr<ReadCount> count_ = std::make_shared<ReadCount>();
     std::atomic<std::uint64_t> sequence_ = 0;
     std::atomic<bool> ended_ = false;
 };

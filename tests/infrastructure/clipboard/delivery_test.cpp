@@ -66,6 +66,29 @@ TEST(Delivery, APasteLeavesWhatTheUserHadOnTheClipboard) {
     EXPECT_EQ(desk.clipboard->text(), "result") << "an empty clipboard keeps the result";
 }
 
+TEST(Delivery, TheClipboardGoesBackOnlyOnceTheProgramInFrontHasReadThePaste) {
+    constexpr auto never = std::chrono::milliseconds::max();
+    // When the program reads after its Ctrl+V, and when the user's content is back after the Ctrl+V.
+    for (const auto& [read_after, restored_after] :
+         {std::pair{50ms, 200ms}, {700ms, 700ms}, {never, delivery_wait::read_patience}}) {
+        Desk desk;
+        desk.clipboard->tell_reads();
+        desk.clipboard->copy_by_user({.text = "the user's own"});
+        std::optional<std::chrono::milliseconds> paste_at;
+        desk.keys->on_paste = [&] { paste_at = desk.clock->elapsed(); };
+        desk.clock->on_sleep = [&](std::chrono::milliseconds /*waited*/) {
+            if (!paste_at || read_after == never || desk.clock->elapsed() - *paste_at < read_after) return;
+            if (desk.pasted.copy().empty()) desk.pasted.lock()->push_back(*desk.clipboard->read_by_other());
+        };
+        ASSERT_OK(desk.delivery.deliver_result("result", ExecutionMode::paste, false, 0, std::nullopt));
+        ASSERT_TRUE(paste_at);
+        EXPECT_EQ(desk.clock->elapsed() - *paste_at, restored_after) << read_after.count();
+        EXPECT_EQ(desk.pasted.copy(),
+                  read_after == never ? std::vector<std::string>{} : std::vector<std::string>{"result"});
+        EXPECT_EQ(desk.clipboard->text(), "the user's own");
+    }
+}
+
 TEST(Delivery, ATextThatCannotBeWrittenIsNeverPasted) {
     for (const auto mode : {ExecutionMode::paste, ExecutionMode::paste_clipboard, ExecutionMode::clipboard}) {
         Desk desk;
