@@ -307,9 +307,13 @@ async function wizardProblems(language) {
   };
   await openView("settings-connections", () => click(page, "label.connections", ".settings-tab"));
   await click(page, "wizard.relaunch_button", ".pane-header button");
-  await waitFor("the setup wizard", () => page.$(".setup-wizard").then((element) => element ?? undefined));
-  await sleep(300);
-  if (await wizardButton("wizard.lang_no", false)) {
+  // The first screen is the language offer or the welcome, once the wizard knows which.
+  const offersLanguage = await waitFor("the setup wizard's first screen", async () =>
+    (await wizardButton("wizard.lang_no", false))
+      ? "yes"
+      : (await wizardButton("wizard.yes_setup", false)) && "no",
+  );
+  if (offersLanguage === "yes") {
     await look("language");
     await clickInWizard("wizard.lang_no");
   }
