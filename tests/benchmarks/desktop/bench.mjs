@@ -41,14 +41,14 @@ function processTree(root) {
 }
 
 /**
- * Proportional set size of the process and its descendants, in MB; with `anonymous`, only of the memory
- * that no file backs. The libraries' pages are shared with every other program that maps them, so their
- * part changes as other programs on the machine come and go.
+ * Proportional set size of the process and its descendants (with `alone`, of the process only), in MB; with
+ * `anonymous`, only of the memory that no file backs. The libraries' pages are shared with every other
+ * program that maps them, so their part changes as other programs on the machine come and go.
  */
-function pssMb(root, { anonymous = false } = {}) {
+function pssMb(root, { anonymous = false, alone = false } = {}) {
   const field = anonymous ? /^Pss_Anon:\s+(\d+)/m : /^Pss:\s+(\d+)/m;
   let kb = 0;
-  for (const pid of processTree(root)) {
+  for (const pid of alone ? [root] : processTree(root)) {
     try {
       kb += Number(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(field)[1]);
     } catch {}
@@ -228,7 +228,10 @@ async function settledPssMb(program) {
     await session.detach();
   }
   await sleep(settleMs);
-  return pssMb(program.child.pid, { anonymous: true });
+  return {
+    all: pssMb(program.child.pid, { anonymous: true }),
+    core: pssMb(program.child.pid, { anonymous: true, alone: true }),
+  };
 }
 
 const rows = [];
@@ -277,9 +280,17 @@ async function measureRuns(desk) {
       afterRun: async (index) => {
         logs.push(logSince());
         if (index === historyRuns - 1) filled = await settledPssMb(desk.program);
+        else if (index >= historyRuns && (index + 1 - historyRuns) % 100 === 0) {
+          const now = await settledPssMb(desk.program);
+          console.error(
+            `after ${index + 1 - historyRuns} runs: ${(now.all - filled.all).toFixed(1)} MB more, ` +
+              `${(now.core - filled.core).toFixed(1)} MB of them the core's`,
+          );
+        }
       },
     });
-    const growth = (await settledPssMb(desk.program)) - filled;
+    const settled = await settledPssMb(desk.program);
+    const growth = settled.all - filled.all;
     const delays = (busy) =>
       runs.flatMap((run, index) =>
         run.busy === busy && !run.fault ? [beyondFixedWaits(run, logs[index])] : [],
@@ -300,6 +311,7 @@ async function measureRuns(desk) {
       "10",
       growth <= 10,
     );
+    row("  of which the core's own process (MB)", (settled.core - filled.core).toFixed(1));
     const faults = runs.filter((run) => run.fault);
     const busyRuns = runs.filter((run) => run.busy).length;
     row(
