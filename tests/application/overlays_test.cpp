@@ -196,8 +196,10 @@ TEST_F(OverlaysTest, OnlyTheLatestShowsTimerHidesTheResult) {
     EXPECT_TRUE(shell.window("result-overlay").visible);
 
     ASSERT_TRUE(overlays.show_result({.text = "second", .duration_secs = 5}));
-    EXPECT_TRUE(eventually([&] { return !shell.window("result-overlay").visible; }));
-    EXPECT_EQ(calls.all().back(), "result dismiss false");
+    // The timer's task parks the window before it turns the dismiss hook off.
+    EXPECT_TRUE(eventually([&] {
+        return !shell.window("result-overlay").visible && calls.all().back() == "result dismiss false";
+    })) << calls.all().back();
 }
 
 TEST_F(OverlaysTest, AnEarlierTimerThatEndsWhileTheNextPageIsSlowLeavesTheNextResultShown) {

@@ -2,6 +2,8 @@
 // screen, each with a channel object that answers a call at once. The bench measures it beside the
 // program, in the same run, as the yardstick for start time and memory. Its profile lives in the folder named
 // by its one argument.
+#include "answerer.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QWebChannel>
@@ -15,15 +17,6 @@
 #include <vector>
 
 namespace {
-
-/// Answers every call with an empty object, as quickly as a channel can.
-class Answerer : public QObject {
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-    Q_INVOKABLE QString invoke(const QString& /*command*/) { return QStringLiteral("{}"); }
-};
 
 /// The channel's own script, then `window.shell.invoke` over it, before the page's scripts run.
 QWebEngineScript shell_script() {
@@ -82,5 +75,3 @@ int main(int argc, char** argv) {
     delete profile;
     return code;
 }
-
-#include "bare_shell.moc"

@@ -25,7 +25,7 @@ void print_key(std::uint32_t key, const char* direction) {
             .count();
     const std::scoped_lock hold(output);
     std::printf("key %.3f %s %u\n", ms, direction, key);
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
 }
 
 void print_held(Display* display) {
@@ -36,7 +36,7 @@ void print_held(Display* display) {
     for (int code = 0; code < 256; ++code)
         if ((keys.at(code / 8) >> (code % 8)) & 1) std::printf(" %d", code);
     std::printf("\n");
-    std::fflush(stdout);
+    (void)std::fflush(stdout);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void print_held(Display* display) {
 int main() {
     Display* const display = XOpenDisplay(nullptr);
     if (!display) {
-        std::fprintf(stderr, "key_clock: no X display\n");
+        (void)std::fprintf(stderr, "key_clock: no X display\n");
         return 1;
     }
     const auto hooks = bw::x11::input_hooks();
@@ -58,12 +58,12 @@ int main() {
                                      .key_released = [](std::uint32_t key) { print_key(key, "up"); },
                                      .button_pressed = {}},
                                     stop);
-        if (!ran) std::fprintf(stderr, "key_clock: %s\n", ran.error().c_str());
+        if (!ran) (void)std::fprintf(stderr, "key_clock: %s\n", ran.error().c_str());
     });
     {
         const std::scoped_lock hold(output);
         std::printf("ready\n");
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
     }
     for (std::string line; std::getline(std::cin, line);)
         if (line == "held") print_held(display);

@@ -8,6 +8,13 @@ namespace bw {
 namespace {
 
 class HttpClientTest : public testing::Test {
+public:
+    ~HttpClientTest() override {
+        const std::scoped_lock lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
 protected:
     HttpClientTest() {
         // Holds every call until the test ends, so that only the client can end it sooner.
@@ -25,12 +32,6 @@ protected:
             response.set_redirect("/elsewhere");
         });
         server_.start();
-    }
-
-    ~HttpClientTest() override {
-        const std::scoped_lock lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
     }
 
     /// Waits until the server holds `count` calls, then leaves them idle past the transfer library's
