@@ -9,16 +9,10 @@
 #include "platform/native.h"
 #include "support/checks.h"
 #include "support/node_service.h"
+#include "support/piped_child.h"
 #include "support/temp_dir.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
-
-extern char** environ;
 
 namespace bw {
 namespace {
@@ -26,68 +20,6 @@ namespace {
 bool have(const char* program) {
     return std::system(fmt::format("command -v {} >/dev/null", program).c_str()) == 0;
 }
-
-/// A child program that ends with its owner, and the ends of the pipes to its standard input and output.
-class Child {
-public:
-    Child(std::vector<std::string> words, const std::vector<std::string>& environment) {
-        int input[2];
-        int output[2];
-        if (pipe(input) != 0 || pipe(output) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, input[1]);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables(environment);
-        for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
-        std::vector<char*> envp;
-        for (auto& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(input[0]);
-        close(output[1]);
-        input_ = input[1];
-        output_ = output[0];
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() {
-        end();
-        if (input_ >= 0) close(input_);
-        if (output_ >= 0) close(output_);
-    }
-
-    void send_and_close(std::string_view text) {
-        if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) ADD_FAILURE();
-        close(input_);
-        input_ = -1;
-    }
-
-    std::string read_line() const {
-        std::string line;
-        char byte = 0;
-        while (read(output_, &byte, 1) == 1 && byte != '\n') line += byte;
-        return line;
-    }
-
-    void end() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-};
 
 bool secret_service_present() {
     return std::system(
@@ -106,7 +38,7 @@ protected:
         bus_.emplace(std::vector<std::string>{"dbus-daemon", "--nofork", "--print-address=1",
                                               "--config-file=" +
                                                   to_text(source_dir() / "tests/support/session_bus.conf")},
-                     std::vector<std::string>{});
+                     std::vector<std::string>{}, Path{}, PipedChild::Ending::by_terminate);
         const std::string address = bus_->read_line();
         ASSERT_FALSE(address.empty()) << "the bus did not start";
         // The client opens the session bus on its first call, which is still to come in this process.
@@ -120,7 +52,8 @@ protected:
         keyring_.emplace(std::vector<std::string>{"gnome-keyring-daemon", "--foreground", "--unlock",
                                                   "--components=secrets"},
                          std::vector<std::string>{"XDG_DATA_HOME=" + to_text(folder.path() / "data"),
-                                                  "XDG_RUNTIME_DIR=" + to_text(folder.path() / "run")});
+                                                  "XDG_RUNTIME_DIR=" + to_text(folder.path() / "run")},
+                         Path{}, PipedChild::Ending::by_terminate);
         keyring_->send_and_close("test");
         ASSERT_TRUE(eventually(secret_service_present)) << "the keyring did not start";
     }
@@ -131,8 +64,8 @@ protected:
     }
 
     TempDir folder;
-    std::optional<Child> bus_;
-    std::optional<Child> keyring_;
+    std::optional<PipedChild> bus_;
+    std::optional<PipedChild> keyring_;
 };
 
 TEST_F(KeyringOutage, CallsFailWhileTheKeyringIsGoneAndSucceedAgainOnceItIsBack) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/file_io.h"
+#include "support/piped_child.h"
 
 #include <string>
 #include <vector>
@@ -18,14 +19,12 @@ public:
     explicit NodeService(const std::string& script, const std::vector<std::string>& arguments = {});
     NodeService(const NodeService&) = delete;
     NodeService& operator=(const NodeService&) = delete;
-    ~NodeService();
 
     /// The line that the script printed when ready; empty when it failed to start.
     [[nodiscard]] const std::string& ready_line() const { return ready_line_; }
 
 private:
-    int pid_ = -1;
-    int input_ = -1;
+    PipedChild node_;
     std::string ready_line_;
 };
 
