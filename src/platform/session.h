@@ -14,6 +14,12 @@ std::optional<std::string> missing_display();
 /// at once but wakes `wait_for_end_request`. Call before any thread starts.
 void catch_end_requests();
 
+/// Makes the allocator give every large freed block back to the system at once. Left to itself, glibc
+/// serves ever larger blocks from its heaps once one has been freed, and keeps what they leave behind,
+/// so that the process's memory swells and shrinks by tens of MB with the web engine's work. Call
+/// before any thread starts.
+void return_large_blocks_promptly();
+
 /// Waits for an end request. Answers false when `stop` cut the wait short.
 bool wait_for_end_request(const std::stop_token& stop);
 

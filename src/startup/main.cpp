@@ -93,6 +93,7 @@ int run(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     native::catch_end_requests();
+    native::return_large_blocks_promptly();
     Desktop::prepare();
     Desktop desktop(argc, argv);
     // Before anything is written, so that a second start leaves the first one's files alone.

@@ -1,6 +1,7 @@
 #include "platform/session.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -42,6 +43,14 @@ void catch_end_requests() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+void return_large_blocks_promptly() {
+#ifdef __GLIBC__
+    // glibc's own first threshold. Setting it also keeps it from rising, as it would after each free.
+    constexpr int large_block = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, large_block);
+#endif
 }
 
 bool wait_for_end_request(const std::stop_token& stop) {

@@ -25,6 +25,10 @@ void catch_end_requests() {
     if (end_event) ::SetConsoleCtrlHandler(on_end_request, TRUE);
 }
 
+/// The Windows heap takes blocks of about half a MB and more straight from the system, and gives them back
+/// when they are freed.
+void return_large_blocks_promptly() {}
+
 bool wait_for_end_request(const std::stop_token& stop) {
     constexpr DWORD poll_interval_ms = 100;
     while (!stop.stop_requested()) {
