@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace bw {
 namespace {
@@ -28,13 +29,13 @@ TEST(LargeBlocks, EveryFreedLargeBlockGoesBackToTheSystem) {
     native::return_large_blocks_promptly();
     constexpr std::size_t size = 8U << 20U;
     for (int round = 0; round < 3; ++round) {
-        auto* const block = static_cast<char*>(std::malloc(size));
+        std::unique_ptr<char, decltype(&std::free)> block(static_cast<char*>(std::malloc(size)), &std::free);
         ASSERT_NE(block, nullptr);
-        std::memset(block, round + 1, size);
-        const volatile char last = block[size - 1];
+        std::memset(block.get(), round + 1, size);
+        const volatile char last = block.get()[size - 1];
         EXPECT_EQ(last, round + 1);
         const auto held = resident_bytes();
-        std::free(block);
+        block.reset();
         EXPECT_LT(resident_bytes(), held - size / 2) << "round " << round << " kept the block's pages";
     }
 }

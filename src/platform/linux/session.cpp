@@ -49,7 +49,7 @@ void return_large_blocks_promptly() {
 #ifdef __GLIBC__
     // glibc's own first threshold. Setting it also keeps it from rising, as it would after each free.
     constexpr int large_block = 128 * 1024;
-    mallopt(M_MMAP_THRESHOLD, large_block);
+    mallopt(M_MMAP_THRESHOLD, large_block);  // NOLINT(concurrency-mt-unsafe): before any thread starts
 #endif
 }
 
