@@ -4,7 +4,7 @@
 #include <stop_token>
 #include <string>
 
-/// The process's place in the user's desktop session.
+/// The process's place in the user's desktop session, and what it sets up for itself before it starts.
 namespace bw::native {
 
 /// Why no window can be shown here, or nothing when a display is there.
