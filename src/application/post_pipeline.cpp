@@ -168,6 +168,15 @@ Result<> show(AppState& state, const PipelineContext& context) {
                                         .connection_id = context.connection_id});
 }
 
+/// Puts back what the clipboard held before the waiting result went on it, or what the user copied since.
+Result<> restore_before_pending(AppState& state, const PendingPaste& pending,
+                                const std::optional<ClipboardBackup>& copied_meanwhile) {
+    if (copied_meanwhile) return state.clipboard->restore(*copied_meanwhile);
+    if (pending.backup) return state.clipboard->restore(*pending.backup);
+    if (pending.backup_text) return state.clipboard->write_text(*pending.backup_text);
+    return {};
+}
+
 }  // namespace
 
 Result<> post_pipeline(AppState& state, const PipelineContext& context,
@@ -195,20 +204,20 @@ Result<> paste_pending(AppState& state, const PendingPaste& pending) {
     TRY(state.clipboard->write_text(pending.result_text));
     clock.sleep(delivery_wait::before_paste);
     const auto reads_before = delivery.reads_before_paste();
-    TRY(delivery.send_paste());
-    if (pending.press_enter) {
+    auto pasted = delivery.send_paste();
+    if (pasted && pending.press_enter) {
         clock.sleep(delivery_wait::before_enter);
         (void)delivery.send_enter();
     }
     if (pending.restore_clipboard) {
-        delivery.wait_for_paste_read(reads_before);
-        if (copied_meanwhile) return state.clipboard->restore(*copied_meanwhile);
-        if (pending.backup) return state.clipboard->restore(*pending.backup);
-        if (pending.backup_text) return state.clipboard->write_text(*pending.backup_text);
-    } else if (pending.auto_clear_secs != 0) {
-        delivery.schedule_auto_clear(pending.result_text, pending.auto_clear_secs);
+        // A paste that could not be sent still gives the user's clipboard back, at once.
+        if (pasted) delivery.wait_for_paste_read(reads_before);
+        auto restored = restore_before_pending(state, pending, copied_meanwhile);
+        return pasted ? restored : pasted;
     }
-    return {};
+    if (pending.auto_clear_secs != 0)
+        delivery.schedule_auto_clear(pending.result_text, pending.auto_clear_secs);
+    return pasted;
 }
 
 }  // namespace bw

@@ -134,6 +134,13 @@ TEST(HotkeyRun, APasteTriggerPastesTheResultAndPutsBackTheUsersLatestCopy) {
     // A second Enter has nothing left to paste.
     desk.press(std::string(trigger_id::paste_trigger));
     EXPECT_EQ(desk.pasted.copy().size(), 2u);
+
+    // A Ctrl+V that cannot be sent leaves the user's clipboard as it was.
+    desk.press("a1");
+    desk.keys->refusal = "no input device";
+    desk.press(std::string(trigger_id::paste_trigger));
+    EXPECT_EQ(desk.pasted.copy().size(), 2u);
+    EXPECT_EQ(desk.app.clipboard->text(), "copied meanwhile");
 }
 
 TEST(HotkeyRun, AWaitingResultThatExpiresIsGoneAndLeavesTheClipboard) {
