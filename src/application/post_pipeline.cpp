@@ -113,10 +113,12 @@ Result<> hold_back(AppState& state, const PipelineContext& context, std::optiona
     state.pending_paste->set(std::move(pending));
     const auto generation = state.pending_paste->generation();
     state.hotkey_service->lock()->set_paste_trigger_active(wait, context.action.direct_hotkey);
-    if (state.overlays)
-        state.overlays->show_paste_trigger(paste_trigger_message(wait), pending_paste_timeout_secs);
     log::info("[paste_diag] result of {} bytes waits for its paste trigger", context.result.size());
-
+    // The overlay's countdown ends the wait: the page shows 0 as the result goes. A second timer of the
+    // same length would hide the overlay before it got there. Only without an overlay does one stand in.
+    if (state.overlays &&
+        state.overlays->show_paste_trigger(paste_trigger_message(wait), pending_paste_timeout_secs))
+        return {};
     state.tasks.after(std::chrono::seconds(pending_paste_timeout_secs), "pending-paste-expiry",
                       [&state, generation] { expire_pending_paste(state, generation); });
     return {};

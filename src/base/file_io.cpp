@@ -38,7 +38,9 @@ Result<std::string> read_file(const Path& path, std::uintmax_t size_limit) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error) return fail(error.message());
-    if (size > size_limit) return fail("file is too large ({} bytes, limit {})", size, size_limit);
+    if (size > size_limit)
+        return fail("file is too large ({:.1f} MB, max {:.1f} MB)", static_cast<double>(size) / 1048576.0,
+                    static_cast<double>(size_limit) / 1048576.0);
 
     errno = 0;
     std::ifstream file(path, std::ios::binary);
@@ -47,6 +49,24 @@ Result<std::string> read_file(const Path& path, std::uintmax_t size_limit) {
     file.read(bytes.data(), std::ssize(bytes));
     if (file.bad()) return fail(last_stream_error());
     bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+}
+
+Result<std::string> read_last_lines(const Path& path, std::uintmax_t size_limit) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return fail(error.message());
+    const auto start = size > size_limit ? size - size_limit : 0;
+
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return fail(last_stream_error());
+    file.seekg(static_cast<std::streamoff>(start));
+    std::string bytes(static_cast<std::size_t>(size - start), '\0');
+    file.read(bytes.data(), std::ssize(bytes));
+    if (file.bad()) return fail(last_stream_error());
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    if (start > 0) bytes.erase(0, std::min(bytes.size(), bytes.find('\n') + 1));
     return bytes;
 }
 

@@ -24,11 +24,16 @@ bool path_exists(const Path& path);
 
 inline constexpr std::uintmax_t no_size_limit = std::numeric_limits<std::uintmax_t>::max();
 
-/// The bytes of a regular file. A file over `size_limit` is an error and is not read.
-Result<std::string> read_file(const Path& path, std::uintmax_t size_limit = no_size_limit);
+/// The bytes of a regular file. A file over `size_limit` is an error and is not read: every caller names
+/// the most that what it reads can hold, so a huge file costs neither memory nor time.
+Result<std::string> read_file(const Path& path, std::uintmax_t size_limit);
 
 /// Like `read_file`, and bytes that are not UTF-8 are an error.
-Result<std::string> read_text_file(const Path& path, std::uintmax_t size_limit = no_size_limit);
+Result<std::string> read_text_file(const Path& path, std::uintmax_t size_limit);
+
+/// The whole lines among the last `size_limit` bytes of a file: all of a smaller one, else from the first
+/// line that begins within them.
+Result<std::string> read_last_lines(const Path& path, std::uintmax_t size_limit);
 
 /// A plain write with the user's ordinary access rights. Our own data goes through `write_file_atomic`.
 Result<> write_file(const Path& path, std::string_view bytes);

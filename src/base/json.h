@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "base/value_shape.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -25,10 +26,29 @@ enum class DuplicateKeys {
 /// Reads exactly one value, in linear time. Use it for all outside text: it bounds the nesting.
 Result<Json> parse_json(std::string_view text, DuplicateKeys duplicates = DuplicateKeys::last_wins);
 
+/// As `parse_json`, building only what a reader of `shape` takes: the value of a key that its record skips
+/// is checked for form and dropped unbuilt, so its size and nesting cost nothing.
+Result<Json> parse_json(std::string_view text, DuplicateKeys duplicates, const ValueShape& shape);
+
 enum class JsonStyle { compact, pretty };
 
 /// Never fails: bytes that are not UTF-8 become replacement characters.
 std::string dump_json(const Json& value, JsonStyle style = JsonStyle::compact);
+
+/// As `parse_json`, for a text that is passed on: a number that is no 64-bit integer keeps the text it
+/// was written with, where a 64-bit float would turn 123456789012345678901234567890 into
+/// 1.2345678901234568e+29. Such a number is held as a marked string that only the two below understand.
+Result<Json> parse_json_keeping_numbers(std::string_view text);
+
+/// A value of `parse_json_keeping_numbers` as text: without white space, every object's keys in
+/// ascending byte order, every number as it was written.
+std::string compact_json_with_sorted_keys(const Json& value);
+
+/// Both of the above: one JSON text written again; the last of a repeated key counts.
+Result<std::string> compact_json_text_with_sorted_keys(std::string_view text);
+
+/// The text of a string value, or nothing for a number that `parse_json_keeping_numbers` kept as text.
+const std::string* plain_string(const Json& value);
 
 /// A copy in which every object lists its keys in ascending byte order.
 Json with_sorted_keys(const Json& value);
@@ -47,7 +67,8 @@ public:
     JsonBox& operator=(JsonBox&& other) noexcept;
     ~JsonBox();
 
-    static Result<JsonBox> parse(std::string_view text, DuplicateKeys duplicates);
+    static Result<JsonBox> parse(std::string_view text, DuplicateKeys duplicates,
+                                 const ValueShape& shape = {});
 
     Json& operator*() const { return *value_; }
 

@@ -2,6 +2,7 @@
 
 #include "base/enum_names.h"
 #include "base/json.h"
+#include "base/value_shape.h"
 
 #include <concepts>
 #include <cstdint>
@@ -29,6 +30,15 @@ using JsonRead = Result<void, JsonError>;
 /// form is none of the usual ones.
 template <class T>
 struct JsonCodec;
+
+/// The shape that `JsonCodec<T>` reads; a codec without a `shape()` of its own reads any value.
+template <class T>
+ValueShape shape_of() {
+    if constexpr (requires { JsonCodec<T>::shape(); })
+        return JsonCodec<T>::shape();
+    else
+        return {};
+}
 
 template <class T>
 JsonRead read_json(const Json& json, T& value) {
@@ -85,6 +95,9 @@ concept OneOf = (std::same_as<T, Choices> || ...);
 
 template <json_detail::OneOf<bool, double, std::string, Bytes, Json> T>
 struct JsonCodec<T> {
+    static ValueShape shape() {
+        return {.kind = std::same_as<T, std::string> ? ValueShape::Kind::text : ValueShape::Kind::any};
+    }
     static JsonRead read(const Json& json, T& value) { return json_detail::read(json, value); }
     static void write(const T& value, Json& json) { json_detail::write(value, json); }
 };
@@ -92,6 +105,7 @@ struct JsonCodec<T> {
 template <class T>
     requires(std::integral<T> && !std::same_as<T, bool>)
 struct JsonCodec<T> {
+    static ValueShape shape() { return {.kind = ValueShape::Kind::number}; }
     static JsonRead read(const Json& json, T& value) {
         const auto number = [&] {
             constexpr int bits = std::numeric_limits<std::make_unsigned_t<T>>::digits;
@@ -111,6 +125,7 @@ struct JsonCodec<T> {
 
 template <NamedEnum E>
 struct JsonCodec<E> {
+    static ValueShape shape() { return {.kind = ValueShape::Kind::enumeration}; }
     static JsonRead read(const Json& json, E& value) {
         TRY_ASSIGN(const auto index, json_detail::read_variant(json, enum_names(Tag<E>{})));
         value = static_cast<E>(index);
@@ -121,6 +136,11 @@ struct JsonCodec<E> {
 
 template <class T>
 struct JsonCodec<std::optional<T>> {
+    static ValueShape shape() {
+        auto shape = shape_of<T>();
+        shape.optional = true;
+        return shape;
+    }
     static JsonRead read(const Json& json, std::optional<T>& value) {
         value.reset();
         return json_detail::is_null(json) ? JsonRead{} : read_json(json, value.emplace());
@@ -132,6 +152,7 @@ struct JsonCodec<std::optional<T>> {
 
 template <class T>
 struct JsonCodec<std::vector<T>> {
+    static ValueShape shape() { return {.kind = ValueShape::Kind::list, .element = &shape_of<T>}; }
     static JsonRead read(const Json& json, std::vector<T>& list) {
         list.clear();
         return json_detail::read_elements(
@@ -145,6 +166,7 @@ struct JsonCodec<std::vector<T>> {
 
 template <class T, class Less>
 struct JsonCodec<std::map<std::string, T, Less>> {
+    static ValueShape shape() { return {.kind = ValueShape::Kind::map, .element = &shape_of<T>}; }
     static JsonRead read(const Json& json, std::map<std::string, T, Less>& map) {
         map.clear();
         return json_detail::read_members(
@@ -165,7 +187,7 @@ Result<T> from_json_value(const Json& json) {
 
 template <class T>
 Result<T> from_json_text(std::string_view text) {
-    TRY_ASSIGN(const auto json, JsonBox::parse(text, DuplicateKeys::keep));
+    TRY_ASSIGN(const auto json, JsonBox::parse(text, DuplicateKeys::keep, shape_of<T>()));
     return from_json_value<T>(*json);
 }
 
@@ -176,7 +198,7 @@ std::string located_json_error(std::string_view text, const JsonError& error);
 /// As `from_json_text`, for a text that a person wrote: a failure says where in it the fault lies.
 template <class T>
 Result<T> from_located_json_text(std::string_view text) {
-    TRY_ASSIGN(const auto json, JsonBox::parse(text, DuplicateKeys::keep));
+    TRY_ASSIGN(const auto json, JsonBox::parse(text, DuplicateKeys::keep, shape_of<T>()));
     T value{};
     if (const auto outcome = read_json(*json, value); !outcome)
         return fail(located_json_error(text, outcome.error()));

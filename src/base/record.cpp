@@ -49,6 +49,18 @@ JsonRead RecordTable::read(const Json& json, void* record) const {
     return json_detail::invalid_type(json, fmt::format("struct {}", name));
 }
 
+const FieldRow* RecordTable::find(std::string_view key) const {
+    for (const auto& row : rows)
+        if (row.read && (row.key == key || (!row.alias.empty() && row.alias == key))) return &row;
+    return nullptr;
+}
+
+const FieldRow* RecordTable::at_position(std::size_t index) const {
+    for (const auto& row : rows)
+        if (row.read && index-- == 0) return &row;
+    return nullptr;
+}
+
 void RecordTable::write(const void* record, Json& json) const {
     json_detail::start_object(json, rows.size());
     for (const auto& row : rows)

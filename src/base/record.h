@@ -31,6 +31,7 @@ struct FieldRow {
     std::function<void(const void* record, Json&)> write;
     std::function<bool(const void* record)> omitted;
     std::function<void(void* record)> fill_missing;
+    ValueShape (*shape)() = nullptr;  ///< null for a reader of the field's own, which takes any value
 };
 
 struct RecordTable {
@@ -39,6 +40,10 @@ struct RecordTable {
 
     JsonRead read(const Json& json, void* record) const;
     void write(const void* record, Json& json) const;
+    /// The row that reads `key`, or null for a key that the record skips.
+    [[nodiscard]] const FieldRow* find(std::string_view key) const;
+    /// The row that reads the `index`th value of the array form, or null past the last.
+    [[nodiscard]] const FieldRow* at_position(std::size_t index) const;
 };
 
 template <class Record, class Member>
@@ -50,6 +55,7 @@ public:
         if constexpr (requires { &JsonCodec<Member>::read; }) {
             read_with(read_json<Member>);
             write_with(write_json<Member>);
+            row_.shape = &shape_of<Member>;
         }
     }
 
@@ -109,7 +115,9 @@ public:
         });
     }
 
+    /// A reader of its own may take any value, so nothing of it is skipped unread.
     Field& read_with(JsonRead (*read)(const Json&, Member&)) {
+        row_.shape = nullptr;
         row_.read = [member = member_, read](const Json& json, void* record) {
             return read(json, static_cast<Record*>(record)->*member);
         };
@@ -157,6 +165,7 @@ const RecordTable& record_table() {
 
 template <JsonRecord T>
 struct JsonCodec<T> {
+    static ValueShape shape() { return {.kind = ValueShape::Kind::record, .record = &record_table<T>}; }
     static JsonRead read(const Json& json, T& record) {
         record = T{};
         return record_table<T>().read(json, &record);

@@ -4,12 +4,26 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace bw {
 namespace {
 
 bool is_continuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+bool is_letter(char32_t character) {
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(character))) {
+        case UTF8PROC_CATEGORY_LU:
+        case UTF8PROC_CATEGORY_LL:
+        case UTF8PROC_CATEGORY_LT:
+        case UTF8PROC_CATEGORY_LM:
+        case UTF8PROC_CATEGORY_LO: return true;
+        default: return false;
+    }
 }
 
 char ascii_lower(char byte) {
@@ -112,9 +126,90 @@ bool is_blank(std::string_view text) {
 }
 
 std::string to_lower(std::string_view text) {
-    return map_chars(text, [](char32_t character) {
-        return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(character)));
-    });
+    constexpr char32_t capital_sigma = 0x03A3;
+    constexpr char32_t final_sigma = 0x03C2;
+    std::string lowered;
+    lowered.reserve(text.size());
+    bool after_letter = false;
+    while (!text.empty()) {
+        const char32_t character = take_char(text);
+        char32_t lower = static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(character)));
+        if (character == capital_sigma && after_letter) {
+            auto rest = text;
+            if (rest.empty() || !is_letter(take_char(rest))) lower = final_sigma;
+        }
+        append_char(lowered, lower);
+        after_letter = is_letter(character);
+    }
+    return lowered;
+}
+
+namespace {
+
+/// The full case folding of one character, appended to `folded`.
+void append_folded(std::string& folded, char32_t character) {
+    std::array<utf8proc_int32_t, 4> mapped{};
+    int boundclass = 0;
+    const auto length = utf8proc_decompose_char(static_cast<utf8proc_int32_t>(character), mapped.data(),
+                                                std::ssize(mapped), UTF8PROC_CASEFOLD, &boundclass);
+    if (length <= 0 || length > std::ssize(mapped)) return append_char(folded, character);
+    for (std::ptrdiff_t at = 0; at < length; ++at)
+        append_char(folded, static_cast<char32_t>(mapped[static_cast<std::size_t>(at)]));
+}
+
+}  // namespace
+
+std::string fold_case(std::string_view text) {
+    std::string folded;
+    folded.reserve(text.size());
+    while (!text.empty()) append_folded(folded, take_char(text));
+    return folded;
+}
+
+std::string sort_key(std::string_view text) {
+    utf8proc_uint8_t* mapped = nullptr;
+    const auto length = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(text.data()), std::ssize(text), &mapped,
+        static_cast<utf8proc_option_t>(UTF8PROC_DECOMPOSE | UTF8PROC_STRIPMARK | UTF8PROC_CASEFOLD));
+    if (length < 0) return fold_case(text);
+    std::string key(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+    std::free(mapped);
+    return key;
+}
+
+std::string remove_ignoring_case(std::string_view text, std::string_view phrase) {
+    const auto wanted = fold_case(phrase);
+    if (wanted.empty()) return std::string(text);
+    // The folded text, and for each character the offsets where it starts in both texts.
+    std::string folded;
+    std::vector<std::pair<std::size_t, std::size_t>> starts;
+    for (auto rest = text; !rest.empty();) {
+        starts.emplace_back(text.size() - rest.size(), folded.size());
+        append_folded(folded, take_char(rest));
+    }
+    starts.emplace_back(text.size(), folded.size());
+    std::string kept;
+    std::size_t copied = 0;
+    std::size_t from = 0;
+    // A match counts only where it starts and ends at whole characters of the text.
+    const auto character_at = [&](std::size_t folded_offset) {
+        const auto found =
+            std::ranges::lower_bound(starts, folded_offset, {}, &std::pair<std::size_t, std::size_t>::second);
+        return found != starts.end() && found->second == folded_offset ? found : starts.end();
+    };
+    for (auto at = folded.find(wanted); at != std::string::npos; at = folded.find(wanted, from)) {
+        const auto begin = character_at(at);
+        const auto end = character_at(at + wanted.size());
+        if (begin == starts.end() || end == starts.end()) {
+            from = at + 1;
+            continue;
+        }
+        kept.append(text.substr(copied, begin->first - copied));
+        copied = end->first;
+        from = at + wanted.size();
+    }
+    kept.append(text.substr(copied));
+    return kept;
 }
 
 std::string to_ascii_lower(std::string_view text) {

@@ -35,7 +35,15 @@ std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 bool is_blank(std::string_view text);
 
+/// Lower case as a reader expects it, with the Greek final sigma at the end of a word ("ΟΔΟΣ" is "οδος").
 std::string to_lower(std::string_view text);
+/// Full Unicode case folding ("Straße" and "STRASSE" both give "strasse"): the form in which texts are
+/// compared without regard to case. Not for showing.
+std::string fold_case(std::string_view text);
+/// The text with every occurrence of `phrase` removed, whatever the case of either; the rest stays as it was.
+std::string remove_ignoring_case(std::string_view text, std::string_view phrase);
+/// The text without accents and case, for putting names in the order in which a reader looks for them.
+std::string sort_key(std::string_view text);
 std::string to_ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 

@@ -3,6 +3,7 @@
 #include "base/json_codec.h"
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "commands/run_reply.h"
 #include "domain/action.h"
 #include "infrastructure/audio/wav.h"
 #include "locale/translate.h"
@@ -13,14 +14,6 @@
 
 namespace bw {
 namespace {
-
-struct RunReply {
-    std::string result;
-};
-
-Fields<RunReply> json_fields(Tag<RunReply>) {
-    return {"RunReply", field("result", &RunReply::result)};
-}
 
 bool changes_a_voice(const ActionDefinition& action) {
     if (action.mode != ActionMode::audio_generation || !action.audio_gen_config) return false;

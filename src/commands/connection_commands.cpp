@@ -60,15 +60,27 @@ Result<ConnectionDefinition> store_update(AppState& state, const std::string& co
     if (record.connection_id != connection_id && find_connection(connections, record.connection_id))
         return fail(translate("error.conn_already_exists"));
     if (!record.system_prompt) record.system_prompt = transformation_prompt();
+    const bool renamed = record.connection_id != connection_id;
     {
         const auto secrets = state.secret_store->lock();
         // A key made for one service must never be sent to another.
         if (connections[*position].provider_id != record.provider_id)
             delete_connection_secrets(*secrets, connection_id);
+        else if (renamed)
+            TRY(move_connection_secrets(*secrets, connection_id, record.connection_id));
         TRY(take_custom_field_secrets(*secrets, record));
     }
 
     connections[*position] = record;
+    // Everything that named the connection follows it to its new id.
+    if (renamed) {
+        for (auto& child : connections)
+            if (child.parent_id == connection_id) child.parent_id = record.connection_id;
+        for (const auto capability : routing_order)
+            if (auto& holder = routing_field(*settings, capability); holder == connection_id)
+                holder = record.connection_id;
+        actions->rename_connection(connection_id, record.connection_id);
+    }
     reconcile_routing_defaults(record, connections, *settings);
     *find_connection(connections, record.connection_id) = record;
     actions->auto_enable_actions_for_connection(record.capabilities);
@@ -121,6 +133,7 @@ Result<std::pair<std::vector<ConnectionDefinition>, Result<>>> remove_family(
                                  return std::ranges::find(ids, connection.connection_id) != ids.end();
                              });
         hand_over_routing_defaults(*settings, connections, ids);
+        forget_chosen_connections(*settings, ids);
         if (const auto saved = remove_connections(*catalog, ids); !saved)
             warn_catalog_save_failed(state, saved.error());
     }
@@ -133,17 +146,8 @@ Result<std::pair<std::vector<ConnectionDefinition>, Result<>>> remove_family(
 }
 
 Result<std::string> delete_connection(AppState& state, const std::string& connection_id) {
-    TRY_ASSIGN(const auto outcome, remove_family(state, connection_id));
-    const auto& [removed, settings_saved] = outcome;
-    std::vector<std::string> ids;
-    for (const auto& connection : removed) ids.push_back(connection.connection_id);
-    forget_in_providers(state, removed);
-    if (state.token_tracker)
-        state.token_tracker->if_sound([&](TokenUsageTracker& tracker) {
-            for (const auto& id : ids) tracker.remove_connection(id);
-        });
+    TRY(connection_steps::remove_connection(state, connection_id));
     emit_refresh(state);
-    TRY(settings_saved);
     return "deleted";
 }
 
@@ -204,11 +208,27 @@ Result<std::string> save_connection_secret(AppState& state, const std::string& c
     if (const auto cleared = state.clipboard->write_placeholder(); !cleared)
         log::error("Failed to secure-clear clipboard: {}", cleared.error());
     state.platform.shell->emit_event("clipboard-secured");
+    // The pages save the key of a new connection only after creating it, so its voice is asked for now.
+    if (payload.secret && !payload.secret->empty())
+        connection_steps::give_waiting_actions_a_voice(state, connection_id);
     emit_refresh(state);
     return "ok";
 }
 
 }  // namespace
+
+Result<> connection_steps::remove_connection(AppState& state, const std::string& connection_id) {
+    TRY_ASSIGN(const auto outcome, remove_family(state, connection_id));
+    const auto& [removed, settings_saved] = outcome;
+    std::vector<std::string> ids;
+    for (const auto& connection : removed) ids.push_back(connection.connection_id);
+    forget_in_providers(state, removed);
+    if (state.token_tracker)
+        state.token_tracker->if_sound([&](TokenUsageTracker& tracker) {
+            for (const auto& id : ids) tracker.remove_connection(id);
+        });
+    return settings_saved;
+}
 
 void add_connection_commands(Dispatcher& commands) {
     commands.sync("get_connections", get_connections);

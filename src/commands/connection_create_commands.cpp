@@ -1,6 +1,8 @@
 #include "application/events.h"
 #include "application/pipeline/provider_config.h"
+#include "application/speech/audio_generation.h"
 #include "base/log.h"
+#include "base/tasks.h"
 #include "base/text.h"
 #include "commands/connection_steps.h"
 #include "commands/dispatcher.h"
@@ -43,11 +45,13 @@ std::optional<std::string> default_voice(const std::vector<Voice>& voices) {
     return (own == voices.end() ? voices.front() : *own).voice_id;
 }
 
-/// Gives the speech actions that a new connection switched on a voice of its account.
-void populate_default_voice(AppState& state, const ConnectionDefinition& connection,
+/// Gives the speech actions a voice of the connection's account. True when one got it.
+bool populate_default_voice(AppState& state, const ConnectionDefinition& connection,
                             const std::vector<std::string>& action_ids) {
     const auto api_key =
         resolve_api_key(*state.secret_store->lock(), connection.connection_id, connection.parent_id);
+    // Without the key the service only refuses; the voice is asked for once the key is saved.
+    if (!api_key) return false;
     std::optional<std::string> default_endpoint;
     if (const auto* const preset = state.provider_registry->lock()->find_preset(connection.provider_id))
         default_endpoint = preset->default_endpoint_url;
@@ -55,10 +59,11 @@ void populate_default_voice(AppState& state, const ConnectionDefinition& connect
     const auto voices = fetch_elevenlabs_voices(*state.http, config);
     if (!voices) {
         log::warn("populate_default_voice: failed to fetch voices: {}", voices.error());
-        return;
+        return false;
     }
     const auto voice = default_voice(*voices);
-    if (!voice) return;
+    if (!voice) return false;
+    bool given = false;
     const auto service = state.action_catalog->lock();
     for (const auto& id : action_ids) {
         const auto* const action = find_action(service->actions(), id);
@@ -67,7 +72,24 @@ void populate_default_voice(AppState& state, const ConnectionDefinition& connect
         changed.audio_gen_config->voice_id = voice;
         if (const auto saved = service->replace_action(changed); !saved)
             log::warn("populate_default_voice: failed to update action {}: {}", id, saved.error());
+        else
+            given = true;
     }
+    return given;
+}
+
+/// The enabled actions that speak or change a voice through `connection_id` and have no voice yet.
+std::vector<std::string> actions_waiting_for_a_voice(AppState& state, const std::string& connection_id) {
+    const auto actions = state.action_catalog->lock()->actions();
+    std::vector<std::string> waiting;
+    for (const auto& action : actions) {
+        if (!action.enabled || !action.audio_gen_config || action.audio_gen_config->voice_id) continue;
+        const auto type = action.audio_gen_config->generation_type;
+        if (type != AudioGenerationType::text_to_speech && type != AudioGenerationType::voice_changer)
+            continue;
+        if (audio_gen_connection(state, action) == connection_id) waiting.push_back(action.id);
+    }
+    return waiting;
 }
 
 Result<ConnectionDefinition> add_connection(AppState& state, const Json& sent,
@@ -106,6 +128,27 @@ Result<Json> create_connection(AppState& state, const Json& sent) {
     emit_refresh(state);
     return to_json_value(record);
 }
+
+}  // namespace
+
+void connection_steps::give_waiting_actions_a_voice(AppState& state, const std::string& connection_id) {
+    std::optional<ConnectionDefinition> connection;
+    {
+        const auto catalog = state.connection_catalog->lock();
+        if (const auto* const found = find_connection(catalog->connections(), connection_id))
+            connection = *found;
+    }
+    if (!connection || (!connection->has(Capability::tts) && !connection->has(Capability::sts))) return;
+    auto waiting = actions_waiting_for_a_voice(state, connection_id);
+    if (waiting.empty()) return;
+    // The voice list comes from the service: the command that saved the key does not wait for it.
+    state.tasks.spawn("default voice",
+                      [&state, connection = *std::move(connection), waiting = std::move(waiting)] {
+                          if (populate_default_voice(state, connection, waiting)) emit_refresh(state);
+                      });
+}
+
+namespace {
 
 /// Of a child: the priority of the first child preset of its model.
 std::int32_t priority_of(const ConnectionDefinition& connection, const ProviderPreset& preset) {

@@ -1,4 +1,5 @@
 #include "application/events.h"
+#include "base/log.h"
 #include "commands/connection_steps.h"
 #include "commands/dispatcher.h"
 #include "config/settings.h"
@@ -106,8 +107,8 @@ Result<std::string> save_text_to_file(const Platform& platform, const std::strin
 }
 
 /// Every built-in action returns as shipped: deleted ones at the end, changed ones in their place. Answers
-/// how many, or 0 when they could not be saved.
-std::size_t restore_builtin_actions(AppState& state) {
+/// how many, or why they could not be saved; either way they stand restored in memory.
+Result<std::size_t> restore_builtin_actions(AppState& state) {
     const auto service = state.action_catalog->lock();
     auto& catalog = service->content;
     catalog.deleted_default_ids.clear();
@@ -122,25 +123,27 @@ std::size_t restore_builtin_actions(AppState& state) {
             catalog.actions.push_back(std::move(builtin));
         ++count;
     }
-    if (const auto saved = count > 0 ? service->save() : Result<>{}; !saved) {
-        warn_catalog_save_failed(state, saved.error());
-        count = 0;
-    }
+    const auto saved = count > 0 ? service->save() : Result<>{};
     // As if each connection were created anew.
     const auto connections = state.connection_catalog->lock()->connections();
     for (const auto& connection : connections)
         service->auto_enable_actions_for_connection(connection.capabilities);
+    if (!saved) {
+        log::warn("Failed to persist catalog: {}", saved.error());
+        return fail(translate("error.catalog_save_failed", {{"error", saved.error()}}));
+    }
     return count;
 }
 
-std::string restore_default_actions(AppState& state) {
-    const auto count = restore_builtin_actions(state);
+Result<std::string> restore_default_actions(AppState& state) {
+    const auto restored = restore_builtin_actions(state);
     // They come back with the program's English texts.
     builtin_actions_follow_language(state, "en", state.settings->lock()->app.language);
     // The built-in actions bring their own hotkeys back.
     push_hotkeys_from_state(state);
-    if (count > 0) emit_refresh(state);
-    return translate("status.restored_actions", {{"count", std::to_string(count)}});
+    emit_refresh(state);
+    if (!restored) return fail(restored.error());
+    return translate("status.restored_actions", {{"count", std::to_string(*restored)}});
 }
 
 }  // namespace

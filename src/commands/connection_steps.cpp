@@ -10,6 +10,8 @@ namespace bw::connection_steps {
 Result<ConnectionDefinition> read_connection_argument(std::string_view command, const Json& sent) {
     auto record = from_json_value<ConnectionDefinition>(sent);
     if (!record) return fail("invalid argument `connection` for command `{}`: {}", command, record.error());
+    // What is checked is what is stored, and what the next start checks again.
+    tidy_connection_addresses(*record);
     return record;
 }
 

@@ -19,8 +19,16 @@ Result<> check_format(std::string_view format) {
     return fail(fmt::format("{}: '{}'", translate("error.custom_api.unsupported_format"), format));
 }
 
+/// Far beyond any configuration that a person writes, even one that carries a file for a multipart step;
+/// what lies above it is refused before a reader spends time or memory on it.
+constexpr std::size_t max_imported_config_bytes = std::size_t{4} << 20;
+
 Result<Json> import_custom_api_config(const std::string& content, const std::string& format) {
     TRY(check_format(format));
+    if (content.size() > max_imported_config_bytes)
+        return fail(fmt::format("{} ({:.1f} MB, at most {} MB)", translate("error.input_too_large"),
+                                static_cast<double>(content.size()) / (1 << 20),
+                                max_imported_config_bytes >> 20));
     auto config =
         format == "yaml" ? parse_custom_api_config_yaml(content) : parse_custom_api_config_json(content);
     if (!config)
@@ -35,8 +43,10 @@ Result<Json> import_custom_api_config(const std::string& content, const std::str
 
 Result<std::string> serialize_custom_api_config(const CustomApiConfig& config, const std::string& format) {
     TRY(check_format(format));
-    return format == "yaml" ? write_custom_api_config_yaml(config)
-                            : write_custom_api_config_pretty_json(config);
+    if (format == "json") return write_custom_api_config_pretty_json(config);
+    auto yaml = write_custom_api_config_yaml(config);
+    if (!yaml) return fail(fmt::format("{}: {}", translate("error.yaml_serialization"), yaml.error()));
+    return yaml;
 }
 
 Json get_default_custom_api_config() {
@@ -75,7 +85,8 @@ Json debug_custom_api_config_command(AppState& state, const CustomApiConfig& con
 }  // namespace
 
 void add_custom_api_commands(Dispatcher& commands) {
-    commands.sync("import_custom_api_config", import_custom_api_config, "content", "format");
+    // Off the command thread: a large text takes a while to read, and the commands behind it would wait.
+    commands.task("import_custom_api_config", import_custom_api_config, "content", "format");
     commands.sync("validate_custom_api_config", validate_custom_api_config_command, "config");
     commands.sync("serialize_custom_api_config", serialize_custom_api_config, "config", "format");
     commands.sync("get_default_custom_api_config", get_default_custom_api_config);

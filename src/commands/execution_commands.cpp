@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "commands/commands.h"
 #include "commands/dispatcher.h"
+#include "commands/run_reply.h"
 #include "config/settings.h"
 #include "locale/translate.h"
 #include "state/app_state.h"
@@ -55,14 +56,6 @@ Fields<QuickPromptRequest> json_fields(Tag<QuickPromptRequest>) {
             field("execution_mode", &QuickPromptRequest::execution_mode),
             field("clipboard_mode", &QuickPromptRequest::clipboard_mode),
             field("user_text", &QuickPromptRequest::user_text)};
-}
-
-struct RunReply {
-    std::string result;
-};
-
-Fields<RunReply> json_fields(Tag<RunReply>) {
-    return {"RunReply", field("result", &RunReply::result)};
 }
 
 /// Letters and digits of any script, with "-" and "_".

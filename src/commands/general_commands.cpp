@@ -15,6 +15,8 @@ namespace bw {
 namespace {
 
 constexpr std::size_t recent_log_lines = 500;
+/// Room for the recent lines, however long some of them are.
+constexpr std::uintmax_t recent_log_bytes = 4 << 20;
 constexpr std::string_view licenses_file = "third-party-licenses.html";
 
 Path log_path(AppState& state) {
@@ -48,7 +50,7 @@ Result<> open_licenses_page(const Platform& platform) {
 
 /// The last lines of the log, without the secrets that slipped into it.
 std::string get_recent_log(AppState& state) {
-    auto log = redact_secrets(to_valid_utf8(read_file(log_path(state)).value_or("")));
+    auto log = redact_secrets(to_valid_utf8(read_last_lines(log_path(state), recent_log_bytes).value_or("")));
     const auto lines = split_lines(log);
     if (lines.size() <= recent_log_lines) return log;
     return join(std::span(lines).last(recent_log_lines), "\n");

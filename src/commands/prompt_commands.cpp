@@ -78,6 +78,13 @@ Result<> remove_phrase(Catalog<Data>& service, const std::string& phrase) {
     return service.save();
 }
 
+/// Both lists hold a phrase once, whatever its case; the pipeline compares them the same way.
+bool has_phrase(const std::vector<UserPhrase>& phrases, std::string_view phrase) {
+    const auto folded = fold_case(phrase);
+    return std::ranges::any_of(phrases,
+                               [&](const UserPhrase& stored) { return fold_case(stored.phrase) == folded; });
+}
+
 std::string today(AppState& state) {
     return format_local(state.platform.clock->wall_time(), "%Y-%m-%d");
 }
@@ -117,11 +124,9 @@ Result<UserRetryPhrasesData> add_user_retry_phrase(AppState& state, const std::s
     const auto language = state.settings->lock()->app.language;
 
     const auto service = state.user_retry_phrases->lock();
-    auto lowered = to_lower(trimmed);
     auto& data = service->content;
-    if (contains(data.phrases, lowered, &UserPhrase::phrase))
-        return fail(translate("error.stt_retry_phrase_duplicate"));
-    data.phrases.push_back({std::move(lowered), today(state)});
+    if (has_phrase(data.phrases, trimmed)) return fail(translate("error.stt_retry_phrase_duplicate"));
+    data.phrases.push_back({to_lower(trimmed), today(state)});
     data.language = language;
     TRY(service->save());
     share_retry_phrases(state, *service);
@@ -164,11 +169,8 @@ Result<UserStripPhrasesData> add_user_strip_phrase(AppState& state, const std::s
     if (trimmed.empty()) return fail(translate("error.strip_phrase_empty"));
     const auto service = state.user_strip_phrases->lock();
     auto& data = service->content;
-    const auto lowered = to_lower(trimmed);
-    if (std::ranges::any_of(data.phrases,
-                            [&](const UserPhrase& stored) { return to_lower(stored.phrase) == lowered; }))
-        return fail(translate("error.strip_phrase_duplicate"));
-    data.phrases.push_back({std::string(trimmed), today(state)});
+    if (has_phrase(data.phrases, trimmed)) return fail(translate("error.strip_phrase_duplicate"));
+    data.phrases.push_back({to_lower(trimmed), today(state)});
     TRY(service->save());
     return data;
 }

@@ -71,6 +71,9 @@ Result<Json> test_connection(AppState& state, const std::string& connection_id,
     const auto reply = provider_chat({{.role = "user", .content = test_message}}, *provider, config,
                                      *ports.usage, ports.daily_api_call_limit());
     if (!reply) return Json{{"error", reply.error().message}, {"success", false}};
+    // A service that answers nothing has not shown that the connection works.
+    if (is_blank(reply->text))
+        return Json{{"error", translate("error.provider.empty_reply")}, {"success", false}};
     return Json{{"response", reply->text}, {"success", true}};
 }
 

@@ -13,6 +13,7 @@
 #include "infrastructure/whisper/graphics_adapters.h"
 #include "infrastructure/whisper/whisper_manager.h"
 #include "locale/translate.h"
+#include "platform/files.h"
 #include "platform/graphics_adapters.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
@@ -51,6 +52,13 @@ Result<Guarded<WhisperManager>*> manager_of(AppState& state) {
     return state.whisper_manager.get();
 }
 
+/// Downloads go to the data folder past the file layer, so they ask it first.
+Result<Guarded<WhisperManager>*> manager_for_download(AppState& state) {
+    if (state.data_writes && state.data_writes->closed())
+        return fail("Nothing is downloaded any more, since all data was deleted");
+    return manager_of(state);
+}
+
 void emit_status(AppState& state, WhisperManager& manager) {
     state.platform.shell->emit_event("whisper-status", manager.status());
 }
@@ -65,7 +73,7 @@ Result<> whisper_download_model(AppState& state, const std::string& variant) {
     log::info("[cmd] whisper_download_model called with variant={}", variant);
     const auto model = parse_enum<WhisperModel>(variant);
     if (!model) return fail(translate("whisper.error.download_failed"));
-    TRY_ASSIGN(auto* const guarded, manager_of(state));
+    TRY_ASSIGN(auto* const guarded, manager_for_download(state));
     {
         const auto manager = guarded->lock();
         if (manager->downloading()) return fail(translate("whisper.error.already_downloading"));
@@ -109,18 +117,19 @@ Result<> whisper_delete_model(AppState& state) {
         settings->whisper_server_variant.reset();
         TRY(connection_steps::save_settings(state, *settings));
     }
+    std::optional<std::string> ours;
     {
         const auto catalog = state.connection_catalog->lock();
         const auto& connections = catalog->connections();
-        const auto ours =
+        const auto found =
             std::ranges::find(connections, local_connection_name, &ConnectionDefinition::display_name);
-        if (ours != connections.end())
-            if (auto removed = remove_connections(*catalog, {ours->connection_id}); !removed)
-                warn_catalog_save_failed(state, removed.error());
+        if (found != connections.end()) ours = found->connection_id;
     }
+    // As any deleted connection: the speech default and the actions that named it move on.
+    const auto removed = ours ? connection_steps::remove_connection(state, *ours) : Result<>();
     state.platform.shell->emit_event("whisper-status");
     emit_refresh(state);
-    return {};
+    return removed;
 }
 
 struct InstalledConnection {
@@ -131,7 +140,13 @@ Fields<InstalledConnection> json_fields(Tag<InstalledConnection>) {
     return {"InstalledConnection", field("connection_id", &InstalledConnection::connection_id)};
 }
 
-Result<std::uint16_t> install_and_start(AppState& state, WhisperServerVariant variant) {
+struct RunningServer {
+    std::uint16_t port = 0;
+    /// The build in place, which may be another than the one asked for.
+    WhisperServerVariant variant = WhisperServerVariant::cpu;
+};
+
+Result<RunningServer> install_and_start(AppState& state, WhisperServerVariant variant) {
     TRY_ASSIGN(auto* const guarded, manager_of(state));
     const auto manager = guarded->lock();
     // A program already in place keeps its own label: it is what it is, whatever was asked for.
@@ -143,15 +158,15 @@ Result<std::uint16_t> install_and_start(AppState& state, WhisperServerVariant va
     emit_status(state, *manager);
     const auto port = manager->running_port();
     if (!port) return fail(translate("whisper.error.server_failed"));
-    return *port;
+    return RunningServer{*port, manager->server_variant().value_or(variant)};
 }
 
 Result<InstalledConnection> whisper_install_complete(AppState& state,
                                                      const std::optional<std::string>& variant) {
     const auto chosen = parse_whisper_server_variant(variant.value_or(""));
     log::info("[cmd] whisper_install_complete called with variant={}", name_of(chosen));
-    TRY_ASSIGN(const auto port, install_and_start(state, chosen));
-    const std::string endpoint = local_endpoint(port);
+    TRY_ASSIGN(const auto server, install_and_start(state, chosen));
+    const std::string endpoint = local_endpoint(server.port);
 
     const auto settings = state.settings->lock();
     const auto catalog = state.connection_catalog->lock();
@@ -192,7 +207,8 @@ Result<InstalledConnection> whisper_install_complete(AppState& state,
         state.action_catalog->lock()->auto_enable_actions_for_connection(connections.back().capabilities);
     }
     assign_routing_default(*settings, connections, "stt", kept);
-    settings->whisper_server_variant = std::string(name_of(chosen));
+    // The settings say what the status says: the build that runs.
+    settings->whisper_server_variant = std::string(name_of(server.variant));
     connection_steps::save_connections(state, *catalog);
     TRY(connection_steps::save_settings(state, *settings));
     emit_refresh(state);
@@ -211,7 +227,7 @@ Result<> whisper_stop_server(AppState& state) {
 Result<> whisper_download_server(AppState& state, const std::optional<std::string>& variant) {
     const auto chosen = parse_whisper_server_variant(variant.value_or(""));
     log::info("[cmd] whisper_download_server called with variant={}", name_of(chosen));
-    TRY_ASSIGN(auto* const guarded, manager_of(state));
+    TRY_ASSIGN(auto* const guarded, manager_for_download(state));
     return guarded->lock()->install_server(chosen);
 }
 

@@ -71,7 +71,7 @@ struct AppConfig {
 };
 
 struct MainTriggerConfig {
-    std::string hotkey = "<ctrl>+<shift>+<alt>+v";
+    std::string hotkey = "<ctrl>+<alt>+<shift>+v";
     bool double_tap = false;
     /// The one double-press window of every binding.
     std::uint32_t second_v_timeout_ms = 500;
@@ -145,7 +145,7 @@ struct SettingsSchema {
     bool prompt_library_show_action_prompts = true;
     bool prompt_library_show_user_prompts = true;
     bool prompt_library_show_connection_prompts = false;
-    std::optional<std::string> prompt_library_hotkey = "<ctrl>+<shift>+<alt>+l";
+    std::optional<std::string> prompt_library_hotkey = "<ctrl>+<alt>+<shift>+l";
     bool prompt_library_hotkey_double_tap = false;
     std::optional<std::string> prompt_library_mouse_trigger = "middle";
     bool prompt_library_overlay_show_edit_delete = true;
@@ -179,10 +179,10 @@ struct SettingsSchema {
     std::optional<std::string> chat_overlay_box_color;
     std::optional<std::string> chat_llm_connection_id;
     std::optional<std::string> chat_stt_connection_id;
-    std::optional<std::string> chat_hotkey = "<ctrl>+<shift>+<alt>+c";
+    std::optional<std::string> chat_hotkey = "<ctrl>+<alt>+<shift>+c";
     bool chat_hotkey_double_tap = false;
     std::optional<std::string> chat_mouse_trigger;
-    std::optional<std::string> repaste_hotkey = "<ctrl>+<shift>+<alt>+h";
+    std::optional<std::string> repaste_hotkey = "<ctrl>+<alt>+<shift>+h";
     bool repaste_hotkey_double_tap = false;
     std::optional<std::string> repaste_mouse_trigger = "x1";
     bool chat_persist_history = false;

@@ -84,6 +84,15 @@ Result<> apply_settings_patch(SettingsSchema& settings, const Json& patch) {
     auto patched = settings_from_value(merged);
     if (!patched) return fail("Validation failed: {}", patched.error());
 
+    // A hotkey that cannot be read would bind its bare key; the one in force stays.
+    const std::pair<const char*, std::optional<std::string>> hotkeys[] = {
+        {"actions", patched->actions.main_trigger.hotkey},
+        {"chat_hotkey", patched->chat_hotkey},
+        {"repaste_hotkey", patched->repaste_hotkey},
+        {"prompt_library_hotkey", patched->prompt_library_hotkey}};
+    for (const auto& [key, hotkey] : hotkeys)
+        if (sorted.contains(key) && hotkey && !is_blank(*hotkey) && !read_hotkey(*hotkey, key))
+            return fail(unreadable_hotkey_message(*hotkey));
     // What JSON does not carry stays as it was; every other field is the patched value.
     patched->read_only = settings.read_only;
     patched->curated_stt_languages = std::move(settings.curated_stt_languages);

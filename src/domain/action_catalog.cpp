@@ -3,6 +3,7 @@
 #include "base/lists.h"
 #include "base/log.h"
 #include "base/text.h"
+#include "domain/hotkey.h"
 #include "locale/translate.h"
 
 #include <algorithm>
@@ -33,10 +34,12 @@ bool is_valid_action_id(std::string_view id) {
 
 using Binding = std::optional<std::string> ActionDefinition::*;
 
-int clear_duplicates_of(Actions& actions, Binding binding, std::string_view what) {
+int clear_duplicates_of(Actions& actions, Binding binding,
+                        const std::function<std::string(std::string_view)>& form, std::string_view what) {
+    // Two texts that differ only in the order of their modifiers hold the same key.
     std::map<std::string, std::vector<ActionDefinition*>> groups;
     for (auto& action : actions)
-        if (action.*binding) groups[*(action.*binding)].push_back(&action);
+        if (action.*binding) groups[form(*(action.*binding))].push_back(&action);
 
     int cleared = 0;
     for (const auto& [text, group] : groups) {
@@ -78,6 +81,9 @@ Result<> validate_action(const ActionDefinition& action) {
     if (action.name.size() > max_action_name_bytes)
         return fail(translate("error.field_too_long",
                               {{"field", "name"}, {"max", std::to_string(max_action_name_bytes)}}));
+    if (action.direct_hotkey && !is_blank(*action.direct_hotkey) &&
+        !read_hotkey(*action.direct_hotkey, action.id))
+        return fail(unreadable_hotkey_message(*action.direct_hotkey));
     return {};
 }
 
@@ -172,10 +178,9 @@ bool regroup_chains(Actions& actions) {
         return std::nullopt;
     };
 
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        if (taken[i]) continue;
-        take(i);
-        for (std::string current = actions[i].id;;) {
+    const auto take_chain = [&](std::size_t index) {
+        take(index);
+        for (std::string current = actions[index].id;;) {
             const auto link = links.find(current);
             if (link == links.end() || placed.contains(link->second)) break;
             const auto next = first_waiting(link->second);
@@ -183,7 +188,21 @@ bool regroup_chains(Actions& actions) {
             take(*next);
             current = link->second;
         }
-    }
+    };
+    // Each chain stands where its head stands: an action that another one links to waits for its head.
+    // A loop has no head; its actions follow the first of them that is met.
+    std::map<std::string, std::string, std::less<>> predecessor;
+    for (const auto& [from, to] : links) predecessor.emplace(to, from);
+    const auto has_head = [&](const std::string& id) {
+        std::set<std::string, std::less<>> seen{id};
+        for (auto at = predecessor.find(id); at != predecessor.end(); at = predecessor.find(at->second))
+            if (!seen.insert(at->second).second) return false;
+        return seen.size() > 1;
+    };
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (!taken[i] && !has_head(actions[i].id)) take_chain(i);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+        if (!taken[i]) take_chain(i);
 
     for (std::size_t i = 0; i < grouped.size(); ++i) grouped[i].sequence = static_cast<std::int32_t>(i);
     actions = std::move(grouped);
@@ -223,9 +242,10 @@ int add_missing_builtins(ActionCatalog& catalog, std::vector<ActionDefinition> b
     return added;
 }
 
-int clear_duplicate_bindings(Actions& actions) {
-    return clear_duplicates_of(actions, &ActionDefinition::direct_hotkey, "hotkey") +
-           clear_duplicates_of(actions, &ActionDefinition::mouse_trigger, "mouse trigger");
+int clear_duplicate_bindings(Actions& actions, const BindingForms& forms) {
+    return clear_duplicates_of(actions, &ActionDefinition::direct_hotkey, forms.hotkey, "hotkey") +
+           clear_duplicates_of(actions, &ActionDefinition::mouse_trigger, forms.mouse_trigger,
+                               "mouse trigger");
 }
 
 int normalize_bindings(Actions& actions, const BindingForms& forms) {
@@ -252,6 +272,18 @@ int clear_system_trigger_conflicts(Actions& actions, const SystemTriggers& syste
         }
     }
     return cleared;
+}
+
+bool rename_connection_references(Actions& actions, std::string_view from, std::string_view to) {
+    bool changed = false;
+    for (auto& action : actions)
+        for (auto* connection : {&action.llm_connection_id, &action.stt_connection_id,
+                                 &action.vision_connection_id, &action.audio_gen_connection_id})
+            if (*connection == from) {
+                *connection = std::string(to);
+                changed = true;
+            }
+    return changed;
 }
 
 bool clear_deleted_connections(Actions& actions, std::span<const std::string> ids) {

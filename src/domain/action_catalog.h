@@ -73,8 +73,9 @@ void reorder_actions(std::vector<ActionDefinition>& actions, std::span<const std
 /// action of a greater `sequence`. Answers how many.
 int add_missing_builtins(ActionCatalog& catalog, std::vector<ActionDefinition> builtins);
 
-/// Clears every hotkey and mouse trigger whose exact text another action also carries. Answers how many.
-int clear_duplicate_bindings(std::vector<ActionDefinition>& actions);
+/// Clears every hotkey and mouse trigger that another action also carries, in canonical form. Answers how
+/// many.
+int clear_duplicate_bindings(std::vector<ActionDefinition>& actions, const BindingForms& forms);
 
 /// Answers how many texts changed.
 int normalize_bindings(std::vector<ActionDefinition>& actions, const BindingForms& forms);
@@ -86,5 +87,9 @@ int clear_system_trigger_conflicts(std::vector<ActionDefinition>& actions, const
 /// Forgets deleted connections as an action's language-model and speech connection. Answers whether
 /// anything changed.
 bool clear_deleted_connections(std::vector<ActionDefinition>& actions, std::span<const std::string> ids);
+
+/// Points every connection field of the actions that names `from` at `to`. True when anything changed.
+bool rename_connection_references(std::vector<ActionDefinition>& actions, std::string_view from,
+                                  std::string_view to);
 
 }  // namespace bw

@@ -35,7 +35,30 @@ JsonRead read_auth_name(const Json& content, CustomApiAuthType& value) {
     return json_detail::located_at(value.name_key(), read_json(*found, value.name));
 }
 
+/// What a struct variant holds: the one field that names the header or the query parameter.
+struct AuthName {
+    std::string name;
+};
+
+const RecordTable* auth_variant_record(std::string_view variant) {
+    const auto table = [](CustomApiAuthKind kind, std::string_view record) {
+        return Fields<AuthName>{record,
+                                field(CustomApiAuthType{kind, {}}.name_key(), &AuthName::name).required()};
+    };
+    static const auto header =
+        table(CustomApiAuthKind::api_key_header, "variant CustomApiAuthType::ApiKeyHeader");
+    static const auto query =
+        table(CustomApiAuthKind::api_key_query, "variant CustomApiAuthType::ApiKeyQuery");
+    if (variant == name_of(CustomApiAuthKind::api_key_header)) return &header;
+    if (variant == name_of(CustomApiAuthKind::api_key_query)) return &query;
+    return nullptr;
+}
+
 }  // namespace
+
+ValueShape JsonCodec<CustomApiAuthType>::shape() {
+    return {.kind = ValueShape::Kind::enumeration, .variant_record = &auth_variant_record};
+}
 
 JsonRead JsonCodec<CustomApiAuthType>::read(const Json& json, CustomApiAuthType& value) {
     value = {};

@@ -67,6 +67,7 @@ struct CustomApiAuthType {
 /// object holding it, as {"api_key_header": {"header_name": "X-API-Key"}}.
 template <>
 struct JsonCodec<CustomApiAuthType> {
+    static ValueShape shape();
     static JsonRead read(const Json& json, CustomApiAuthType& value);
     static void write(const CustomApiAuthType& value, Json& json);
 };

@@ -1,6 +1,7 @@
 #include "domain/hotkey.h"
 
 #include "base/text.h"
+#include "locale/translate.h"
 
 #include <algorithm>
 #include <span>
@@ -69,20 +70,34 @@ std::string normalize_mouse_trigger(std::string_view text) {
     return normalize(text, mouse_modifier_order);
 }
 
-std::optional<HotkeyBinding> parse_hotkey(std::string_view text, std::string_view trigger_id) {
+Result<HotkeyBinding> read_hotkey(std::string_view text, std::string_view trigger_id) {
     std::optional<std::string> key;
     Modifiers modifiers;
     for (const auto piece : split(text, '+')) {
         const auto trimmed = trim(piece);
-        if (trimmed.size() < 2 || !trimmed.starts_with('<') || !trimmed.ends_with('>')) {
-            key = to_lower(trimmed);
-        } else if (const auto modifier = bracketed_modifier(trimmed.substr(1, trimmed.size() - 2))) {
+        if (trimmed.size() >= 2 && trimmed.starts_with('<') && trimmed.ends_with('>')) {
+            const auto modifier = bracketed_modifier(trimmed.substr(1, trimmed.size() - 2));
+            if (!modifier) return fail("\"{}\" is no modifier", trimmed);
             modifiers.add(*modifier);
+            continue;
         }
+        // A second key would leave the first unheld: it was meant as a modifier, such as "ctrl+b".
+        if (key) return fail("\"{}\" is neither a modifier in angle brackets nor the one key", *key);
+        key = to_lower(trimmed);
     }
-    if (!key) return std::nullopt;
+    if (!key || key->empty()) return fail("no key is named");
     return HotkeyBinding{
         .trigger_id = std::string(trigger_id), .key = *std::move(key), .modifiers = modifiers};
+}
+
+std::string unreadable_hotkey_message(std::string_view text) {
+    return translate("error.hotkey_unreadable", {{"hotkey", std::string(text)}});
+}
+
+std::optional<HotkeyBinding> parse_hotkey(std::string_view text, std::string_view trigger_id) {
+    auto binding = read_hotkey(text, trigger_id);
+    if (!binding) return std::nullopt;
+    return *std::move(binding);
 }
 
 std::optional<MouseTriggerBinding> parse_mouse_trigger(std::string_view text, std::string_view trigger_id) {
@@ -95,6 +110,10 @@ std::optional<MouseTriggerBinding> parse_mouse_trigger(std::string_view text, st
         else if (const auto* const named = std::ranges::find(mouse_buttons, word);
                  named != mouse_buttons.end())
             button = *named;
+        // A modifier that cannot be read, such as "cmd", would leave the bare button, and every click of
+        // it, to the trigger.
+        else if (!word.empty())
+            return std::nullopt;
     }
     if (!button) return std::nullopt;
     return MouseTriggerBinding{.trigger_id = std::string(trigger_id),

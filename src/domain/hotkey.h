@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/enum_names.h"
+#include "base/result.h"
 
 #include <array>
 #include <cstdint>
@@ -72,9 +73,15 @@ struct MouseTriggerBinding {
 std::string normalize_hotkey(std::string_view text);
 std::string normalize_mouse_trigger(std::string_view text);
 
-/// Nothing when the text names no key; the last key piece wins.
+/// The binding of a text that names one key and only modifiers it can read. Refuses, saying why, a text
+/// such as "ctrl+b" or "<CTRL>+b", whose modifier would otherwise be lost and its bare key bound.
+Result<HotkeyBinding> read_hotkey(std::string_view text, std::string_view trigger_id);
+/// What the user is told of a hotkey text that `read_hotkey` refuses.
+std::string unreadable_hotkey_message(std::string_view text);
+/// The same, with nothing for a refused text.
 std::optional<HotkeyBinding> parse_hotkey(std::string_view text, std::string_view trigger_id);
-/// Nothing when the text names no button; the last button wins.
+/// Nothing when the text names no button, or a piece that is neither a modifier nor a button; the last
+/// button wins.
 std::optional<MouseTriggerBinding> parse_mouse_trigger(std::string_view text, std::string_view trigger_id);
 
 /// The text that a click of `button` with `held` modifiers makes, such as "ctrl+shift+x2".

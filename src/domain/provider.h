@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/record.h"
+#include "base/redact.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,9 @@ struct ProviderCallError {
     std::string message;
     std::optional<std::string> provider;
     ErrorCategory category = ErrorCategory::unknown;
+    /// The message says all that the user needs, such as a refusal: callers show it without adding their
+    /// own guess at the cause.
+    bool shown_as_is = false;
 };
 
 template <class T = void>
@@ -71,6 +75,7 @@ struct ProviderField {
     std::string name;
     std::string value;
     FieldTransport transport = FieldTransport::header;
+    bool is_secret = false;
 };
 
 /// Marks the field that carries a custom API configuration; it is never sent.
@@ -97,9 +102,15 @@ struct ProviderConfig {
     std::vector<ProviderField> custom_fields;
 };
 
+/// What a call with `config` sends that is secret: the key, each member of a credentials object, each secret
+/// field, and each header field whose name speaks of a credential, wherever the field goes.
+KnownSecrets known_secrets(const ProviderConfig& config);
+
 struct ChatResponse {
     std::string text;
     std::optional<TokenUsage> usage;
+    /// The service stopped at the token limit: the text is only the reply's beginning.
+    bool cut_off = false;
 };
 
 struct TranscriptionRequest {

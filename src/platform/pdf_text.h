@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,8 +15,9 @@ public:
     virtual ~PdfText() = default;
 
     /// The text of each page in order, a blank line between pages. A scanned page has none.
-    /// Fails for bytes that are no readable PDF, or one locked by a password.
-    virtual Result<std::string> extract_text(std::string_view pdf_bytes) = 0;
+    /// Fails for bytes that are no readable PDF, or one locked by a password, and once the text passes
+    /// `max_bytes`: pages may share what they show, so a small file can hold a great deal of text.
+    virtual Result<std::string> extract_text(std::string_view pdf_bytes, std::size_t max_bytes) = 0;
 };
 
 namespace qt {

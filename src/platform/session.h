@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -22,5 +23,14 @@ void return_large_blocks_promptly();
 
 /// Waits for an end request. Answers false when `stop` cut the wait short.
 bool wait_for_end_request(const std::stop_token& stop);
+
+/// The environment variable in which a restart names the process id of the start that it replaces, which
+/// is still ending when the new one begins.
+inline constexpr const char* replaced_start_variable = "BRINDLEWHARF_REPLACES";
+
+/// When this process replaces another, waits until that one has ended, for at most `patience`, so that the
+/// two never share the data folder. Answers false when the other one still runs. Takes the variable out of
+/// the environment, so that no child of ours sees it. Call before any thread starts.
+bool wait_for_replaced_start(std::chrono::milliseconds patience);
 
 }  // namespace bw::native

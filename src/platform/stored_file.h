@@ -11,6 +11,9 @@ namespace bw {
 
 class Files;
 
+/// The most that one of our catalogs may hold, far more than a real one: a larger file is refused at once.
+inline constexpr std::uintmax_t catalog_size_limit = 16 << 20;
+
 enum class LoadOutcome {
     absent,
     loaded,
@@ -27,7 +30,8 @@ public:
     StoredFile(Files& files, Path path, std::string display_name);
 
     /// Hands the file's text to `read`. When there is no such text or `read` fails, tries a backup.
-    LoadOutcome load(const Reader& read, std::uintmax_t size_limit = no_size_limit);
+    /// A file over `size_limit` counts as unusable.
+    LoadOutcome load(const Reader& read, std::uintmax_t size_limit);
 
     Result<> save(std::string_view text);
 

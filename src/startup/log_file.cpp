@@ -1,6 +1,7 @@
 #include "startup/log_file.h"
 
 #include "base/log.h"
+#include "base/redact.h"
 #include "base/text.h"
 #include "config/settings.h"
 
@@ -27,7 +28,10 @@ std::string_view level_name(log::Level level) {
 }
 
 /// One message as one line: a message's own line breaks would let it pass for several.
-void write_line(std::ostream& out, log::Level level, std::string_view message) {
+/// The callers keep out the secrets that they know; what is shaped like a key and slipped past them is
+/// redacted here, before it reaches the file or the terminal.
+void write_line(std::ostream& out, log::Level level, std::string_view unredacted) {
+    const auto message = redact_secrets(unredacted);
     std::string line = fmt::format(
         "{:%Y-%m-%dT%H:%M:%S}Z {:>5} brindlewharf: ",
         std::chrono::floor<std::chrono::milliseconds>(std::chrono::system_clock::now()), level_name(level));
@@ -39,8 +43,11 @@ void write_line(std::ostream& out, log::Level level, std::string_view message) {
 }  // namespace
 
 Result<> trim_log_file(const Path& path, std::uint32_t max_lines) {
-    const auto text = read_text_file(path);
-    if (!text) return {};
+    // A log that grew without bound is cut to its end before its lines are counted.
+    constexpr std::uintmax_t bytes_per_line = 4096;
+    constexpr std::uintmax_t most_bytes = 64 << 20;
+    const auto text = read_last_lines(path, std::min(most_bytes, std::uintmax_t{max_lines} * bytes_per_line));
+    if (!text || !is_valid_utf8(*text)) return {};
     std::vector<std::string_view> lines;
     std::string_view rest = *text;
     while (!rest.empty()) {
@@ -50,9 +57,12 @@ Result<> trim_log_file(const Path& path, std::uint32_t max_lines) {
         lines.push_back(line);
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     }
-    if (lines.size() <= max_lines) return {};
+    std::error_code ignored;
+    const bool whole = text->size() == std::filesystem::file_size(path, ignored);
+    if (lines.size() <= max_lines && whole) return {};
+    const auto keep = static_cast<std::ptrdiff_t>(std::min<std::size_t>(lines.size(), max_lines));
     std::string kept;
-    for (auto line = lines.end() - max_lines; line != lines.end(); ++line) (kept += *line) += '\n';
+    for (auto line = lines.end() - keep; line != lines.end(); ++line) (kept += *line) += '\n';
     return write_file(path, kept);
 }
 

@@ -54,6 +54,8 @@ namespace {
 
 constexpr auto splash_patience = std::chrono::seconds(10);
 constexpr auto exit_patience = std::chrono::seconds(1);
+/// How long a restart waits for the start that it replaces, whose exit takes about a second.
+constexpr auto restart_patience = std::chrono::seconds(30);
 
 std::vector<WindowSpec> initial_windows() {
     return {{.label = std::string(main_label), .page = "index.html", .resizable = true, .centred = false},
@@ -88,6 +90,8 @@ Platform native_platform(Desktop& desktop) {
 }
 
 int run(int argc, char** argv) {
+    // Before anything is read or written: a restart begins while the start that it replaces still ends.
+    const bool replaced_start_ended = native::wait_for_replaced_start(restart_patience);
     if (const auto missing = native::missing_display()) {
         std::cerr << "Brindlewharf cannot start: " << *missing << ".\n";
         return EXIT_FAILURE;
@@ -106,6 +110,7 @@ int run(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     log::info("=== {} {} starting ===", product_name, product_version());
+    if (!replaced_start_ended) log::warn("[startup] The start that this one replaces has not ended in time");
     log::info("[startup] Building the shell");
 
     Tasks tasks;
@@ -141,6 +146,10 @@ int run(int argc, char** argv) {
              [&](std::string_view label, Point corner) {
                  if (label == main_label) window_events.post([&, corner] { main_window.on_moved(corner); });
              },
+         .shown =
+             [&](std::string_view label) {
+                 if (label == main_label) window_events.post([&] { main_window.on_shown(); });
+             },
          .second_start = [&] { window_events.post([&] { main_window.bring_to_front(); }); },
          .tray_clicked = [&] { window_events.post([&] { tray.on_click(); }); },
          .tray_chosen =
@@ -175,6 +184,7 @@ int run(int argc, char** argv) {
         route_hotkey_trigger(routed, std::move(trigger_id));
     };
     state->main_window_mode = [&main_window] { return main_window.window_mode(); };
+    state->close_log_file = [] { (void)start_logging({}, {.enabled = false}); };
     start_input_services(*state);
     tasks.spawn("oauth2-refresh", [tokens = state->oauth2_tokens] { tokens->refresh_loop(); });
     registered = state.get();

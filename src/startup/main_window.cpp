@@ -112,6 +112,10 @@ void MainWindow::on_moved(Point corner) {
     if (hooks_.saved_position() != corner) hooks_.remember_position(corner);
 }
 
+void MainWindow::on_shown() {
+    hooks_.shown();
+}
+
 void MainWindow::bring_to_front(std::string_view tag) {
     if (!shell_.has_window(main_label)) return;
     const auto step = [&](WindowAction action, std::string_view what) {

@@ -19,7 +19,7 @@ struct MainWindowHooks {
     std::function<std::optional<Point>()> saved_position = [] { return std::nullopt; };
     /// Saves the position when it differs from the stored one. Runs off the GUI thread.
     std::function<void(Point)> remember_position = [](Point) {};
-    /// Runs once the main window has first been shown, when its page listens for events.
+    /// Runs each time the main window comes onto the screen, its page listening for events by then.
     std::function<void()> shown = [] {};
     /// Stops the hotkeys and the clipboard monitor before the program ends or restarts.
     std::function<void()> stop_services = [] {};
@@ -46,6 +46,9 @@ public:
     /// The close button: ends the program, or hides or minimises the window, by the window mode.
     void on_close_requested();
     void on_moved(Point corner);
+    /// The window came onto the screen, however it was shown: the splash's end, the tray, a second start,
+    /// or its page answering a hotkey.
+    void on_shown();
 
     /// Shows, un-minimises and focuses the main window; `tag` opens the log line of a failed step.
     void bring_to_front(std::string_view tag = {});

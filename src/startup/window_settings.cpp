@@ -33,6 +33,7 @@ MainWindowHooks main_window_hooks(const std::atomic<AppState*>& state) {
                                         settings_path(registered->data_dir));
                 });
             },
+        // The warning of a catalog reset at start waits for the window, which a start at login keeps hidden.
         .shown =
             [&state] {
                 if (AppState* const registered = state) send_corrupt_catalog_warning(*registered);

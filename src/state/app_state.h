@@ -17,6 +17,7 @@ namespace bw {
 // Only declared, so that a change to one service recompiles its users and not the whole program.
 class ActionCatalogService;
 class ChatHistoryService;
+class ClosableFiles;
 class ClipboardHandle;
 class ClipboardMonitor;
 class ConnectionCatalogService;
@@ -59,6 +60,10 @@ struct AppState {
     Platform platform;
     Tasks& tasks;
     std::filesystem::path data_dir;
+    /// Every save goes through `platform.files`, which is this; closed once the user's data is deleted.
+    std::shared_ptr<ClosableFiles> data_writes;
+    /// Ends the log's file, so that it can go with the rest of the data; later messages go elsewhere.
+    std::function<void()> close_log_file;
 
     Shared<SettingsSchema> settings;
     Shared<SecretStore> secret_store;

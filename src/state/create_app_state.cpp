@@ -28,6 +28,7 @@
 #include "infrastructure/secrets/secret_store.h"
 #include "infrastructure/whisper/whisper_manager.h"
 #include "locale/translate.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "state/input_services.h"
 
@@ -43,20 +44,6 @@ void note_catalog(CorruptCatalogs& corrupt, std::string name, const Service& ser
         corrupt.backed_up.push_back(std::move(name));
     else if (service.load_outcome() == LoadOutcome::preserved)
         corrupt.preserved.push_back(std::move(name));
-}
-
-/// The program's own bindings, which no action may take.
-SystemTriggers system_triggers(const SettingsSchema& settings) {
-    SystemTriggers system;
-    for (const auto* hotkey :
-         {&settings.prompt_library_hotkey, &settings.chat_hotkey, &settings.repaste_hotkey})
-        if (*hotkey) system.hotkeys.push_back(normalize_hotkey(**hotkey));
-    system.hotkeys.push_back(normalize_hotkey(settings.actions.main_trigger.hotkey));
-    for (const auto* trigger :
-         {&settings.actions.main_trigger.mouse_trigger, &settings.prompt_library_mouse_trigger,
-          &settings.chat_mouse_trigger, &settings.repaste_mouse_trigger})
-        if (*trigger) system.mouse_triggers.push_back(normalize_mouse_trigger(**trigger));
-    return system;
 }
 
 /// Fills the defaults that the settings lost from the connections, taking only connections with a key.
@@ -98,6 +85,19 @@ void move_stored_field_secrets(AppState& state) {
 
 }  // namespace
 
+SystemTriggers system_triggers(const SettingsSchema& settings) {
+    SystemTriggers system;
+    for (const auto* hotkey :
+         {&settings.prompt_library_hotkey, &settings.chat_hotkey, &settings.repaste_hotkey})
+        if (*hotkey) system.hotkeys.push_back(normalize_hotkey(**hotkey));
+    system.hotkeys.push_back(normalize_hotkey(settings.actions.main_trigger.hotkey));
+    for (const auto* trigger :
+         {&settings.actions.main_trigger.mouse_trigger, &settings.prompt_library_mouse_trigger,
+          &settings.chat_mouse_trigger, &settings.repaste_mouse_trigger})
+        if (*trigger) system.mouse_triggers.push_back(normalize_mouse_trigger(**trigger));
+    return system;
+}
+
 std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
     std::vector<std::string> parts;
     if (!corrupt.backed_up.empty())
@@ -113,6 +113,8 @@ std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
 // routing repair reads the connections and the keys.
 std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
     auto state = std::make_unique<AppState>(std::move(platform), tasks);
+    state->data_writes = std::make_shared<ClosableFiles>(state->platform.files);
+    state->platform.files = state->data_writes;
     auto& files = *state->platform.files;
     state->data_dir = get_data_dir(*state->platform.folders);
 

@@ -7,9 +7,14 @@
 
 namespace bw {
 
+struct SystemTriggers;
+
 /// Loads and repairs everything in the data folder, and builds the services without starting them.
 /// A file that cannot be used is set aside and replaced by defaults, so the program always starts.
 std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks);
+
+/// The program's own bindings, which no action may take.
+SystemTriggers system_triggers(const SettingsSchema& settings);
 
 /// Which catalogs start-up found unusable, and whether a copy of each was kept; empty when none.
 std::string corrupt_catalog_message(const CorruptCatalogs& corrupt);

@@ -8,6 +8,7 @@
 #include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/clipboard/clipboard_monitor.h"
 #include "infrastructure/clipboard/pending_paste.h"
+#include "infrastructure/documents/bounded_text.h"
 #include "infrastructure/documents/office_text.h"
 #include "infrastructure/history/history_store.h"
 #include "infrastructure/hotkeys/hotkey_service.h"
@@ -64,13 +65,17 @@ SnapshotReaders snapshot_readers(const Platform& platform) {
     }
     if (const auto pdf = platform.pdf_text)
         readers.pdf_text = [pdf](std::string_view bytes) -> std::optional<std::string> {
-            auto text = pdf->extract_text(bytes);
+            auto text = pdf->extract_text(bytes, max_document_text);
             if (!text) return std::nullopt;
             return *std::move(text);
         };
     readers.office_text = [](const Path& document) -> std::optional<std::string> {
         auto text = extract_office_text(document);
-        if (!text) return std::nullopt;
+        if (!text) {
+            // The copy then counts as the files' names, as for any other file.
+            log::warn("[clipboard] Copied Office file not read: {}", text.error());
+            return std::nullopt;
+        }
         return *std::move(text);
     };
     return readers;
@@ -118,7 +123,7 @@ void create_input_services(AppState& state,
                            std::function<void(std::optional<std::string> trigger_id)> route) {
     state.clipboard = std::make_shared<ClipboardHandle>(state.platform.clipboard);
     state.pending_paste = std::make_shared<PendingPasteStore>();
-    const auto main = state.settings->read_or(MainTrigger{.hotkey = "<ctrl>+<shift>+<alt>+v"}, main_trigger);
+    const auto main = state.settings->read_or(MainTrigger{.hotkey = "<ctrl>+<alt>+<shift>+v"}, main_trigger);
     state.hotkey_service =
         make_guarded<HotkeyService>("Hotkey service", std::move(route), main, state.platform.input_hooks,
                                     *state.platform.clock, state.tasks);

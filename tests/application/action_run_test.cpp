@@ -174,9 +174,12 @@ TEST(HotkeyRun, AResultThatCannotBeWrittenIsNeverPasted) {
     desk.press("c");
     EXPECT_TRUE(desk.keys->sent().empty());
     const auto errors = desk.app.shell->emitted("action-error");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0]["category"], "chain");
-    EXPECT_EQ(errors[0]["message"], "Failed to write text to clipboard: locked by another program");
+    ASSERT_EQ(errors.size(), 2u);
+    // The waiting result is told of as undelivered, and the chain as stopped.
+    for (const auto& [error, category] : {std::pair{errors[0], "delivery"}, {errors[1], "chain"}}) {
+        EXPECT_EQ(error["category"], category);
+        EXPECT_EQ(error["message"], "Failed to write text to clipboard: locked by another program");
+    }
 }
 
 TEST(HotkeyRun, EscapeDuringASlowCallPastesAndRecordsNothing) {
@@ -325,9 +328,32 @@ TEST(HotkeyRun, ASaveToFileActionSavesTheSelection) {
                   SaveFileConfig{.save_mode = SaveMode::auto_folder, .filename_template = "{text}"}});
     desk.press("keep");
     const auto saved = desk.app.home / "From_the_hotkey.txt";
-    EXPECT_EQ(read_file(saved).value(), "From the hotkey");
+    EXPECT_EQ(read_file(saved, no_size_limit).value(), "From the hotkey");
     EXPECT_EQ(desk.history().front().output_full, to_text(saved));
     EXPECT_EQ(desk.app.shell->emitted("action-executing"), std::vector<Json>{false});
+}
+
+TEST(HotkeyRun, ASpokenActionSpeaksTheSelectionAndNotWhatTheClipboardHeld) {
+    for (const auto type : {AudioGenerationType::text_to_speech, AudioGenerationType::sound_effects})
+        for (const bool something_selected : {true, false}) {
+            RunDesk desk;
+            desk.app.clipboard->copy_by_user({.text = "copied an hour ago"});
+            if (something_selected) desk.selection = "Read this aloud";
+            desk.add({.id = "speak",
+                      .mode = ActionMode::audio_generation,
+                      .auto_copy_before = true,
+                      .audio_gen_config = AudioGenConfig{.generation_type = type},
+                      .audio_gen_connection_id = "voices"});
+            desk.press("speak");
+            EXPECT_EQ(desk.keys->sent(), std::vector<std::string>{"copy"});
+            const auto errors = desk.app.shell->emitted("action-error");
+            ASSERT_EQ(errors.size(), 1U);
+            // With a selection the run goes on to the service, which is not there; without one it stops
+            // before it, the old copy unspoken.
+            EXPECT_EQ(errors[0]["category"], something_selected ? "audio_gen" : "auto_copy");
+            EXPECT_EQ(desk.app.clipboard->text(),
+                      something_selected ? "Read this aloud" : "copied an hour ago");
+        }
 }
 
 TEST(HotkeyRun, ASpeechActionHandsTheRecordingToThePages) {

@@ -105,6 +105,15 @@ TEST_F(OverlaysTest, AResultShowsInPlaceOnceItsPageHasAnsweredAtOnce) {
     EXPECT_EQ(calls.all().back(), "activate 42");
 }
 
+TEST_F(OverlaysTest, TheAudioPreviewHandsTheKeyboardBackToTheProgramItShowedOver) {
+    overlays.show_audio_preview({});
+    EXPECT_TRUE(shell.window("audio-preview").visible);
+    EXPECT_TRUE(calls.all().empty()) << "showing takes nothing from the program";
+    overlays.hide_audio_preview();
+    EXPECT_FALSE(shell.window("audio-preview").visible);
+    EXPECT_EQ(calls.all(), std::vector<std::string>{"activate 42"});
+}
+
 TEST_F(OverlaysTest, APageThatNeverAnswersIsAskedAgainThenMadeAnewAndStillShown) {
     shell.set_pages_answer(false);
     ASSERT_TRUE(overlays.show_paste_trigger("Press Enter to paste", 0));

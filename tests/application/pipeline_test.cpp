@@ -35,12 +35,13 @@ public:
         sent.push_back(messages);
         configs.push_back(config);
         if (failure) return std::unexpected(*failure);
-        return ChatResponse{reply, TokenUsage{5, 2, 7}};
+        return ChatResponse{reply, TokenUsage{5, 2, 7}, cut_off};
     }
 
     std::vector<std::vector<ProviderMessage>> sent;
     std::vector<ProviderConfig> configs;
     std::string reply = "the answer";
+    bool cut_off = false;
     std::optional<ProviderCallError> failure;
 };
 
@@ -263,6 +264,9 @@ TEST_F(PipelineTest, FailedCallsAndRepliesGetTheRunsTexts) {
         {{"Rate limited", {}, ErrorCategory::api_limit_error},
          ErrorCategory::api_limit_error,
          "Rate limited"},
+        {{"OpenAI declined this request.\n\nIts answer: No.", {}, ErrorCategory::provider_error, true},
+         ErrorCategory::provider_error,
+         "OpenAI declined this request.\n\nIts answer: No."},
     };
     for (const auto& [failure, category, message] : cases) {
         service.failure = failure;
@@ -274,10 +278,19 @@ TEST_F(PipelineTest, FailedCallsAndRepliesGetTheRunsTexts) {
     }
     service.failure.reset();
 
+    service.reply = "The first half";
+    service.cut_off = true;
+    const auto cut = run();
+    ASSERT_FALSE(cut) << "half an answer is not pasted as the whole";
+    EXPECT_EQ(cut.error().message,
+              "The reply was cut off at the connection’s limit of 8192 tokens. Raise the limit in the "
+              "connection’s settings, or send a shorter text.");
+    service.cut_off = false;
+
     service.reply = "<think>let me see</think>\n Sure! Done. SURE! ";
     EXPECT_EQ(run()->result, "Done.");
     service.reply = "<think>only thoughts</think> sure! ";
-    EXPECT_THAT(run().error().message, testing::EndsWith("Details: empty reply"));
+    EXPECT_THAT(run().error().message, testing::EndsWith("Details: The model sent an empty reply."));
 }
 
 TEST_F(PipelineTest, TheDailyLimitStopsCallsAndCountsFailedOnes) {

@@ -23,7 +23,7 @@ TEST(Transcript, CjkIsRemovedAndTrimmed) {
 
 TEST(Transcript, RepliesThatAreNoTranscription) {
     const UsabilityRules rules{
-        .retry_phrases = {"subtitles by"},
+        .retry_phrases = {"subtitles by", "untertitel der straße", "οδος"},
         .retry_phrase_max_length = 30,
         .sent_prompt = "Transcribe the following audio exactly as spoken, word for word."};
     for (auto [text, transcribing, unusable] :
@@ -34,6 +34,8 @@ TEST(Transcript, RepliesThatAreNoTranscription) {
           {"Subtitles by the community", true, true},
           {"Subtitles by the community, and then a long sentence follows", true, false},
           {"transcribe the following audio exactly as spoken", true, true},
+          {"UNTERTITEL DER STRASSE", true, true},
+          {"ΟΔΟΣ", true, true},
           {"We met at noon.", true, false}})
         EXPECT_EQ(is_unusable_transcript(text, transcribing, rules), unusable) << text;
 }

@@ -96,7 +96,7 @@ protected:
     }
 
     std::optional<std::string> stored_check_time() {
-        const auto text = read_text_file(settings_path(app_.state().data_dir));
+        const auto text = read_text_file(settings_path(app_.state().data_dir), no_size_limit);
         const auto json = text ? parse_json(*text) : Result<Json>(fail("no settings file"));
         const auto* app = json ? find_member(*json, "app") : nullptr;
         return app ? string_member(*app, "last_update_check") : std::nullopt;
@@ -119,7 +119,7 @@ TEST_F(Updater, NewerReleaseIsOfferedOnceInFourteenDays) {
     ASSERT_TRUE(offered);
     EXPECT_EQ(to_json_text(*offered),
               fmt::format(R"({{"version":"1.0.3","notes":"Faster","date":"2027-01-10","download_url":"{}",)"
-                          R"("allow_unsigned":true}})",
+                          R"("allow_unsigned":true,"installable":true}})",
                           server_.url("/setup", "https")));
     EXPECT_EQ(requests_, 2);
     EXPECT_TRUE(stored_check_time());
@@ -135,6 +135,19 @@ TEST_F(Updater, NewerReleaseIsOfferedOnceInFourteenDays) {
     app_.clock->advance(std::chrono::days(15));
     EXPECT_FALSE(check_for_update(app_.state(), source_));
     EXPECT_EQ(requests_, 4);
+}
+
+TEST_F(Updater, ABuildWithoutItsKeyTellsOfTheReleaseButCannotInstallIt) {
+    for (const auto* key : {"", "not base64!", "c2hvcnQ="}) {
+        auto unkeyed = source_;
+        unkeyed.public_key = key;
+        app_.state().settings->lock()->app.last_update_check.reset();
+        const auto told = check_for_update(app_.state(), unkeyed);
+        ASSERT_TRUE(told) << key;
+        EXPECT_EQ(told->version, "1.0.3");
+        EXPECT_EQ(told->notes, "Faster");
+        EXPECT_FALSE(told->installable) << key;
+    }
 }
 
 TEST_F(Updater, NothingIsOfferedThatIsNotNewerSkippedOrReadable) {
@@ -191,7 +204,7 @@ TEST_F(Updater, SignedInstallerIsStartedFromAFolderOfItsOwnAndTheProgramEnds) {
     ASSERT_EQ(started.size(), 2U);
     ASSERT_TRUE(started[0].starts_with("start ") && started[0].ends_with(" /S")) << started[0];
     const Path file = started[0].substr(6, started[0].size() - 9);
-    EXPECT_EQ(read_file(file).value_or(""), installer);
+    EXPECT_EQ(read_file(file, no_size_limit).value_or(""), installer);
     EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions(), std::filesystem::perms::owner_all);
     EXPECT_NE(started[0], started[1]) << "each installer gets a new folder";
     EXPECT_EQ(app_.shell->exit_code(), 0);
@@ -219,10 +232,9 @@ TEST_F(Updater, InstallerThatDoesNotVerifyIsNeverStarted) {
 
     auto unkeyed = source_;
     unkeyed.public_key.clear();
-    EXPECT_EQ(error_of(install_update(app_.state(), unkeyed, url, false)),
-              translate("error.signed_update_not_configured"));
-    EXPECT_EQ(error_of(install_update(app_.state(), unkeyed, url, true)),
-              translate("error.update_not_signed"));
+    for (const bool allow_unsigned : {false, true})
+        EXPECT_EQ(error_of(install_update(app_.state(), unkeyed, url, allow_unsigned)),
+                  translate("error.update_not_signed"));
 
     EXPECT_TRUE(app_.processes->requests().empty());
     EXPECT_FALSE(app_.shell->exit_code());

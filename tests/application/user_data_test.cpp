@@ -13,8 +13,12 @@
 #include "infrastructure/secrets/secret_store.h"
 #include "locale/translate.h"
 #include "support/app/test_app.h"
+#include "support/footprint.h"
 
+#include <chrono>
 #include <filesystem>
+#include <set>
+#include <thread>
 
 namespace bw {
 namespace {
@@ -64,7 +68,7 @@ TEST(UserData, ExportImportedIntoAFreshHomeBringsBackActionsAndPromptsAfterABack
     EXPECT_EQ(result["actions_imported"], exported.actions.size());
     EXPECT_EQ(result["user_prompts_imported"], 1);
     EXPECT_EQ(result["connection_ids_cleared"], 1) << "this home has no such connection";
-    EXPECT_EQ(read_file(result["backup_path"].get<std::string>()).value_or(""), before);
+    EXPECT_EQ(read_file(result["backup_path"].get<std::string>(), no_size_limit).value_or(""), before);
 
     const auto imported = fresh.state().action_catalog->lock()->content;
     ASSERT_EQ(imported.actions.size(), exported.actions.size());
@@ -119,7 +123,80 @@ TEST(UserData, BrokenOrForeignFileIsRefusedAndChangesNothing) {
     EXPECT_EQ(
         dump_json(app.ok("import_data_bundle")),
         R"({"actions_imported":0,"user_prompts_imported":0,"backup_path":"","connection_ids_cleared":0,)"
-        R"("chains_cleared":0})");
+        R"("chains_cleared":0,"repeated_ids_dropped":0,"bindings_cleared":0})");
+}
+
+TEST(UserData, AnImportedCatalogIsRepairedAsAStartWouldBeforeItIsStored) {
+    TestApp app;
+    const auto model = to_json_value(app.state().action_catalog->lock()->actions().front());
+    Json list = Json::array();
+    for (const auto& [id, hotkey] : {std::pair{"mine", "<ctrl>+<alt>+1"},
+                                     {"mine", "<ctrl>+<alt>+2"},
+                                     {"other", "<ctrl>+<alt>+1"},
+                                     {"library-taker", "<ctrl>+<shift>+<alt>+l"},
+                                     {"plain-taker", "<ctrl>+<shift>+<alt>+p"}}) {
+        list.push_back(model);
+        list.back()["id"] = id;
+        list.back()["direct_hotkey"] = hotkey;
+        list.back()["mouse_trigger"] = nullptr;
+    }
+    const auto file = app.home.path() / "bundle.json";
+    ASSERT_OK(write_file(file, dump_json(Json{{"actions", {{"catalog_version", 1}, {"actions", list}}}})));
+    app.dialogs->answer_with(file);
+    const auto result = app.ok("import_data_bundle");
+    EXPECT_EQ(result["repeated_ids_dropped"], 1);
+    // Both of the shared key, the prompt library's, and the key that a returning built-in action brings.
+    EXPECT_EQ(result["bindings_cleared"], 5);
+
+    app.stop();
+    const auto stored = Json::parse(app.read_data("actions.json"))["actions"];
+    std::set<std::string> ids, keys;
+    for (const auto& action : stored) {
+        EXPECT_TRUE(ids.insert(action["id"].get<std::string>()).second) << action["id"];
+        if (action["direct_hotkey"].is_string()) {
+            EXPECT_TRUE(keys.insert(action["direct_hotkey"].get<std::string>()).second) << action["id"];
+        }
+    }
+    EXPECT_FALSE(keys.contains("<ctrl>+<shift>+<alt>+l")) << "the prompt library keeps its key";
+    EXPECT_TRUE(ids.contains("paste_plain"));
+}
+
+TEST(UserData, AnImportThatCannotBeStoredIsRefusedAndChangesNothing) {
+    TestApp app;
+    const auto before = app.state().action_catalog->lock()->content;
+    auto action = to_json_value(before.actions.front());
+    action["id"] = "mine";
+    const auto file = app.home.path() / "bundle.json";
+    ASSERT_OK(write_file(file, dump_json(Json{{"actions", {{"catalog_version", 1}, {"actions", {action}}}},
+                                              {"user_prompts",
+                                               {{"prompts",
+                                                 {{{"id", "p1"},
+                                                   {"label", "Shorter"},
+                                                   {"prompt_text", "Make it shorter"},
+                                                   {"is_default", false}}}}}}})));
+    fs::create_directories(app.state().data_dir / "actions.json.tmp" / "in-the-way");
+    app.dialogs->answer_with(file);
+    EXPECT_FALSE(app.call("import_data_bundle"));
+    EXPECT_EQ(app.state().action_catalog->lock()->content, before);
+    const auto prompts = app.state().user_prompt_catalog->lock()->content.prompts;
+    EXPECT_TRUE(std::ranges::none_of(prompts, [](const auto& prompt) { return prompt.id == "p1"; }));
+}
+
+TEST(UserData, AHugeBundleIsRefusedAtOnce) {
+    TestApp app;
+    app.state();
+    const auto actions = app.read_data("actions.json");
+    const auto file = sparse_file(app.home.path() / "huge.json", 400ULL << 20);
+    app.dialogs->answer_with(file);
+    Result<Json> answer;
+    const auto cost = footprint_of([&] { answer = app.call("import_data_bundle"); });
+    std::filesystem::remove(file);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(),
+              translate("error.file.read_failed") + ": file is too large (400.0 MB, max 32.0 MB)");
+    EXPECT_LT(cost.time, std::chrono::seconds(1));
+    EXPECT_LT(cost.touched_bytes, 100U << 20);
+    EXPECT_EQ(app.read_data("actions.json"), actions);
 }
 
 TEST(UserData, BundleReadsBackWhatItWrote) {
@@ -155,18 +232,29 @@ TEST(UserData, DeletionLeavesNothingOfOursAndTouchesNothingElse) {
         ASSERT_OK(write_file(folder / "state", "x"));
     }
 
-    ASSERT_OK(app.call("delete_all_user_data"));
+    bool log_closed = false;
+    app.state().close_log_file = [&] { log_closed = true; };
 
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"app.log"});
+    ASSERT_OK(app.call("delete_all_user_data"));
+    EXPECT_TRUE(log_closed) << "the log's file closes before it goes";
+    EXPECT_FALSE(app.shell->exit_code()) << "the page hears the answer first";
+
+    EXPECT_TRUE(fs::is_empty(data));
     EXPECT_FALSE(fs::exists(home / "Roaming" / "Brindlewharf"));
     EXPECT_FALSE(fs::exists(home / "Local" / "com.corvenmoor.ai"));
     EXPECT_TRUE(app.credentials->entries().empty());
-    EXPECT_EQ(read_file(outside / "notes.txt").value_or(""), "mine");
-    EXPECT_EQ(read_file(outside / "folder" / "kept.txt").value_or(""), "mine too");
-    EXPECT_EQ(app.shell->exit_code(), 0) << "the program ends rather than save its state again";
+    EXPECT_EQ(read_file(outside / "notes.txt", no_size_limit).value_or(""), "mine");
+    EXPECT_EQ(read_file(outside / "folder" / "kept.txt", no_size_limit).value_or(""), "mine too");
     EXPECT_TRUE(app.state().settings->lock()->read_only);
+    // What the program still holds stays in memory.
+    (void)app.state().action_catalog->lock()->save();
+    (void)app.call("restore_default_actions");
+    EXPECT_FALSE(app.state().secret_store->lock()->store_secret("conn-main", api_key_secret, secret));
+    EXPECT_TRUE(fs::is_empty(data));
+    EXPECT_TRUE(app.credentials->entries().empty());
+    for (int waited = 0; waited < 100 && !app.shell->exit_code(); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(app.shell->exit_code(), 0) << "the program ends rather than save its state again";
 }
 
 TEST(UserData, DeletionThatLeavesASecretBehindFails) {
@@ -181,6 +269,15 @@ TEST(UserData, DeletionThatLeavesASecretBehindFails) {
     EXPECT_FALSE(app.shell->exit_code());
     EXPECT_FALSE(app.credentials->entries().empty());
     EXPECT_FALSE(answer) << "an unreachable store cannot confirm the deletion";
+
+    // Nothing is saved once a deletion has begun, also by what writes past the file layer.
+    (void)app.call("restore_default_actions");
+    const auto bundle = app.home.path() / "bundle.json";
+    ASSERT_OK(write_file(bundle, app.ok("export_data_bundle").get<std::string>()));
+    app.dialogs->answer_with(bundle);
+    EXPECT_FALSE(app.call("import_data_bundle"));
+    EXPECT_FALSE(app.call("whisper_download_model", {{"variant", "base"}}));
+    EXPECT_TRUE(fs::is_empty(app.state().data_dir));
 }
 
 }  // namespace

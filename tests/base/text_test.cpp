@@ -2,7 +2,6 @@
 
 #include "base/crypto.h"
 #include "base/dates.h"
-#include "base/redact.h"
 #include "support/checks.h"
 
 namespace bw {
@@ -16,6 +15,23 @@ TEST(Text, CuttingAndTrimmingRespectWholeChars) {
     EXPECT_EQ(char_count("aé😀"), 3U);
     EXPECT_EQ(to_lower("ÉЯ"), "éя");
     EXPECT_THAT(split_lines("a\r\n\nb\n"), testing::ElementsAre("a", "", "b"));
+}
+
+TEST(Text, CaseIsComparedByFullFoldingAndLoweredAsAReaderExpects) {
+    for (auto [text, lower] :
+         {std::pair{"ΟΔΟΣ ΣΟΦΟΣ", "οδος σοφος"}, {"Σ", "σ"}, {"ΟΔΟΣ.", "οδος."}, {"Straße", "straße"}})
+        EXPECT_EQ(to_lower(text), lower) << text;
+    EXPECT_EQ(fold_case("STRASSE"), fold_case("Straße"));
+    EXPECT_EQ(fold_case("ΟΔΟΣ"), fold_case("οδος"));
+
+    for (auto [text, phrase, kept] :
+         {std::tuple{"Sure! Here is the text. SURE! HERE IS", "sure! here is", " the text. "},
+          {"Die STRASSE ist frei", "straße", "Die  ist frei"},
+          {"ΟΔΟΣ και οδος", "Οδος", " και "},
+          // "ß" folds to "ss": half of it is no match, and the text stays whole.
+          {"Maße", "s", "Maße"},
+          {"nothing here", "", "nothing here"}})
+        EXPECT_EQ(remove_ignoring_case(text, phrase), kept) << text;
 }
 
 TEST(Text, BrokenUtf8IsFoundAndReplaced) {
@@ -46,25 +62,6 @@ TEST(Dates, Rfc3339IsReadInAnyZoneAndWrittenInUtc) {
               "2026-02-28T23:00:00.250000+00:00");
     for (const auto* text : {"2026-02-30T00:00:00Z", "2026-03-01T24:00:00Z", "2026-03-01", ""})
         EXPECT_FALSE(parse_rfc3339(text)) << text;
-}
-
-TEST(Redaction, HidesKeysByShapeAndByValue) {
-    const std::vector<std::string> known{"short", "short-and-long", ""};
-    for (const auto& [text, expected] : {
-             std::pair{"key sk-proj-abcdefghij_klmnopqrst.", "key [REDACTED]."},
-             {"X-Api-Key: abc\nnext", "X-[REDACTED]\nnext"},
-             {R"({"access_token": "abc"})", "{[REDACTED]}"},
-             {"got eyJhbGc.eyJzdWI.c2ln back", "got [REDACTED] back"},
-             {"0123456789abcdef0123456789ABCDEF", "[REDACTED]"},
-             {"short-and-long, short", "[REDACTED], [REDACTED]"},
-             {"a task-with-a-rather-long-plain-name", "a task-with-a-rather-long-plain-name"},
-             {"authorization: Bearer abc\r\nok", "[REDACTED]\r\nok"},
-             {"sent bearer abcdefghijklmnop12 twice", "sent [REDACTED] twice"},
-             {"bearer tiny", "bearer tiny"},
-             {"gsk_abcdefghijklmnopqrstuvwx and xai-abcdefghijklmnopqrstuvwx", "[REDACTED] and [REDACTED]"},
-             {"k=AIzaSyA1234567890abcdefghijklmnopqrstuv", "k=[REDACTED]"},
-         })
-        EXPECT_EQ(redact_secrets(text, known), expected);
 }
 
 }  // namespace

@@ -80,11 +80,12 @@ TEST_F(ActionCommandsTest, UpdatesAreRefusedWhenTheyBreakAChainOrNameNoAction) {
                 {"action", user_action("S", {{"mode", "save_to_file"}, {"chained_action_id", "A"}})}});
     EXPECT_FALSE(saved.contains("chained_action_id"));
 
-    // B's successor moves up behind it.
+    // B's successor, which came first, moves behind it.
     app.ok("update_action",
            {{"actionId", "C"}, {"action", user_action("C", {{"chained_action_id", "nowhere"}})}});
     app.ok("update_action", {{"actionId", "A"}, {"action", user_action("A", {{"name", "renamed"}})}});
-    EXPECT_EQ(stored_actions()[0]["name"], "renamed");
+    EXPECT_EQ(ids_of(stored_actions()), (std::vector<std::string>{"B", "A", "C", "S"}));
+    EXPECT_EQ(stored_actions()[1]["name"], "renamed");
 }
 
 TEST_F(ActionCommandsTest, DeletingRemembersBuiltInsAndUnlinksPredecessors) {

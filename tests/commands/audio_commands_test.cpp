@@ -1,11 +1,13 @@
 #include "base/crypto.h"
 #include "base/file_io.h"
+#include "config/settings.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_processes.h"
 #include "fakes/fake_run_overlays.h"
 #include "fakes/fake_shell.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/history/usage_record.h"
 #include "support/app/test_app.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
@@ -125,6 +127,26 @@ TEST_F(AudioGeneration, TakesSavedAtOnceAreRecordedAndTheFirstIsPlayedWithoutASh
     EXPECT_EQ(app.call("execute_action", {{"actionId", "speak"}, {"request", Json::object()}}).error(),
               "No text to synthesize");
     EXPECT_EQ(spoken, 2);
+}
+
+TEST_F(AudioGeneration, EachTakeAndEachRegenerateCountsAgainstTheDailyLimit) {
+    add_action(true);
+    app.state().settings->lock()->safety.daily_api_call_limit = 3;
+    EXPECT_EQ(speak()["result"], "");
+    EXPECT_EQ(app.state().usage_record->lock()->counts().daily_api_calls, 2U);
+    EXPECT_EQ(app.ok("audio_preview_regenerate_take"), nullptr);
+    EXPECT_EQ(spoken, 3);
+
+    // The limit is reached: the service is not asked again, and the preview says why.
+    EXPECT_EQ(app.ok("audio_preview_regenerate_take"), nullptr);
+    const auto errors = app.shell->emitted("audio-preview-error");
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0]["message"], "Daily API limit reached (3/3). Increase in Settings > Safety.");
+    EXPECT_THAT(app.call("execute_action", {{"actionId", "speak"}, {"request", {{"prompt", "Good morning"}}}})
+                    .error(),
+                testing::HasSubstr("Daily API limit reached (3/3)"));
+    EXPECT_EQ(spoken, 3);
+    EXPECT_EQ(app.state().usage_record->lock()->counts().daily_api_calls, 3U);
 }
 
 }  // namespace

@@ -138,6 +138,18 @@ TEST_F(ChatCommandsTest, AFailedSendLeavesTheConversationAsItWas) {
     EXPECT_EQ(error_of(send(id, "two")), "Invalid API key");
     EXPECT_EQ(app.ok("get_chat_conversation", {{"id", id}}), before);
 
+    reply = []() -> ProviderResult<ChatResponse> { return ChatResponse{" \n", std::nullopt}; };
+    EXPECT_EQ(error_of(send(id, "two")), "The model sent an empty reply.");
+    EXPECT_EQ(app.ok("get_chat_conversation", {{"id", id}}), before);
+
+    // The beginning of a cut-off reply is kept, and marked.
+    reply = []() -> ProviderResult<ChatResponse> {
+        return ChatResponse{"The first half", std::nullopt, true};
+    };
+    ASSERT_TRUE(succeeded(send(id, "long")));
+    EXPECT_THAT(messages(id).back()["content"].get<std::string>(),
+                testing::StartsWith("The first half\n\n*The reply was cut off at the connection’s limit of"));
+
     // Deleted while the reply was on its way.
     reply = [&]() -> ProviderResult<ChatResponse> {
         EXPECT_EQ(app.ok("delete_chat_conversation", {{"id", id}}), "deleted");

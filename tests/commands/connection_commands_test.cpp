@@ -140,6 +140,53 @@ TEST_F(ConnectionCommands, UpdateKeepsIdsAndKeysWhereTheyBelong) {
     EXPECT_EQ(ids(), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST_F(ConnectionCommands, ANewIdTakesTheKeyChildrenDefaultsAndActionsAlong) {
+    create(connection("a", {"llm", "vision"}));
+    auto child = connection("a1", {"stt"});
+    child["parent_id"] = "a";
+    create(child);
+    store_key("a");
+    {
+        const auto actions = state().action_catalog->lock();
+        auto action = *find_action(actions->actions(), "default_rewrite");
+        action.llm_connection_id = "a";
+        action.vision_connection_id = "a";
+        ASSERT_OK(actions->replace_action(action));
+    }
+
+    app.ok("update_connection", {{"connectionId", "a"}, {"connection", connection("n", {"llm", "vision"})}});
+    app.stop();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"n", "a1"}));
+    EXPECT_EQ(stored("a1").parent_id, "n");
+    EXPECT_EQ(routing("llm"), "n");
+    EXPECT_EQ(routing("vision"), "n");
+    EXPECT_TRUE(app.credentials->entries().contains(key_entry("n")));
+    EXPECT_FALSE(app.credentials->entries().contains(key_entry("a")));
+    const auto actions = state().action_catalog->lock();
+    const auto* action = find_action(actions->actions(), "default_rewrite");
+    EXPECT_EQ(action->llm_connection_id, "n");
+    EXPECT_EQ(action->vision_connection_id, "n");
+    EXPECT_EQ(app.ok("get_connections")[1]["has_secret"], true);
+}
+
+TEST_F(ConnectionCommands, AnEndpointIsStoredWithoutTheBlanksAroundItAndSurvivesARestart) {
+    auto spaced = connection("local", {"llm"}, "ollama");
+    spaced["endpoint_url"] = "  http://127.0.0.1:11434/v1 \t";
+    EXPECT_EQ(create(spaced)["endpoint_url"], "http://127.0.0.1:11434/v1");
+    spaced["endpoint_url"] = " https://llm.example/v1 ";
+    spaced["token_url"] = "   ";
+    const auto answer = app.ok("update_connection", {{"connectionId", "local"}, {"connection", spaced}});
+    EXPECT_EQ(answer["endpoint_url"], "https://llm.example/v1");
+    EXPECT_FALSE(answer.contains("token_url"));
+
+    // A file written before keeps an endpoint that only its blanks made look wrong.
+    auto file = parse_json(app.read_data("connections.json")).value();
+    file["connections"][0]["endpoint_url"] = " http://127.0.0.1:11434/v1 ";
+    app.write_data("connections.json", dump_json(file));
+    app.stop();
+    EXPECT_EQ(stored("local").endpoint_url, "http://127.0.0.1:11434/v1");
+}
+
 TEST_F(ConnectionCommands, AConnectionThatStopsServingACapabilityHandsItsDefaultOn) {
     create(connection("a", {"llm", "tts"}));
     create(connection("b", {"llm", "tts"}));
@@ -303,6 +350,17 @@ TEST(RestoreDefaultActions, BringsEveryBuiltInBackAndEnablesItForTheConnections)
     EXPECT_TRUE(actions.back().enabled);
     EXPECT_NE(find_action(actions, "default_shorten")->name, "mine");
     EXPECT_EQ(actions.front().name, "earlier twin");
+}
+
+TEST(RestoreDefaultActions, AFailedSaveIsAnsweredAsAFailure) {
+    TestApp app;
+    app.state().action_catalog->lock()->content.deleted_default_ids = {"default_rewrite"};
+    const auto file = app.state().data_dir / "actions.json";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in-the-way");
+    EXPECT_THAT(error_of(app.call("restore_default_actions")), testing::HasSubstr("Failed to save catalog"));
+    EXPECT_TRUE(app.state().action_catalog->lock()->content.deleted_default_ids.empty())
+        << "the restore holds in memory";
 }
 
 }  // namespace
@@ -485,24 +543,56 @@ TEST_F(ChildConnections, RefusesWhatCannotBeAChild) {
 namespace bw {
 namespace {
 
-TEST(DefaultVoice, SpeechActionsThatANewConnectionEnablesGetTheAccountsOwnVoice) {
-    LoopbackServer voices;
-    voices.server().Get("/v2/voices", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(R"({"voices":[{"voice_id":"stock","category":"premade"},{"voice_id":"mine"}]})",
-                             "application/json");
-    });
-    voices.start();
-    TestApp app;
-    ASSERT_OK(app.credentials->write("Brindlewharf", "eleven::api_key", "xi-key"));
-    auto record = connection("eleven", {"tts"}, "elevenlabs");
-    record["endpoint_url"] = voices.url();
-    app.ok("create_connection", {{"connection", record}});
+/// The voice list of an account, as the service gives it: only to a caller with the account's key.
+struct VoiceHost {
+    LoopbackServer<> server;
+    std::atomic<int> refused = 0;
+    VoiceHost() {
+        server.server().Get("/v2/voices", [this](const httplib::Request& request,
+                                                 httplib::Response& response) {
+            if (request.get_header_value("xi-api-key") != "xi-key") {
+                ++refused;
+                response.status = 401;
+                response.set_content(R"({"detail":{"status":"invalid_api_key","message":"Invalid API key"}})",
+                                     "application/json");
+                return;
+            }
+            response.set_content(
+                R"({"voices":[{"voice_id":"stock","category":"premade"},{"voice_id":"mine"}]})",
+                "application/json");
+        });
+        server.start();
+    }
+};
 
+std::optional<std::string> voice_of(TestApp& app, std::string_view action_id) {
     const auto service = app.state().action_catalog->lock();
-    const auto* const speech = find_action(service->actions(), "default_tts");
-    ASSERT_TRUE(speech && speech->audio_gen_config);
-    EXPECT_TRUE(speech->enabled);
-    EXPECT_EQ(speech->audio_gen_config->voice_id, "mine");
+    const auto* const speech = find_action(service->actions(), action_id);
+    if (!speech || !speech->enabled || !speech->audio_gen_config) return "<not a speech action>";
+    return speech->audio_gen_config->voice_id;
+}
+
+TEST(DefaultVoice, SpeechActionsThatANewConnectionEnablesGetTheAccountsOwnVoice) {
+    VoiceHost voices;
+    // The pages create the connection first and save its key afterwards.
+    TestApp app;
+    auto record = connection("eleven", {"tts"}, "elevenlabs");
+    record["endpoint_url"] = voices.server.url();
+    app.ok("create_connection", {{"connection", record}});
+    EXPECT_EQ(voice_of(app, "default_tts"), std::nullopt);
+    app.ok("save_connection_secret", {{"connectionId", "eleven"}, {"payload", {{"secret", "xi-key"}}}});
+    EXPECT_TRUE(eventually([&] { return voice_of(app, "default_tts") == "mine"; }))
+        << *voice_of(app, "default_tts");
+    EXPECT_EQ(voices.refused, 0) << "nothing is asked without the key";
+
+    // A key that came first, as from an import, serves at once.
+    VoiceHost again;
+    TestApp imported;
+    ASSERT_OK(imported.credentials->write("Brindlewharf", "eleven::api_key", "xi-key"));
+    record["endpoint_url"] = again.server.url();
+    imported.ok("create_connection", {{"connection", record}});
+    EXPECT_EQ(voice_of(imported, "default_tts"), "mine");
+    EXPECT_EQ(again.refused, 0);
 }
 
 }  // namespace

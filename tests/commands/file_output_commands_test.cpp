@@ -20,7 +20,7 @@ TEST(FileOutputCommands, SaveAHistoryEntryOrTheClipboardWhereTheUserSays) {
 
     const std::string saved = app.ok("save_history_entry_to_file", {{"entryId", "e1"}, {"useDialog", false}});
     EXPECT_TRUE(to_path(saved).filename().string().starts_with("Fix_it_")) << saved;
-    EXPECT_EQ(read_file(to_path(saved)).value(), "only this");
+    EXPECT_EQ(read_file(to_path(saved), no_size_limit).value(), "only this");
     EXPECT_EQ(app.call("save_history_entry_to_file", {{"entryId", "nope"}, {"useDialog", false}}).error(),
               "History entry not found");
     EXPECT_EQ(app.ok("save_history_entry_to_file", {{"entryId", "e1"}, {"useDialog", true}}), "");

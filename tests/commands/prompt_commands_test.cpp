@@ -73,14 +73,19 @@ TEST(PhraseCommands, RetryPhrasesAreStoredInLowerCaseOnce) {
         app.ok("remove_user_retry_phrase", {{"phrase", "thank you for watching"}})["phrases"].empty());
 }
 
-TEST(PhraseCommands, StripPhrasesKeepTheUsersCase) {
+TEST(PhraseCommands, BothListsLowerTheirPhrasesAndHoldEachOnceWhateverItsCase) {
     TestApp app;
-    EXPECT_EQ(app.ok("add_user_strip_phrase", {{"phrase", " Sure! Here is "}})["phrases"][0]["phrase"],
-              "Sure! Here is");
-    EXPECT_EQ(error_of(app.call("add_user_strip_phrase", {{"phrase", "sure! here is"}})),
-              "This phrase already exists");
+    for (const auto* list : {"retry", "strip"}) {
+        const auto add = fmt::format("add_user_{}_phrase", list);
+        EXPECT_EQ(app.ok(add, {{"phrase", " Sure! Here is "}})["phrases"][0]["phrase"], "sure! here is");
+        const auto greek = app.ok(add, {{"phrase", "ΟΔΟΣ"}});
+        EXPECT_EQ(greek["phrases"][1]["phrase"], "οδος") << list;
+        EXPECT_EQ(app.ok(add, {{"phrase", "Straße"}})["phrases"][2]["phrase"], "straße") << list;
+        for (const auto* again : {"SURE! HERE IS", "οδος", "STRASSE"})
+            EXPECT_EQ(error_of(app.call(add, {{"phrase", again}})), "This phrase already exists") << again;
+    }
     app.stop();
-    EXPECT_EQ(app.ok("get_user_strip_phrases")["phrases"].size(), 1U);
+    EXPECT_EQ(app.ok("get_user_strip_phrases")["phrases"].size(), 3U);
 }
 
 TEST(PhraseCommands, SharedPhrasesReachTheMakerOnlyWhenTheUserAgreed) {

@@ -1,5 +1,6 @@
 #include "config/settings.h"
 #include "fakes/fake_credentials.h"
+#include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/model_catalog/model_catalog.h"
 #include "support/app/test_app.h"
 #include "support/loopback_server.h"
@@ -17,6 +18,11 @@ protected:
             "/v1/chat/completions", [this](const httplib::Request&, httplib::Response& response) {
                 ++chats_;
                 response.set_content(R"({"choices":[{"message":{"content":"pong"}}]})", "application/json");
+            });
+        runner_.server().Post(
+            "/silent/v1/chat/completions", [](const httplib::Request&, httplib::Response& response) {
+                response.set_content(R"({"choices":[{"finish_reason":"stop","message":{"content":" \n"}}]})",
+                                     "application/json");
             });
         runner_.server().Post("/api/generate",
                               [this](const httplib::Request& request, httplib::Response& response) {
@@ -61,12 +67,34 @@ TEST_F(ProviderCommands, TestConnectionAnswersTheReplyOrWhyThereIsNone) {
         << "nothing sent without a key";
     EXPECT_EQ(chats_, 1);
 
+    EXPECT_EQ(test(create("ollama", {"llm"}, "m", runner_.url("/silent/v1"))),
+              (Json{{"error", "The model sent an empty reply."}, {"success", false}}))
+        << "a reply of nothing shows no working connection";
+
     app.state().settings->lock()->safety.daily_api_call_limit = 1;
     EXPECT_THAT(error_of(app.call("test_connection", {{"connectionId", local}, {"testMessage", "ping"}})),
-                HasSubstr("Daily API limit reached (2/1)"))
+                HasSubstr("Daily API limit reached (3/1)"))
         << "the call without a key counted too";
     EXPECT_EQ(error_of(app.call("test_connection", {{"connectionId", "nobody"}, {"testMessage", "ping"}})),
               "Connection not found");
+}
+
+TEST_F(ProviderCommands, AnEndpointIsKeptAsTheUserChoseItOrRefusedWithItsReason) {
+    // A cloud service reached through a proxy on this machine.
+    const auto proxied = create("openai", {"llm"}, "gpt-5.2", runner_.url("/v1"));
+    EXPECT_EQ(app.state().connection_catalog->lock()->connections().back().endpoint_url, runner_.url("/v1"));
+    EXPECT_FALSE(proxied.empty());
+    for (const auto& [endpoint, reason] :
+         {std::pair{"https://10.0.0.5/v1", "This endpoint points at a private network"},
+          {"https://169.254.169.254/v1", "This endpoint points at a private network"},
+          {"http://api.example.com/v1", "HTTP endpoints are only allowed for localhost"}}) {
+        const Json record{{"provider_id", "openai"},
+                          {"capabilities", {"llm"}},
+                          {"model_id", "gpt-5.2"},
+                          {"endpoint_url", endpoint}};
+        EXPECT_THAT(error_of(app.call("create_connection", {{"connection", record}})), HasSubstr(reason))
+            << endpoint;
+    }
 }
 
 TEST_F(ProviderCommands, UnloadAsksTheRunnerItselfWhateverTheEndpointEndsWith) {
@@ -104,10 +132,11 @@ TEST_F(ProviderCommands, ProvidersAreServedForThePagesLanguageAndTheCatalogRefre
     app.ok("patch_settings", {{"patch", {{"app", {{"language", "en"}}}}}});
 
     Json data = Json::array();
-    for (const auto* vendor : {"openai", "anthropic", "google"})
+    // Each in its service's own naming, or a refresh drops it.
+    for (const auto* name : {"openai/gpt-9.{}", "anthropic/claude-sonnet-9.{}", "google/gemini-9.{}-flash"})
         for (int i = 0; i < 7; ++i)
             data.push_back(
-                {{"id", fmt::format("{}/fresh-{}", vendor, i)},
+                {{"id", fmt::format(fmt::runtime(name), i)},
                  {"created", i},
                  {"architecture", {{"input_modalities", {"text"}}, {"output_modalities", {"text"}}}}});
     LoopbackServer<> models;
@@ -124,7 +153,7 @@ TEST_F(ProviderCommands, ProvidersAreServedForThePagesLanguageAndTheCatalogRefre
                                                      {"providers_updated", 3}}));
     const auto llm = app.ok("get_providers")[1]["curated_models"]["llm"];
     EXPECT_EQ(llm.front(), "claude-sonnet-4-6");
-    EXPECT_EQ(llm.back(), "fresh-0");
+    EXPECT_EQ(llm.back(), "claude-sonnet-9-0");
 }
 
 }  // namespace

@@ -69,8 +69,10 @@ TEST(SpeechCommands, InstallingMakesOneConnectionToOurServerAndLeavesTheUsersOwn
     EXPECT_EQ(connections[1].endpoint_url, fmt::format("http://127.0.0.1:{}/inference", server.port));
     EXPECT_EQ(app.state().settings->lock()->routing_defaults.default_stt_connection_id,
               first["connection_id"].get<std::string>());
-    // The program in place was not replaced, so its label stays.
+    // The program in place was not replaced, so its label stays, and the settings say the same.
     EXPECT_EQ(app.read_data("whisper-server/variant.txt"), "cpu");
+    EXPECT_EQ(app.ok("whisper_get_status")["server_variant"], "cpu");
+    EXPECT_EQ(app.state().settings->lock()->whisper_server_variant, "cpu");
 
     EXPECT_EQ(app.ok("whisper_delete_model"), nullptr);
     const auto left = app.state().connection_catalog->lock()->connections();

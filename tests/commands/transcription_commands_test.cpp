@@ -1,3 +1,4 @@
+#include "application/orchestration/chain.h"
 #include "base/crypto.h"
 #include "config/settings.h"
 #include "fakes/fake_clipboard.h"
@@ -138,6 +139,48 @@ TEST_F(Dictation, ARecordingReachesTheServiceAsItWasMadeAndIsRecordedUnderTheSpe
     ASSERT_EQ(entries.size(), 2U);
     EXPECT_EQ(entries[1].rerun_count, 1U);
     EXPECT_EQ(entries[0].connection_name, "Speech");
+}
+
+TEST_F(Dictation, AfterTheLocalSetupIsDeletedDictationRunsOnTheNextSpeechConnectionOrSaysNoneIsSetUp) {
+    auto& state = app.state();
+    {
+        ConnectionDefinition local;
+        local.connection_id = "local";
+        local.display_name = "Local Whisper STT";
+        local.provider_id = "localai";
+        local.capabilities = {Capability::stt};
+        local.model_id = "whisper-1";
+        local.endpoint_url = "http://127.0.0.1:8183/inference";
+        const auto catalog = state.connection_catalog->lock();
+        catalog->connections().insert(catalog->connections().begin(), local);
+    }
+    {
+        const auto settings = state.settings->lock();
+        settings->routing_defaults.default_stt_connection_id = "local";
+        settings->promptbar_stt_connection_id = "local";
+        settings->chat_stt_connection_id = "local";
+    }
+    std::string action_id;
+    {
+        const auto catalog = state.action_catalog->lock();
+        ASSERT_FALSE(catalog->actions().empty());
+        catalog->actions()[0].stt_connection_id = "local";
+        action_id = catalog->actions()[0].id;
+    }
+
+    EXPECT_EQ(app.ok("whisper_delete_model"), nullptr);
+    {
+        const auto settings = state.settings->lock();
+        EXPECT_EQ(settings->routing_defaults.default_stt_connection_id, "s1");
+        EXPECT_EQ(settings->promptbar_stt_connection_id, std::nullopt);
+        EXPECT_EQ(settings->chat_stt_connection_id, std::nullopt);
+    }
+    EXPECT_EQ(find_action(state, action_id)->stt_connection_id, std::nullopt);
+    EXPECT_EQ(transcribe(recording()).value(), reply("hello world"));
+    EXPECT_EQ(heard.lock()->size(), 1U);
+
+    EXPECT_EQ(app.ok("delete_connection", {{"connectionId", "s1"}}), "deleted");
+    EXPECT_EQ(transcribe(recording()).error(), "No STT connection configured");
 }
 
 TEST_F(Dictation, RepliesThatAreNoTranscriptionAreRetriedOnAnotherFormThenWithTheFallbackModel) {

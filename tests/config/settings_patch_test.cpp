@@ -62,6 +62,12 @@ TEST_F(SettingsPatch, ARefusedOrUnknownKeyOrAValueOfTheWrongKindChangesNothing) 
              {R"({"hotkey_mode": "grab"})", "Validation failed: unknown variant `grab`"},
              {R"({"app": {"ui_scale": "big"}})", "Validation failed: invalid type"},
              {"[]", "Patch must be a JSON object"},
+             // Each would bind its bare key.
+             {R"({"chat_hotkey": "ctrl+b"})", R"(The hotkey "ctrl+b" cannot be used)"},
+             {R"({"repaste_hotkey": "<Ctrl>+<Alt>+h"})", R"(The hotkey "<Ctrl>+<Alt>+h" cannot be used)"},
+             {R"({"prompt_library_hotkey": "<ctrl>+a+l"})", R"(The hotkey "<ctrl>+a+l" cannot be used)"},
+             {R"({"actions": {"main_trigger": {"hotkey": "shift+ctrl+v"}}})",
+              R"(The hotkey "shift+ctrl+v" cannot be used)"},
          }) {
         EXPECT_THAT(error_of(patch(text)), HasSubstr(error)) << text;
         EXPECT_EQ(now(), before) << text;

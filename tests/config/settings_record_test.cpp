@@ -32,8 +32,8 @@ TEST(SettingsRecord, AnEmptyObjectReadsAsTheDefaultsSaveWhatTheProgramSupplies) 
     EXPECT_EQ(defaults.app.default_save_folder, to_text(home.path() / "Desktop"));
     EXPECT_EQ(defaults.curated_stt_languages.size(), 57U);
     EXPECT_TRUE(defaults.prompt_library_overlay_show_edit_delete);
-    EXPECT_EQ(defaults.actions.main_trigger.hotkey, "<ctrl>+<shift>+<alt>+v");
-    EXPECT_EQ(defaults.repaste_hotkey, "<ctrl>+<shift>+<alt>+h");
+    EXPECT_EQ(defaults.actions.main_trigger.hotkey, "<ctrl>+<alt>+<shift>+v");
+    EXPECT_EQ(defaults.repaste_hotkey, "<ctrl>+<alt>+<shift>+h");
     EXPECT_EQ(defaults.default_action_prompt.size(), 438U);
 
     auto read = read_ok("{}");

@@ -1,5 +1,6 @@
 #include "domain/action_catalog.h"
 
+#include "domain/hotkey.h"
 #include "support/checks.h"
 
 #include <map>
@@ -88,12 +89,16 @@ TEST(ActionRules, ANewLinkMayNotCloseALoopShareATargetOrReachASaveAction) {
             << updated.id << "->" << *updated.chained_action_id;
 }
 
-TEST(ActionRules, RegroupingPullsSuccessorsUpAndKeepsRepeatedIds) {
+TEST(ActionRules, RegroupingPutsEachChainBehindItsHeadAndKeepsRepeatedIds) {
     std::vector actions{action("A", "C"), action("B"), action("C"),
                         action("B"),      action("Y"), action("X", "Y")};
     ASSERT_TRUE(regroup_chains(actions));
-    // A successor that comes first stays before its predecessor.
-    EXPECT_THAT(ids_of(actions), ElementsAre("A", "C", "B", "B", "Y", "X"));
+    // A successor that came first moves behind the action that links to it.
+    EXPECT_THAT(ids_of(actions), ElementsAre("A", "C", "B", "B", "X", "Y"));
+    // A loop has no head: its actions follow the first of them that is met.
+    std::vector loop{action("L", "M"), action("N"), action("M", "L")};
+    ASSERT_TRUE(regroup_chains(loop));
+    EXPECT_THAT(ids_of(loop), ElementsAre("L", "M", "N"));
     for (std::size_t i = 0; i < actions.size(); ++i) EXPECT_EQ(actions[i].sequence, static_cast<int>(i));
 
     std::vector unlinked{action("A", std::nullopt, 7)};
@@ -119,28 +124,37 @@ TEST(ActionRules, MissingBuiltInsAreInsertedBySequenceUnlessDeleted) {
     EXPECT_THAT(ids_of(catalog.actions), ElementsAre("u0", "u5", "b101", "u200", "b999"));
 }
 
-TEST(ActionRules, SharedAndSystemBindingsAreCleared) {
-    // Stands in for the canonical form: it only sorts the pieces.
-    const BindingForms forms{
-        .hotkey =
-            [](std::string_view text) { return std::string(text) == "b+a" ? "a+b" : std::string(text); },
-        .mouse_trigger = [](std::string_view text) { return std::string(text); }};
-    std::vector actions{action("one"), action("two"), action("three"), action("four")};
-    actions[0].direct_hotkey = actions[1].direct_hotkey = "x";
-    actions[2].direct_hotkey = "b+a";
-    actions[3].direct_hotkey = "a+b";
-    actions[0].mouse_trigger = "x1";
+TEST(ActionRules, SharedAndSystemBindingsAreClearedWhateverTheOrderOfTheirModifiers) {
+    const BindingForms forms{.hotkey = normalize_hotkey, .mouse_trigger = normalize_mouse_trigger};
+    std::vector actions{action("one"), action("two"), action("three"), action("four"), action("five")};
+    actions[0].direct_hotkey = actions[1].direct_hotkey = "<ctrl>+x";
+    actions[2].direct_hotkey = "<ctrl>+<shift>+<alt>+r";
+    actions[3].direct_hotkey = "<ctrl>+<alt>+<shift>+r";
+    actions[4].direct_hotkey = "<shift>+<ctrl>+k";
+    actions[0].mouse_trigger = "shift+ctrl+x1";
+    actions[1].mouse_trigger = "ctrl+shift+x1";
     actions[3].mouse_trigger = "x2";
 
-    // The text as stored decides what counts as shared; only then does the form change.
-    EXPECT_EQ(clear_duplicate_bindings(actions), 2);
+    EXPECT_EQ(clear_duplicate_bindings(actions, forms), 6);
     EXPECT_EQ(normalize_bindings(actions, forms), 1);
-    EXPECT_EQ(actions[2].direct_hotkey, "a+b");
+    EXPECT_EQ(actions[4].direct_hotkey, "<ctrl>+<shift>+k");
+    for (const auto& each : std::span(actions).first(4)) EXPECT_FALSE(each.direct_hotkey) << each.id;
+    EXPECT_FALSE(actions[0].mouse_trigger || actions[1].mouse_trigger);
 
-    EXPECT_EQ(clear_system_trigger_conflicts(actions, {.hotkeys = {"a+b"}, .mouse_triggers = {"x1"}}, forms),
-              3);
-    for (const auto& each : actions) EXPECT_FALSE(each.direct_hotkey) << each.id;
-    EXPECT_EQ(actions[3].mouse_trigger, "x2");
+    EXPECT_EQ(clear_system_trigger_conflicts(
+                  actions, {.hotkeys = {"<ctrl>+<shift>+k"}, .mouse_triggers = {"x2"}}, forms),
+              2);
+    for (const auto& each : actions) EXPECT_FALSE(each.direct_hotkey || each.mouse_trigger) << each.id;
+}
+
+TEST(ActionRules, AnActionWhoseHotkeyCannotBeReadIsRefused) {
+    auto refused = action("a");
+    refused.direct_hotkey = "ctrl+b";
+    const auto checked = validate_action(refused);
+    ASSERT_FALSE(checked);
+    EXPECT_THAT(checked.error(), testing::HasSubstr("\"ctrl+b\""));
+    refused.direct_hotkey = "<ctrl>+b";
+    EXPECT_OK(validate_action(refused));
 }
 
 TEST(ActionRules, DeletedConnectionsAreForgottenOnlyAsLanguageAndSpeechConnection) {

@@ -23,7 +23,7 @@ TEST(Hotkey, NormalisingOrdersKnownModifiersAndLeavesTheRestInPlace) {
         EXPECT_EQ(normalize_hotkey(text), canonical) << '"' << text << '"';
 }
 
-TEST(Hotkey, ParsingFindsTheLastKeyAndTheBracketedModifiers) {
+TEST(Hotkey, ReadingTakesOneKeyAndTheBracketedModifiersAndRefusesWhatItCannotRead) {
     using enum Modifier;
     struct Case {
         const char* text;
@@ -34,20 +34,30 @@ TEST(Hotkey, ParsingFindsTheLastKeyAndTheBracketedModifiers) {
              Case{"<ctrl>+<shift>+<alt>+V", "v", {ctrl, shift, alt}},
              Case{"<option>+<super>+x", "x", {alt, cmd}},
              Case{"<meta>+<command>+f5", "f5", {cmd}},
-             Case{"<CTRL>+k", "k", {}},
-             Case{"ctrl+v", "v", {}},
-             Case{"<ctrl>+a+b", "b", {ctrl}},
-             Case{"<ctrl>+", "", {ctrl}},
-             Case{"", "", {}},
-             Case{"<ctrl>+<alt>", std::nullopt, {}},
-             Case{"<>+<", "<", {}},
+             Case{" f9 + <shift> ", "f9", {shift}},
              Case{"<shift>+Ä", "ä", {shift}},
+             // Each of these would bind a bare key, or none at all.
+             Case{"<CTRL>+k", std::nullopt, {}},
+             Case{"ctrl+v", std::nullopt, {}},
+             Case{"Ctrl + Shift + b", std::nullopt, {}},
+             Case{"<ctrl>+a+b", std::nullopt, {}},
+             Case{"<ctrl>+", std::nullopt, {}},
+             Case{"", std::nullopt, {}},
+             Case{"<ctrl>+<alt>", std::nullopt, {}},
+             Case{"<>+<", std::nullopt, {}},
          }) {
-        const auto binding = parse_hotkey(text, "action-1");
+        const auto binding = read_hotkey(text, "action-1");
         ASSERT_EQ(binding.has_value(), key.has_value()) << text;
-        if (!binding) continue;
+        EXPECT_EQ(parse_hotkey(text, "action-1").has_value(), key.has_value()) << text;
+        if (!binding) {
+            EXPECT_FALSE(binding.error().empty()) << text;
+            continue;
+        }
         EXPECT_EQ(*binding, (HotkeyBinding{"action-1", *key, modifiers, false})) << text;
     }
+    EXPECT_EQ(read_hotkey("ctrl+b", "a").error(),
+              "\"ctrl\" is neither a modifier in angle brackets nor the one key");
+    EXPECT_EQ(read_hotkey("<CTRL>+b", "a").error(), "\"<CTRL>\" is no modifier");
 }
 
 TEST(Hotkey, MouseTriggersHaveTheirOwnCanonicalForm) {
@@ -60,7 +70,8 @@ TEST(Hotkey, MouseTriggersHaveTheirOwnCanonicalForm) {
     for (const auto& [text, trigger] :
          {std::pair<const char*, std::optional<std::string>>{"Middle+Ctrl", "ctrl+middle"},
           {"x1+x2", "x2"},
-          {"cmd+left", "left"},
+          {"cmd+left", std::nullopt},
+          {"win+middle", std::nullopt},
           {"shift+alt+ctrl+x1", "ctrl+alt+shift+x1"},
           {"right", std::nullopt},
           {"ctrl", std::nullopt},

@@ -2,13 +2,14 @@
 // window, play there, and are kept or discarded as the user chooses.
 
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { declineWizardIfShown, shoot, text } from "./main_window.mjs";
-import { Program, waitFor } from "./program.mjs";
+import { openInEditor, Program, waitFor, xdotool } from "./program.mjs";
 
 /** One second of raw 16-bit PCM at 16 kHz: a tone whose pitch tells the takes apart. */
 function pcm(hz) {
@@ -186,5 +187,40 @@ test("closing the preview keeps nothing, at every overlay scale", async () => {
     );
     await sleep(300);
     assert.equal(readdirSync(folder).length, files);
+  }
+});
+
+test("the action's hotkey speaks the editor's selection, and the preview leaves the editor the keyboard", async () => {
+  const action = (await invoke("get_actions")).find((candidate) => candidate.id === "default_tts");
+  await invoke("update_action", {
+    actionId: action.id,
+    action: { ...action, direct_hotkey: "<ctrl>+<alt>+<shift>+y", auto_copy_before: true },
+  });
+  // Copied long before, and not what the user selected.
+  const owner = spawn("xclip", ["-quiet", "-selection", "clipboard", "-i"], {
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  owner.stdin.end("copied an hour ago");
+  const file = join(process.env.HOME, "to-speak.txt");
+  writeFileSync(file, "Read this aloud");
+  const editor = await openInEditor(file);
+  const before = spoken.length;
+  try {
+    xdotool("key", "ctrl+shift+alt+y");
+    const preview = await previewPage();
+    await takesShown(preview, 2);
+    assert.equal(spoken.length, before + 2);
+    assert.equal(spoken.at(-1).body.text, "Read this aloud");
+    const focused = () => execFileSync("xdotool", ["getwindowfocus"], { encoding: "utf8" }).trim();
+    assert.equal(focused(), editor.window, "the preview took the keyboard");
+    await shoot("audio-preview-beside-editor");
+    await preview.evaluate(() => document.querySelector(".audio-preview__header button").click());
+    await waitFor("the preview to close", () =>
+      preview.evaluate(() => document.visibilityState === "hidden"),
+    );
+    await waitFor("the editor with the keyboard", () => focused() === editor.window);
+  } finally {
+    editor.child.kill();
+    owner.kill();
   }
 });

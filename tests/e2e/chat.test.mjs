@@ -2,12 +2,12 @@
 // holds a conversation, attaches files and carries a result on in it.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { basename, join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { toneWav, writeDocx, writePdf, writePng } from "./chat_files.mjs";
+import { toneWav, writeDocx, writePdf, writePng, writeXlsx } from "./chat_files.mjs";
 import { declineSetup, localConnections, shoot, text } from "./main_window.mjs";
 import { dataDir, Program, pageByHash, programPath, readLog, waitFor, xdotool } from "./program.mjs";
 
@@ -428,12 +428,8 @@ test("what another program copied comes in from the attachment menu: a picture a
   await chat.keyboard.press("Backspace");
 });
 
-test("files dragged from another program onto the chat arrive as attachments and never open in it", async () => {
-  const folder = join(process.env.HOME, "dragged");
-  mkdirSync(folder, { recursive: true });
-  const files = [join(folder, "minutes.docx"), join(folder, "photo.png")];
-  writeDocx(files[0], "Minutes of the meeting");
-  writePng(files[1], "blue");
+/** Drags `files` from another program's window onto the chat and lets go; `onZone` runs over the drop zone. */
+async function dragOntoChat(files, onZone = async () => {}) {
   const source = spawn(programPath.replace(/brindlewharf$/, "drag_source"), files, {
     stdio: ["ignore", "pipe", "ignore"],
   });
@@ -453,7 +449,6 @@ test("files dragged from another program onto the chat arrive as attachments and
         return undefined;
       }
     });
-    const address = chat.url();
     xdotool("mousemove", from.x + 100, from.y + 60);
     await sleep(200);
     xdotool("mousedown", 1);
@@ -471,24 +466,101 @@ test("files dragged from another program onto the chat arrive as attachments and
       () => chat.evaluate(() => !!document.querySelector(".chat-drop-zone")),
       5000,
     );
-    await shoot("chat-drop-1.0");
+    await onZone();
     xdotool("mouseup", 1);
-    await waitFor("the two dropped files as cards", () =>
-      chat.evaluate(
-        () =>
-          [...document.querySelectorAll(".chat-pending-name")].map((name) => name.textContent).join(",") ===
-          "minutes.docx,photo.png",
-      ),
-    );
     await waitFor("the drag's end", () => answer.includes("dropped"));
-    assert.equal(chat.url(), address);
-    assert.equal(await chat.evaluate(() => !!document.querySelector(".chat-drop-zone")), false);
   } finally {
     source.kill();
   }
-  await chat.evaluate(() => {
-    for (const remove of document.querySelectorAll(".chat-pending-remove")) remove.click();
-  });
+}
+
+/** Takes the pending attachments away, one click at a time as the list redraws after each. */
+const removePending = () =>
+  waitFor("no pending attachments", () =>
+    chat.evaluate(() => {
+      const remove = document.querySelector(".chat-pending-remove");
+      remove?.click();
+      return !remove;
+    }),
+  );
+
+test("files dragged from another program onto the chat arrive as attachments and never open in it", async () => {
+  const folder = join(process.env.HOME, "dragged");
+  mkdirSync(folder, { recursive: true });
+  const files = [join(folder, "minutes.docx"), join(folder, "photo.png")];
+  writeDocx(files[0], "Minutes of the meeting");
+  writePng(files[1], "blue");
+  const address = chat.url();
+  await dragOntoChat(files, () => shoot("chat-drop-1.0"));
+  await waitFor("the two dropped files as cards", () =>
+    chat.evaluate(
+      () =>
+        [...document.querySelectorAll(".chat-pending-name")].map((name) => name.textContent).join(",") ===
+        "minutes.docx,photo.png",
+    ),
+  );
+  assert.equal(chat.url(), address);
+  assert.equal(await chat.evaluate(() => !!document.querySelector(".chat-drop-zone")), false);
+  await removePending();
+});
+
+/** The most memory that the process has held at once, in bytes. */
+const peakMemory = (pid) =>
+  Number(readFileSync(`/proc/${pid}/status`, "utf8").match(/VmHWM:\s+(\d+)/)[1]) * 1024;
+
+test("Office files of a few KB built to swell are refused at once, say why, and leave the core small", async () => {
+  const folder = join(process.env.HOME, "swelling");
+  mkdirSync(folder, { recursive: true });
+  const repeated = join(folder, "repeated.xlsx");
+  const wide = join(folder, "wide.xlsx");
+  const fine = join(folder, "fine.docx");
+  // Every cell shows one long shared string; one cell at the far right of every row.
+  const cells = `<row>${'<c t="s"><v>0</v></c>'.repeat(20)}</row>`.repeat(2000);
+  writeXlsx(repeated, cells, ["x".repeat(1 << 20)]);
+  writeXlsx(
+    wide,
+    Array.from({ length: 5000 }, (_, row) => `<row><c r="XFD${row + 1}"><v>1</v></c></row>`).join(""),
+  );
+  writeDocx(fine, "Still attached");
+  for (const file of [repeated, wide])
+    assert.ok(statSync(file).size < 16_384, `${file}: ${statSync(file).size}`);
+
+  const before = peakMemory(program.child.pid);
+  for (const file of [repeated, wide]) {
+    const started = performance.now();
+    const refused = await chat.evaluate(
+      (path) => window.shell.invoke("prepare_chat_attachment", { filePath: path }).then(() => "", String),
+      file,
+    );
+    assert.ok(performance.now() - started < 1000, `${file} took ${performance.now() - started} ms`);
+    assert.match(refused, /holds more than/);
+  }
+  // Dropped with an ordinary document, the swollen ones say why and the ordinary one comes all the same.
+  const errors = () =>
+    chat.evaluate(() => [...document.querySelectorAll(".chat-error")].map((node) => node.textContent));
+  const shown = (await errors()).length;
+  await dragOntoChat([repeated, wide, fine]);
+  await waitFor("the two refusals", async () => (await errors()).length === shown + 2);
+  await waitFor("the ordinary document as a card", () =>
+    chat.evaluate(() =>
+      [...document.querySelectorAll(".chat-pending-name")].some((name) => name.textContent === "fine.docx"),
+    ),
+  );
+  await shoot("chat-drop-refused-1.0");
+  const refusals = (await errors()).slice(shown);
+  assert.match(
+    refusals[0],
+    new RegExp(`${text("chat.attachment_failed_label")}: repeated\\.xlsx.*8 MiB of text`),
+  );
+  assert.match(
+    refusals[1],
+    new RegExp(`${text("chat.attachment_failed_label")}: wide\\.xlsx.*2 million cells`),
+  );
+  assert.ok(
+    peakMemory(program.child.pid) - before < 100 << 20,
+    `grew by ${peakMemory(program.child.pid) - before}`,
+  );
+  await removePending();
 });
 
 test("a result pop-up turns into a chat that goes on from the result", async () => {

@@ -1,4 +1,4 @@
-// Small documents made on the spot, as a user's own files would be: a PDF, a .docx, a PNG and a WAV.
+// Small documents made on the spot, as a user's own files would be: a PDF, a .docx, a .xlsx, a PNG and a WAV.
 
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
@@ -77,6 +77,20 @@ export function writeDocx(path, paragraph) {
       "[Content_Types].xml": `<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>`,
       "_rels/.rels": `<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>`,
       "word/document.xml": `<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="${word}"><w:body><w:p><w:r><w:t>${paragraph}</w:t></w:r></w:p></w:body></w:document>`,
+    }),
+  );
+}
+
+/** A workbook of one sheet, whose rows are `rows` (the XML of a sheet's rows) over the shared strings `shared`. */
+export function writeXlsx(path, rows, shared = []) {
+  const strings = shared.map((text) => `<si><t>${text}</t></si>`).join("");
+  writeFileSync(
+    path,
+    zip({
+      "xl/workbook.xml": `<workbook xmlns:r="r"><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>`,
+      "xl/_rels/workbook.xml.rels": `<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>`,
+      "xl/sharedStrings.xml": `<sst>${strings}</sst>`,
+      "xl/worksheets/sheet1.xml": `<worksheet><sheetData>${rows}</sheetData></worksheet>`,
     }),
   );
 }

@@ -2,7 +2,7 @@
 // added and debugged against a service on this machine, then the configuration exported and imported.
 
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
@@ -36,6 +36,7 @@ after(async () => {
   await program?.stop();
   rmSync(dataDir(), { recursive: true, force: true });
   rmSync(join(process.env.HOME, "Downloads", "custom-api-config.yaml"), { force: true });
+  rmSync(join(process.env.HOME, "Downloads", "broken-config.yaml"), { force: true });
 });
 
 /** Types into the last control that `selector` finds, as the user does: click, clear, type. */
@@ -62,7 +63,7 @@ const clipped = (page) =>
   page.evaluate(() =>
     [
       ...document.querySelectorAll(
-        ".capi-editor button, .capi-editor .capi-field__label, .capi-section__title",
+        ".capi-editor button, .capi-editor .form-field__label, .capi-section__title",
       ),
     ]
       .filter((element) => element.offsetParent)
@@ -226,5 +227,27 @@ test("a step added in the editor is debugged against a loopback service, exporte
   assert.deepEqual((await editedConfig(page)).steps[1], saved.steps[1]);
   await page.$eval(".capi-editor", (editor) => editor.scrollIntoView({ block: "start" }));
   await shoot("custom-api-imported-1.0");
+
+  // A broken file: the editor says where the fault lies, and the configuration stays as it was.
+  const broken = join(downloads, "broken-config.yaml");
+  writeFileSync(
+    broken,
+    "version: 1\nvariables: []\nsteps:\n- name: s\n  method: GET\n  url: https://x.example\n  headers: ~\n" +
+      "  extract: []\nresult_from: steps.1.x\n",
+  );
+  const [again] = await Promise.all([
+    page.waitForFileChooser({ timeout: 5000 }),
+    click(page, "customApi.importConfig"),
+  ]);
+  await again.accept([broken]);
+  const alert = await waitFor("the import error", () =>
+    page.$eval(".capi-import-error", (element) => element.textContent).catch(() => undefined),
+  );
+  assert.match(alert, /steps\[0\]\.headers: .* at line 7 column 12/);
+  assert.ok(alert.includes(text("error.custom_api_import_failed")), alert);
+  await page.$eval(".capi-import-error", (element) => element.scrollIntoView({ block: "center" }));
+  await shoot("custom-api-import-error-1.0");
+  assert.equal(await page.$$eval(".capi-step", (cards) => cards.length), 2);
+  assert.deepEqual((await editedConfig(page)).steps[1], saved.steps[1]);
   assert.deepEqual(errors, []);
 });

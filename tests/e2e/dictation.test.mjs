@@ -3,9 +3,12 @@
 // Silence and Escape deliver nothing.
 
 import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { once } from "node:events";
 import { writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
 import { after, afterEach, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { monoWav } from "./chat_files.mjs";
@@ -185,6 +188,63 @@ test("the hotkey records the microphone with moving levels, and finishing pastes
   assert.ok(format.seconds > 1.5, `only ${format.seconds} s arrived`);
   // The tone is there, and nothing like it an octave or so away.
   assert.ok(format.power(toneHz) > 10 * format.power(1000), "the tone did not arrive");
+});
+
+// The signed WebSocket service of the tests of the platform layer, which accepts this key alone.
+async function startDictationService() {
+  const child = spawn(process.execPath, ["tests/platform_qt/dictation_server.mjs", "key-1", "secret-1"], {
+    stdio: ["pipe", "pipe", "inherit"],
+  });
+  const [line] = await once(createInterface({ input: child.stdout }), "line");
+  return { child, url: JSON.parse(line).url };
+}
+
+test("iFlytek dictation hand-shakes with its signed address and pastes what the service heard", async () => {
+  const service = await startDictationService();
+  try {
+    await startWith(files.tone);
+    await invoke("create_connection", {
+      connection: {
+        connection_id: "iflytek",
+        display_name: "Loopback iFlytek",
+        provider_id: "iflytek",
+        capabilities: ["stt"],
+        model_id: "iat",
+        endpoint_url: service.url,
+        default_for: ["stt"],
+      },
+    });
+    await invoke("save_connection_secret", {
+      connectionId: "iflytek",
+      payload: { secret: "app-1:key-1:secret-1" },
+    });
+    await invoke("set_routing_default", { capability: "stt", connectionId: "iflytek" });
+    const actions = await invoke("get_actions");
+    const action = actions.find((candidate) => candidate.id === "stt_paste");
+    await invoke("update_action", {
+      actionId: action.id,
+      action: { ...action, enabled: true, hotkey_execution_mode: "paste" },
+    });
+    await main.evaluate(() => window.shell.window.hide());
+    const overlay = await overlayPage();
+    const editor = await editorWith("iflytek.txt", "");
+
+    xdotool("key", "ctrl+shift+alt+s");
+    await waitFor("the overlay to show", () =>
+      overlay.evaluate(() => document.visibilityState === "visible"),
+    );
+    await sleep(1500);
+    await overlay.click(".recording-btn.finish");
+    const saved = await waitFor("the transcript in the editor", async () => {
+      const content = await saveEditor(editor);
+      return /received \d+ bytes/.test(content) && content;
+    });
+    // At 16 kHz in 16 bits, a second and more of the recording went over the socket.
+    assert.ok(Number(saved.match(/received (\d+) bytes/)[1]) > 32_000, saved);
+    assert.ok(!readLog().includes("secret-1"), "the log holds the API secret");
+  } finally {
+    service.child.stdin.end();
+  }
 });
 
 test("Escape drops a recording and nothing reaches the service or the editor", async () => {

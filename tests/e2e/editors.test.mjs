@@ -44,6 +44,7 @@ const watch = (target) => {
 };
 const invoke = (command, args) =>
   page.evaluate((name, values) => window.shell.invoke(name, values), command, args);
+const action = async (id) => (await invoke("get_actions")).find((candidate) => candidate.id === id);
 const actionNamed = async (name) => (await invoke("get_actions")).find((action) => action.name === name);
 const card = (id) => `[data-action-id="${id}"]`;
 const shows = (key) => page.evaluate((wanted) => document.body.textContent.includes(wanted), text(key));
@@ -308,6 +309,43 @@ test("two actions are chained, reordered, disabled, deleted and restored, and a 
   xdotool("key", "ctrl+shift+alt+p");
   await waitFor("the plain paste", async () => (await saveEditor(editor)).startsWith("plainplain"), 15_000);
   editor.child.kill();
+});
+
+test("choosing a chain on a card keeps the card open where it stood, and pulls the target behind it", async () => {
+  const head = "default_paste_as_json";
+  const target = "default_remove_empty_lines";
+  const chainSelect = `${card(head)} select[aria-label="${text("action.chain_label")}"]`;
+  if (!(await page.$(`${card(head)}.is-expanded`))) await page.click(`${card(head)} .editor-card__expand`);
+  await click(page, "tab.connections", `${card(head)} .editor-card__tabs button`);
+  await page.$eval(chainSelect, (select) => select.scrollIntoView({ block: "center" }));
+  const top = () => page.$eval(card(head), (element) => element.getBoundingClientRect().top);
+  const before = await top();
+  await shoot("editors-chain-before");
+
+  await page.select(chainSelect, target);
+  const order = async () => (await invoke("get_actions")).map((a) => a.id);
+  await waitFor("the target behind its head", async () => {
+    const ids = await order();
+    return ids.indexOf(target) === ids.indexOf(head) + 1;
+  });
+  await waitFor("the cards regrouped", () =>
+    page.$$eval(
+      "[data-action-id]",
+      (cards, wanted) => {
+        const ids = cards.map((element) => element.dataset.actionId);
+        return ids.indexOf(wanted[1]) === ids.indexOf(wanted[0]) + 1;
+      },
+      [head, target],
+    ),
+  );
+  await shoot("editors-chain-after");
+  assert.ok(await page.$(`${card(head)}.is-expanded`), "the card stays open");
+  assert.ok(await page.$(chainSelect), "on the same section");
+  assert.ok(Math.abs((await top()) - before) <= 2, `the card stays where it was: ${before} → ${await top()}`);
+
+  await page.select(chainSelect, "");
+  await waitFor("the chain undone", async () => (await action(head)).chained_action_id == null);
+  assert.ok(await page.$(`${card(head)}.is-expanded`), "the card stays open when the chain is cleared");
 });
 
 test("an edited quick prompt shows in the prompt bar", async () => {

@@ -21,7 +21,8 @@ function userText(messages) {
 /**
  * An OpenAI-shaped service. Its answer is the user's text in capitals; an instruction that holds "@@echo"
  * gets the text back as it came, one that holds "@@bracket" gets it in brackets. It fails while `failing`
- * is set and waits `delayMs` before each answer. `authorizations` holds each request's Authorization header.
+ * is set and waits `delayMs` before each answer. While `answerWith` is set, the whole reply is its result.
+ * `authorizations` holds each request's Authorization header.
  * `goAway` stops it listening and drops its connections, as a lost network does; `comeBack` listens again
  * at the same address.
  */
@@ -39,6 +40,10 @@ export async function startAiService() {
       if (service.failing) {
         response.statusCode = 500;
         response.end(JSON.stringify({ error: { message: "model overloaded" } }));
+        return;
+      }
+      if (service.answerWith) {
+        response.end(JSON.stringify(service.answerWith()));
         return;
       }
       const messages = JSON.parse(body).messages ?? [];
@@ -75,8 +80,6 @@ export async function startAiService() {
  * program's environment.
  */
 export async function startDesk({ env } = {}) {
-  // An editor that the tests end would otherwise ask the next one whether to bring its text back.
-  execFileSync("gsettings", ["set", "org.xfce.mousepad.preferences.file", "session-restore", "never"]);
   const service = await startAiService();
   const program = await Program.start([], { env });
   const main = await program.mainPage();

@@ -2,7 +2,7 @@
 // remote debugging port.
 
 import { execFileSync, spawn } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -158,6 +158,17 @@ export async function pageByHash(program, hash) {
   });
 }
 
+/** The core's resident memory now and at its peak since `resetPeakMemory`, in MB (Linux only). */
+export function coreMemory(program) {
+  const status = readFileSync(`/proc/${program.child.pid}/status`, "utf8");
+  const mb = (field) => Number(status.match(new RegExp(`${field}:\\s+(\\d+)`))[1]) / 1024;
+  return { now: mb("VmRSS"), peak: mb("VmHWM") };
+}
+
+export function resetPeakMemory(program) {
+  writeFileSync(`/proc/${program.child.pid}/clear_refs`, "5");
+}
+
 export const isAlive = (pid) => {
   try {
     process.kill(pid, 0);
@@ -215,6 +226,8 @@ export const screenshot = (file) => execFileSync("import", ["-window", "root", f
 
 /** Opens `file` in mousepad, puts it in front and selects all of its text. Answers its window id. */
 export async function openInEditor(file) {
+  // An editor that a test ended would otherwise ask the next one whether to bring its text back.
+  execFileSync("gsettings", ["set", "org.xfce.mousepad.preferences.file", "session-restore", "never"]);
   const child = spawn("mousepad", ["--disable-server", file], { stdio: "ignore" });
   const name = file.split("/").at(-1);
   const window = await waitFor(`mousepad with ${name}`, () => {
@@ -232,14 +245,18 @@ export async function openInEditor(file) {
   });
   xdotool("windowactivate", "--sync", window);
   // The window shows before the editor has read the file and takes keys: select all until the selection,
-  // which the editor offers as the primary one, holds the text. The editor drops one line end at the end.
-  const text = readFileSync(file, "utf8").replace(/\n$/, "");
+  // which the editor offers as the primary one, holds the text. Whether the editor keeps the file's last
+  // line end in its text is a setting of its own, so the comparison holds either way.
+  const text = withoutLastLineEnd(readFileSync(file, "utf8"));
   await waitFor(`the text of ${name} selected`, () => {
     xdotool("key", "--clearmodifiers", "ctrl+a");
-    return text === "" || primarySelection() === text;
+    const selected = primarySelection();
+    return text === "" || (selected !== undefined && withoutLastLineEnd(selected) === text);
   });
   return { file, window, child };
 }
+
+const withoutLastLineEnd = (text) => text.replace(/\r?\n$/, "");
 
 function primarySelection() {
   try {

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterEach, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
@@ -26,8 +26,8 @@ afterEach(async () => {
   running.clear();
 });
 
-async function start(args) {
-  const program = await Program.start(args);
+async function start(args, options) {
+  const program = await Program.start(args, options);
   running.add(program);
   return program;
 }
@@ -320,14 +320,28 @@ test("settings from another version stay untouched until the user chooses to con
   rmSync(file, { force: true });
 });
 
-test("a start at login keeps every window hidden", async () => {
+test("a start at login keeps every window hidden; the warning of a reset catalog waits for the window", async () => {
+  const actions = join(dataDir(), "actions.json");
+  mkdirSync(dataDir(), { recursive: true });
+  writeFileSync(actions, "{ not json");
   const program = await start(["--minimized"]);
   const main = await program.page("index.html");
   await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
   await sleep(500);
   assert.equal(await visible(main), false);
   assert.equal(program.hasPage("splash.html"), false);
+  assert.equal(readFileSync(`${actions}.bak`, "utf8"), "{ not json");
+
+  const second = await runToEnd();
+  assert.equal(second.code, 0, second.output);
+  await waitFor("the main window", () => visible(main));
+  const warning = await waitFor("the warning on the main window", () =>
+    main.evaluate(() => document.querySelector(".action-toast-warning")?.textContent ?? false),
+  );
+  assert.match(warning, /\.bak/);
+  await shoot("reset-catalog-warning-after-start-at-login");
   await end(program);
+  rmSync(`${actions}.bak`, { force: true });
 });
 
 test("a second start brings the first forward, writes nothing and ends", async () => {
@@ -402,6 +416,27 @@ test("the tray's Restart starts the program anew", async () => {
   });
   process.kill(successor, "SIGTERM");
   await waitFor("the new start to end", () => !isAlive(successor));
+});
+
+test("a restart reads and writes nothing until the start that it replaces has ended", async () => {
+  const log = join(dataDir(), "app.log");
+  rmSync(log, { force: true });
+  const replacedStarted = Date.now();
+  const replaced = spawn("sleep", ["3"], { stdio: "ignore" });
+  const starting = start([], { env: { BRINDLEWHARF_REPLACES: String(replaced.pid) } });
+  await sleep(2000);
+  const writtenEarly = existsSync(log);
+  const program = await starting;
+  const main = await program.mainPage();
+  assert.equal(writtenEarly, false, "the log was written while the replaced start still ran");
+  // The log's times are whole seconds.
+  const firstLine = Date.parse(`${readFileSync(log, "utf8").split("Z")[0]}Z`);
+  assert.ok(
+    firstLine >= Math.floor((replacedStarted + 3000) / 1000) * 1000,
+    `the first line of the log came ${firstLine - replacedStarted} ms after the replaced start began`,
+  );
+  assert.equal((await main.evaluate(() => window.shell.invoke("get_health"))).status, "ok");
+  await end(program);
 });
 
 test("an end request ends the program by its ordinary exit", async () => {

@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { click, continueInEnglish, shoot, text } from "./main_window.mjs";
-import { dataDir, Program, waitFor } from "./program.mjs";
+import { dataDir, Program, programPath, waitFor } from "./program.mjs";
 
 const root = new URL("../../", import.meta.url).pathname;
 const buildDir = join(root, "build/updates");
@@ -171,8 +171,8 @@ after(async () => {
   server?.close();
 });
 
-async function start() {
-  program = await Program.start([], { executable: keyedProgram, launcher: launcher() });
+async function start(executable = keyedProgram) {
+  program = await Program.start([], { executable, launcher: launcher() });
   page = await program.page("index.html");
   await waitFor("the home view", () => page.$(".prompt-zone").then((element) => element !== null), 30_000);
   // A first start offers the setup wizard as well; the offer of an update does not wait for it.
@@ -247,4 +247,24 @@ test("an installer with a changed byte is refused; the signed one starts and the
   assert.equal(code, 0);
   assert.equal(readFileSync(startedMark, "utf8").trim(), "/S");
   program = undefined;
+});
+
+test("a build without the key tells of the release and its notes, and offers no install", async () => {
+  ageLastCheck(14.1);
+  const downloads = () => requests.filter((url) => url === "/downloads/setup").length;
+  const downloaded = downloads();
+  await start(programPath);
+  const shown = await waitFor("the update prompt", prompt, 15_000);
+  assert.ok(shown.includes(text("updater.version_available").replace("{version}", "1.0.3")), shown);
+  assert.ok(shown.includes("Fewer surprises."), shown);
+  assert.ok(shown.includes(text("updater.no_self_install")), shown);
+  const buttons = await page.$$eval("[role=dialog] button", (found) =>
+    found.map((b) => b.textContent.trim()),
+  );
+  assert.ok(!buttons.includes(text("updater.install_now")), buttons.join(", "));
+  assert.ok(!buttons.includes(text("updater.always_auto")), buttons.join(", "));
+  await shoot("update-prompt-without-key");
+  await click(page, "updater.not_now");
+  await waitFor("the prompt to close", async () => (await prompt()) === false);
+  assert.equal(downloads(), downloaded);
 });

@@ -1,12 +1,13 @@
 // "Delete all data" in the real program: after the word is typed and the button pressed, nothing of ours is
-// left in the data folder or the keyring, nothing else in the home folder is touched, and the program ends
-// rather than write its state back.
+// left in the data folder (its log included) or the keyring, nothing else in the home folder is touched, and
+// the program ends rather than write its state back.
 
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, test } from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
 import { click, skipWizard } from "./main_window.mjs";
 import { dataDir, Program, waitFor } from "./program.mjs";
 
@@ -72,9 +73,29 @@ test("delete all data leaves nothing of ours, touches nothing else, and ends the
   );
 
   const { code } = await program.exited;
-  program = undefined;
   assert.equal(code, 0);
-  assert.deepEqual(readdirSync(dataDir()), ["app.log"]);
+  assert.match(program.output, /All user data deleted/);
+  program = undefined;
+  // The web views' storage goes as well, and nothing comes back once the program has ended.
+  const profile = join(
+    process.env.XDG_DATA_HOME ?? join(process.env.HOME, ".local/share"),
+    "com.corvenmoor.ai",
+  );
+  await sleep(1000);
+  assert.deepEqual(readdirSync(dataDir()), []);
+  assert.equal(existsSync(profile), false);
   assert.equal(ourSecrets(), "");
   assert.equal(readFileSync(mine, "utf8"), "not the program's");
+});
+
+test("the page hears that the deletion went through before the program ends", async () => {
+  program = await Program.start();
+  const page = await program.mainPage();
+  await page.evaluate(() => window.shell.invoke("patch_settings", { patch: { show_qp_audio: false } }));
+  assert.ok(readdirSync(dataDir()).includes("settings.json"));
+  assert.equal(await page.evaluate(() => window.shell.invoke("delete_all_user_data")), null);
+  const { code } = await program.exited;
+  program = undefined;
+  assert.equal(code, 0);
+  assert.deepEqual(readdirSync(dataDir()), []);
 });

@@ -47,6 +47,25 @@ before(async () => {
   await skipWizard(page);
   writeFileSync(join(dataDir(), "locales", `${longLanguage}.json`), JSON.stringify(longTexts()));
   await addLoopbackConnection(page, { routing: false });
+  // A cloud service with its key help, and a user-defined service with its request editor.
+  await page.evaluate(async () => {
+    const custom_api_config = await window.shell.invoke("get_default_custom_api_config");
+    for (const [connection_id, provider_id, extra] of [
+      ["cloud", "openai", {}],
+      ["custom", "custom_api", { custom_api_config }],
+    ])
+      await window.shell.invoke("create_connection", {
+        connection: {
+          connection_id,
+          display_name: provider_id,
+          provider_id,
+          model_id: "",
+          capabilities: ["llm"],
+          default_for: [],
+          ...extra,
+        },
+      });
+  });
   await page.evaluate(async () => {
     const actions = await window.shell.invoke("get_actions");
     const edited = actions.find((action) => action.id === "default_remove_empty_lines");
@@ -87,6 +106,17 @@ const problems = () =>
     const found = [];
     const describe = (element) =>
       `${element.tagName.toLowerCase()}.${[...element.classList].join(".")} "${element.textContent.trim().slice(0, 40)}"`;
+    // A one-line field too narrow for its example shows only the start of it.
+    const measure = document.createElement("canvas").getContext("2d");
+    for (const input of document.querySelectorAll("input[placeholder]")) {
+      const shown = input.offsetParent || getComputedStyle(input).position === "fixed";
+      if (!shown || input.value || input.type === "number") continue;
+      const style = getComputedStyle(input);
+      measure.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      const room = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      if (measure.measureText(input.placeholder).width > room + 1)
+        found.push(`placeholder cut: ${describe(input)} "${input.placeholder.slice(0, 40)}"`);
+    }
     for (const element of document.querySelectorAll("body *")) {
       if (!element.offsetParent && getComputedStyle(element).position !== "fixed") continue;
       const own = [...element.childNodes].some((node) => node.nodeType === 3 && node.textContent.trim());
@@ -94,8 +124,9 @@ const problems = () =>
       const words = element.textContent.trim();
       if (/^[a-z_]+(\.[a-z_0-9]+)+$/.test(words) && prefixes.includes(words.split(".")[0]))
         found.push(`raw key: ${describe(element)}`);
-      // The file output section names the variables of a file name template, braces and all.
-      if (/\{[a-z_]+\}/.test(words) && !element.closest(".file-output"))
+      // The file output section names the variables of a file name template, braces and all; a user-defined
+      // service's request names its variables in double braces.
+      if (/(?<!\{)\{[a-z_]+\}(?!\})/.test(words) && !element.closest(".file-output"))
         found.push(`unfilled placeholder: ${describe(element)}`);
       const style = getComputedStyle(element);
       // A text that ends in "…" by design is shortened, not cut.
@@ -166,6 +197,12 @@ const editorCards = [
   ["save", "save_to_file", "tab.file_output"],
 ];
 
+const connectionNames = {
+  "11111111-2222-3333-4444-555555555555": "Loopback",
+  cloud: "openai",
+  custom: "custom_api",
+};
+
 const views = [
   ["home", async () => {}],
   ...generalSubTabs.map((subTab) => [
@@ -210,6 +247,45 @@ const views = [
     },
   ]),
   ["settings-connections", () => click(page, "label.connections", ".settings-tab")],
+  ...[
+    ["local", "11111111-2222-3333-4444-555555555555"],
+    ["cloud", "cloud"],
+    ["custom", "custom"],
+  ].map(([what, id]) => [
+    `editor-connection-${what}`,
+    async () => {
+      await click(page, "label.connections", ".settings-tab");
+      const cards = await waitFor("the connection cards", async () => {
+        const found = await page.$$(".connection-card");
+        return found.length >= 3 && found;
+      });
+      for (const candidate of cards)
+        if (
+          (await candidate.$eval(".connection-card__name", (name) => name.textContent)) ===
+          connectionNames[id]
+        )
+          await candidate.$eval(".connection-card__expand", (bar) => bar.click());
+      await waitFor(`${connectionNames[id]}'s open card`, () =>
+        page
+          .$eval(".connection-card.is-expanded .connection-card__name", (name) => name.textContent)
+          .then((name) => name === connectionNames[id]),
+      );
+      await page.$eval(".connection-card.is-expanded textarea", (area) =>
+        area.scrollIntoView({ block: "start" }),
+      );
+    },
+  ]),
+  [
+    "editor-connection-add",
+    async () => {
+      await click(page, "label.connections", ".settings-tab");
+      await click(page, "label.add_new", ".pane-header button");
+      const form = await waitFor("the add form", () =>
+        page.$(".connection-add").then((found) => found ?? undefined),
+      );
+      await form.evaluate((element) => element.scrollIntoView({ block: "start" }));
+    },
+  ],
   ["settings-history", () => click(page, "label.history", ".settings-tab")],
   ["about", () => click(page, "about.title", ".settings-header button")],
 ];
@@ -240,13 +316,24 @@ test("the check sees a text that spills out of its box, or out of the window", a
     probe.id = "probe";
     probe.style.cssText = "position: fixed; top: 0; left: 520px; width: 40px; white-space: nowrap";
     probe.textContent = "A text far too long for its box";
-    document.body.append(probe);
+    const field = document.createElement("input");
+    field.id = "probe-field";
+    field.placeholder = "An example far too long for its field";
+    field.style.cssText = "position: fixed; top: 40px; left: 0; width: 60px";
+    document.body.append(probe, field);
   });
   const found = await problems();
-  await page.evaluate(() => document.getElementById("probe").remove());
+  await page.evaluate(() => {
+    document.getElementById("probe").remove();
+    document.getElementById("probe-field").remove();
+  });
   assert.equal(
     found.filter((problem) => problem.includes("A text far too long")).length,
     2,
+    found.join("\n"),
+  );
+  assert.ok(
+    found.some((problem) => problem.startsWith("placeholder cut: input")),
     found.join("\n"),
   );
 });
@@ -255,12 +342,12 @@ const everyScale = [1, 1.4, 2];
 for (const [language, label, scales] of [
   ["en", "English", everyScale],
   [longLanguage, "texts half as long again", everyScale],
-  // Long compounds, long words, other scripts and the other direction, each at the usual scale.
-  ["de", "German", [1]],
+  // Long compounds, long words, other scripts and the other direction; the editors' three at every scale.
+  ["de", "German", everyScale],
   ["fi", "Finnish", [1]],
-  ["ja", "Japanese", [1]],
+  ["ja", "Japanese", everyScale],
   ["hi", "Hindi", [1]],
-  ["ar", "Arabic", [1]],
+  ["ar", "Arabic", everyScale],
 ])
   test(`every view at ${scales.length > 1 ? "every scale" : "the usual scale"}, in ${label}`, async () => {
     const found = [];

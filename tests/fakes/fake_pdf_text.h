@@ -11,10 +11,12 @@ namespace bw {
 /// Knows the text of the documents that a test gives it; any other bytes are no PDF.
 class FakePdfText final : public PdfText {
 public:
-    Result<std::string> extract_text(std::string_view pdf_bytes) override {
+    Result<std::string> extract_text(std::string_view pdf_bytes, std::size_t max_bytes) override {
         const auto documents = documents_.copy();
         const auto found = documents.find(std::string(pdf_bytes));
         if (found == documents.end()) return fail("Not a PDF document");
+        if (found->second.size() > max_bytes)
+            return fail("The PDF holds more than {} MiB of text", max_bytes >> 20);
         return found->second;
     }
 

@@ -20,8 +20,9 @@ public:
         return {};
     }
     void hide_result() override { note("result: hide"); }
-    void show_paste_trigger(const std::string& message, std::uint32_t seconds) override {
+    Result<> show_paste_trigger(const std::string& message, std::uint32_t seconds) override {
         note(fmt::format("paste trigger: {} ({}s)", message, seconds));
+        return {};
     }
     void hide_paste_trigger() override { note("paste trigger: hide"); }
     Result<> show_chat(const ChatOverlayRequest& request) override {

@@ -121,6 +121,13 @@ public:
         return {};
     }
 
+    /// Every event's name and payload, one a line.
+    std::string everything_emitted() {
+        std::string text;
+        for (const auto& [name, payload] : events_.copy()) text += fmt::format("{} {}\n", name, payload);
+        return text;
+    }
+
     /// The payloads of the events of one name, oldest first. An event for one window is "label:name".
     std::vector<Json> emitted(std::string_view event) {
         std::vector<Json> payloads;

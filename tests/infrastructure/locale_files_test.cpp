@@ -4,6 +4,7 @@
 #include "platform/native.h"
 #include "support/captured_log.h"
 #include "support/checks.h"
+#include "support/footprint.h"
 #include "support/temp_dir.h"
 
 #include <nlohmann/json.hpp>
@@ -103,13 +104,14 @@ TEST_F(LocaleFilesTest, TheUserTextsAreEnglishWithTheLanguageFileLaidOver) {
     EXPECT_EQ(texts("de"), english);
     EXPECT_EQ(log.text(), "[locale] de.json not found\n");
 
-    home.write("locales/de.json",
-               R"({"label.done": "Fertig", "label.save": "", "label.delete": 3, "no.such": "x",
+    home.write(
+        "locales/de.json",
+        R"({"label.done": "Fertig", "label.save": "", "label.cancel_edit": " ", "label.delete": 3, "no.such": "x",
         "app.copyright": "© {{APP_YEAR_START}}-{{APP_YEAR}}", "about.website_label": "www.{site}",
         "_meta.display_name": "Deutsch", "_src": {}})");
     auto expected = english;
     expected["label.done"] = "Fertig";
-    expected["label.save"] = "";
+    // Texts left empty are not translated yet: they show in English, never as their keys.
     expected["app.copyright"] = "© 2025-2026";
     expected["about.website_label"] = fmt::format("www.{}", maker_site());
     EXPECT_EQ(texts("de"), expected);
@@ -170,6 +172,38 @@ TEST_F(LocaleFilesTest, TheLanguagesAreEnglishAndEachFileOfTheFolder) {
                                          {"pt-PT", "Português (Portugal)"},
                                          {"xx", "xx"},
                                          {"yy", "yy"}}));
+}
+
+TEST_F(LocaleFilesTest, TheLanguagesFollowEnglishInTheOrderOfTheirOwnNames) {
+    for (const auto& [code, name] : {std::pair{"zh", "中文"},
+                                     {"fr", "français"},
+                                     {"cs", "Čeština"},
+                                     {"de", "Deutsch"},
+                                     {"ar", "العربية"},
+                                     {"da", "Dansk"},
+                                     {"es", "Español"}})
+        home.write(fmt::format("locales/{}.json", code),
+                   fmt::format(R"({{"_meta.display_name": "{}"}})", name));
+    std::vector<std::string> codes;
+    for (const auto& language : available_languages(home.path())) codes.push_back(language.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"en", "cs", "da", "de", "es", "fr", "ar", "zh"}));
+}
+
+TEST_F(LocaleFilesTest, AHugeLocaleFileIsPassedOverAtOnce) {
+    constexpr std::uintmax_t huge = 500ULL << 20;
+    sparse_file(home / "locales/huge.json", huge);
+    sparse_file(home / "locales/de.json", huge);
+    const auto cost = footprint_of([&] {
+        start();
+        std::map<std::string, std::string> names;
+        for (const auto& [code, name] : available_languages(home.path())) names[code] = name;
+        EXPECT_EQ(names["de"], "Deutsch") << "the built-in translation takes the huge file's place";
+        EXPECT_EQ(names["huge"], "huge");
+        EXPECT_EQ(texts("huge").at("label.done"), "Done");
+    });
+    EXPECT_LT(cost.time, std::chrono::seconds(1));
+    EXPECT_LT(cost.touched_bytes, 100U << 20);
+    std::filesystem::remove(home / "locales/huge.json");
 }
 
 TEST_F(LocaleFilesTest, EachBuiltInTranslationIsListedUnderItsOwnName) {

@@ -2,8 +2,11 @@
 
 #include "platform/native.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +67,48 @@ TEST(ChildProcesses, AChildDiesWithAKilledParent) {
     std::filesystem::remove(record);
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(ends_within(grandchild, 2s));
+}
+
+/// A listening socket on the loopback address as the local speech server makes it: port reuse on.
+struct Listener {
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    std::uint16_t port = 0;
+    Listener() {
+        const int on = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(socket, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(socket, 8) == 0 &&
+            ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~Listener() { ::close(socket); }
+};
+
+TEST(ChildProcesses, APortIsTakenWhileAServerListensAndFreeWhileOnlyItsClosedConnectionsWait) {
+    const auto children = native::make_child_processes();
+    std::uint16_t port = 0;
+    {
+        const Listener server;
+        ASSERT_NE(server.port, 0);
+        port = server.port;
+        EXPECT_FALSE(children->loopback_port_free(port)) << "a live server allows reuse, and still holds it";
+        // The server ends its side of a connection first, which leaves that side in TIME_WAIT.
+        const int caller = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(caller, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int accepted = ::accept(server.socket, nullptr, nullptr);
+        ::close(accepted);
+        std::this_thread::sleep_for(50ms);
+        ::close(caller);
+    }
+    EXPECT_TRUE(children->loopback_port_free(port));
 }
 
 }  // namespace

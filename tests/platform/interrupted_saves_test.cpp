@@ -55,9 +55,12 @@ int in_child(Work work, std::chrono::microseconds kill_after = std::chrono::micr
 class InterruptedSaves : public testing::Test {
 protected:
     LoadOutcome start() {
-        return StoredFile(*files, path, "Settings").load([](std::string_view text) {
-            return parse_json(text) ? Result<>{} : Result<>{fail("no JSON")};
-        });
+        return StoredFile(*files, path, "Settings")
+            .load(
+                [](std::string_view text) {
+                    return parse_json(text) ? Result<>{} : Result<>{fail("no JSON")};
+                },
+                catalog_size_limit);
     }
 
     TempDir folder;
@@ -89,7 +92,7 @@ TEST_F(InterruptedSaves, AKilledSaveLeavesTheOldFileOrTheNewOneWholeAndTheNextSt
                 return 0;
             },
             moment);
-        const auto text = read_file(path);
+        const auto text = read_file(path, no_size_limit);
         ASSERT_OK(text);
         ASSERT_TRUE(*text == old_text || *text == new_text)
             << "round " << round << ": " << text->size() << " bytes of a mix";
@@ -111,7 +114,7 @@ TEST_F(InterruptedSaves, WithNoRoomForTheNewFileTheOldOneStaysAsItWas) {
         return StoredFile(*files, path, "Settings").save(new_text) ? 1 : 0;
     });
     EXPECT_EQ(status, 0) << "the save must fail";
-    EXPECT_EQ(read_file(path).value(), small);
+    EXPECT_EQ(read_file(path, no_size_limit).value(), small);
     EXPECT_FALSE(path_exists(Path(path) += ".tmp")) << "and leave no part of the new one";
     EXPECT_EQ(start(), LoadOutcome::loaded);
 }

@@ -48,6 +48,8 @@ inline void expect_every_format_round_trips(Clipboard& clipboard) {
     EXPECT_TRUE(moved());
     EXPECT_EQ(clipboard.read_files(), paths);
     EXPECT_EQ(clipboard.read_image(), std::nullopt);
+    // A copied file is no text, even where the system would spell its name out.
+    EXPECT_EQ(clipboard.read_text().value(), "");
 
     ASSERT_OK(clipboard.write_image(sample_picture()));
     EXPECT_TRUE(moved());

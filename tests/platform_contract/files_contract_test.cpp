@@ -19,15 +19,25 @@ TEST(PlatformContract, PrivateAndAtomicWritesWorkInFoldersWithSpacesAndNonLatinN
 
     ASSERT_OK(files->write_private(file, "a longer first content"));
     ASSERT_OK(files->write_private(file, "short"));
-    EXPECT_EQ(read_file(file).value(), "short");
+    EXPECT_EQ(read_file(file, no_size_limit).value(), "short");
 
     ASSERT_OK(write_file_atomic(*files, file, "replaced"));
     ASSERT_OK(write_file_atomic(*files, file, "replaced again"));
-    EXPECT_EQ(read_file(file).value(), "replaced again");
+    EXPECT_EQ(read_file(file, no_size_limit).value(), "replaced again");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
         << "a temporary file was left";
     // Neither the access rights nor the replacing fell back to something weaker.
     EXPECT_EQ(log.text(), "");
+}
+
+TEST(PlatformContract, ANewPrivateFileIsNeverMadeOverWhatIsThere) {
+    const TempDir folder;
+    const auto files = native::make_files();
+    const auto existing = folder.write("existing", "kept");
+    EXPECT_FALSE(files->create_private(existing, "x"));
+    EXPECT_EQ(folder.read("existing"), "kept");
+    ASSERT_OK(files->create_private(folder / "new", "fresh"));
+    EXPECT_EQ(folder.read("new"), "fresh");
 }
 
 TEST(PlatformContract, APrivateWriteIntoAMissingFolderFailsAndCreatesNothing) {

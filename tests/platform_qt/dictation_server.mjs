@@ -40,6 +40,10 @@ server.on("upgrade", (request, socket, head) => {
       }
       bytes += chunk.length;
       if (frame.data.status !== 2) return;
+      if (appId === "spent-app") {
+        ws.send(JSON.stringify({ code: 11201, message: "licc limit" }));
+        return;
+      }
       if (appId !== "app-1") {
         ws.send(JSON.stringify({ code: 10105, message: "illegal access" }));
         return;

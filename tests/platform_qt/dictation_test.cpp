@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <thread>
 
 namespace bw {
 namespace {
@@ -62,11 +64,19 @@ TEST(Dictation, SignedHandshakeAndFramesReachTheService) {
     ASSERT_TRUE(text) << text.error().message;
     EXPECT_EQ(text->text, "received 8000 bytes");
 
+    // The program transcribes on a task's thread, which has no event loop of its own.
+    std::optional<ProviderResult<ChatResponse>> on_task;
+    std::thread([&] { on_task = transcribe("app-1:key-1:secret-1", wav(16000, 1, 0.1)); }).join();
+    ASSERT_TRUE(*on_task) << on_task->error().message;
+    EXPECT_EQ((*on_task)->text, "received 3200 bytes");
+
     const std::string auth_failed = "iFlytek authentication failed — check App ID, API Key, and API Secret";
     for (const auto& [key, audio, error] : std::vector<std::tuple<std::string, std::string, std::string>>{
              {"app-1:key-1:wrong", wav(16000, 1, 0.1), auth_failed},
              {"app-1:key-1", wav(16000, 1, 0.1), auth_failed},
-             {"other-app:key-1:secret-1", wav(16000, 1, 0.1), "iFlytek transcription failed: illegal access"},
+             {"other-app:key-1:secret-1", wav(16000, 1, 0.1), auth_failed},
+             {"spent-app:key-1:secret-1", wav(16000, 1, 0.1),
+              "API credits exhausted. Check your provider’s billing page.\n\nRaw error: licc limit"},
              {"app-1:key-1:secret-1", "ID3 an mp3",
               "iFlytek transcription failed: the audio is not a 16-bit WAV"},
          }) {

@@ -44,9 +44,16 @@ std::string pdf_with_pages(const std::vector<std::string>& lines) {
 
 TEST(PdfText, GivesThePagesTextInOrder) {
     const auto reader = qt::make_pdf_text();
-    const auto text = reader->extract_text(pdf_with_pages({"Hello PDF", "Second page"}));
+    const auto text = reader->extract_text(pdf_with_pages({"Hello PDF", "Second page"}), 1u << 20);
     ASSERT_OK(text);
     EXPECT_THAT(*text, testing::MatchesRegex("Hello PDF\\s*\n\nSecond page\\s*"));
+}
+
+TEST(PdfText, StopsAtItsBound) {
+    const auto reader = qt::make_pdf_text();
+    const auto pdf = pdf_with_pages({std::string(600, 'a'), std::string(600, 'b'), std::string(600, 'c')});
+    EXPECT_OK(reader->extract_text(pdf, 4000));
+    EXPECT_THAT(error_of(reader->extract_text(pdf, 1000)), testing::StartsWith("The PDF holds more than"));
 }
 
 TEST(PdfText, RefusesWhatIsNoPdf) {
@@ -54,7 +61,7 @@ TEST(PdfText, RefusesWhatIsNoPdf) {
     auto cut = pdf_with_pages({"Hello"});
     cut.resize(40);
     for (const auto& bytes : {std::string(), std::string("just text"), cut})
-        EXPECT_FALSE(reader->extract_text(bytes)) << bytes;
+        EXPECT_FALSE(reader->extract_text(bytes, 1u << 20)) << bytes;
 }
 
 TEST(PdfText, ServesSeveralThreadsAtOnce) {
@@ -65,7 +72,9 @@ TEST(PdfText, ServesSeveralThreadsAtOnce) {
     for (int thread = 0; thread < 4; ++thread)
         readers.emplace_back([&] {
             for (int round = 0; round < 5; ++round)
-                if (const auto text = reader->extract_text(pdf); text && text->starts_with("Shared")) ++read;
+                if (const auto text = reader->extract_text(pdf, 1u << 20);
+                    text && text->starts_with("Shared"))
+                    ++read;
         });
     readers.clear();
     EXPECT_EQ(read, 20);

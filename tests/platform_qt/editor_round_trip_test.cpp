@@ -94,7 +94,7 @@ public:
         user("key --clearmodifiers ctrl+s");
         std::string content;
         (void)eventually([&] {
-            content = read_file(file_).value_or("");
+            content = read_file(file_, no_size_limit).value_or("");
             return content == expected;
         });
         return content;

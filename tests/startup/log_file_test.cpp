@@ -36,6 +36,10 @@ TEST(LogFile, TrimKeepsTheLastLinesAndLeavesShortLogsAlone) {
     }
     EXPECT_TRUE(trim_log_file(folder / "missing.log", 1));
     EXPECT_FALSE(path_exists(folder / "missing.log"));
+    // A log that grew huge keeps its last lines, however long the rest.
+    folder.write("huge.log", std::string(9 << 20, 'x') + "\n" + numbered_lines(1, 3));
+    EXPECT_TRUE(trim_log_file(folder / "huge.log", 2));
+    EXPECT_EQ(folder.read("huge.log"), numbered_lines(2, 3));
     folder.write("binary.log", "\xff\xfe\n\n\n");
     EXPECT_TRUE(trim_log_file(folder / "binary.log", 1));
     EXPECT_EQ(folder.read("binary.log"), "\xff\xfe\n\n\n");
@@ -47,11 +51,14 @@ TEST(LogFile, EachMessageIsOneAppendedLine) {
     ASSERT_TRUE(start_logging(path, {.enabled = true, .max_lines = 10, .debug = false}));
     log::debug("hidden");
     log::info("[setup] two\nlines");
+    log::warn("[provider] echoed {{\"authorization\":\"Bearer {}\"}}", "abcdefghijklmnop1234");
     log::set_writer(log::Level::info, nullptr);
     const std::string text = folder.read("app.log");
     EXPECT_TRUE(text.starts_with("earlier\n")) << text;
     EXPECT_THAT(text, testing::HasSubstr("INFO brindlewharf: [setup] two lines\n"));
     EXPECT_THAT(text, testing::Not(testing::HasSubstr("hidden")));
+    EXPECT_THAT(text,
+                testing::HasSubstr(R"(WARN brindlewharf: [provider] echoed {"authorization":"[REDACTED]"})"));
     EXPECT_FALSE(start_logging(folder / "no-such-folder" / "app.log", {}));
 }
 

@@ -24,7 +24,7 @@ Path TempDir::write(std::string_view name, std::string_view bytes) const {
 }
 
 std::string TempDir::read(std::string_view name) const {
-    return read_file(*this / name).value_or("<unreadable>");
+    return read_file(*this / name, no_size_limit).value_or("<unreadable>");
 }
 
 }  // namespace bw

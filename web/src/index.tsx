@@ -1,9 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./widgets/styles/index.css";
+import { Router, routeFor } from "./router";
 import { AppProvider } from "./runtime/AppProvider";
 import { ErrorFallback } from "./runtime/ErrorFallback";
-import { Router, routeFor } from "./runtime/router";
 
 const route = routeFor(window.location.hash);
 // The main window is transparent around its own rounded pane.

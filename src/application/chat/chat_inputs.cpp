@@ -4,6 +4,7 @@
 #include "base/embedded.h"
 #include "base/text.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
+#include "infrastructure/documents/bounded_text.h"
 #include "infrastructure/documents/office_text.h"
 #include "locale/translate.h"
 #include "platform/images.h"
@@ -117,28 +118,28 @@ Result<ChatAttachment> prepare_chat_attachment(const Path& path, PdfText* pdf_te
                               .file_size = size};
     switch (kind->group) {
         case AttachmentGroup::image: {
-            const auto bytes = read_file(path);
+            const auto bytes = read_file(path, kind->limit_mib << 20);
             if (!bytes) return fail(read_failed(bytes.error()));
             attachment.image_base64 = data_url(image_media_type(extension), *bytes);
             break;
         }
         case AttachmentGroup::audio: {
-            const auto bytes = read_file(path);
+            const auto bytes = read_file(path, kind->limit_mib << 20);
             if (!bytes) return fail(read_failed(bytes.error()));
             attachment.audio_base64 = to_base64(*bytes);
             break;
         }
         case AttachmentGroup::text: {
-            auto text = read_text_file(path);
+            auto text = read_text_file(path, kind->limit_mib << 20);
             if (!text) return fail(read_failed(text.error()));
             attachment.content_text = *std::move(text);
             break;
         }
         case AttachmentGroup::pdf: {
-            const auto bytes = read_file(path);
+            const auto bytes = read_file(path, kind->limit_mib << 20);
             if (!bytes) return fail(read_failed(bytes.error()));
             if (!pdf_text) return fail("{}: {}", translate("error.pdf_extraction"), "no PDF reader");
-            auto text = pdf_text->extract_text(*bytes);
+            auto text = pdf_text->extract_text(*bytes, max_document_text);
             if (!text) return fail("{}: {}", translate("error.pdf_extraction"), text.error());
             attachment.content_text = *std::move(text);
             break;

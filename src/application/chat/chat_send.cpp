@@ -3,6 +3,7 @@
 #include "application/pipeline/pipeline.h"
 #include "application/pipeline/provider_config.h"
 #include "base/scope_exit.h"
+#include "base/text.h"
 #include "infrastructure/history/token_usage.h"
 #include "infrastructure/history/usage_record.h"
 #include "locale/translate.h"
@@ -75,6 +76,8 @@ Result<ChatMessage> send_chat_message(AppState& state, const ChatSendRequest& re
         provider_chat(messages, *provider, config, *ports.usage, ports.daily_api_call_limit());
     if (!called) return fail(called.error().message);
     const auto& reply = *called;
+    // An empty bubble would pass for an answer; the conversation stays as it was.
+    if (!reply.cut_off && is_blank(reply.text)) return fail(translate("error.provider.empty_reply"));
 
     ChatMessage answer;
     Result<> stored;
@@ -83,7 +86,10 @@ Result<ChatMessage> send_chat_message(AppState& state, const ChatSendRequest& re
         // Deleted while the reply was on its way: nothing is kept and nothing is counted.
         if (!history->contains(id)) return fail("Conversation not found: {}", id);
         const double t = history->now_millis_seconds();
-        answer = ChatMessage{ChatRole::assistant, reply.text, t + 0.001, reply.usage};
+        // A conversation keeps the beginning of a cut-off reply, marked as such.
+        auto said = reply.cut_off ? fmt::format("{}\n\n*{}*", reply.text, cut_off_text(config.max_tokens))
+                                  : reply.text;
+        answer = ChatMessage{ChatRole::assistant, std::move(said), t + 0.001, reply.usage};
         stored = history->append_exchange(id, {ChatRole::user, std::move(text), t, std::nullopt}, answer);
     }
     // Counted even when the save failed, as the reply is kept in memory.

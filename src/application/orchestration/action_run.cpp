@@ -109,6 +109,16 @@ void emit_action_executing(AppState& state, bool executing) {
     state.platform.shell->emit_json("action-executing", executing ? "true" : "false");
 }
 
+void report_undelivered(AppState& state, const std::string& action_id, const std::string& message) {
+    emit_action_error(state, {.message = message,
+                              .action_id = action_id,
+                              .category = "delivery",
+                              .level = Severity::error,
+                              .bring_to_front = false});
+    if (state.overlays)
+        (void)state.overlays->show_result({.text = message, .timer_style = OverlayTimerStyle::bar});
+}
+
 std::uint32_t resolve_auto_clear_seconds(AppState& state, std::optional<std::uint32_t> action_seconds) {
     if (action_seconds) return *action_seconds;
     return state.settings->read_or(
@@ -287,6 +297,18 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
         if (state.overlays) (void)state.overlays->show_result({.text = message, .timer_style = style});
     };
 
+    auto copy_failed = [&](const std::string& message) {
+        show_message(message, OverlayTimerStyle::countdown);
+        report(message, "auto_copy", Severity::warning, false);
+    };
+    // The branches that read the clipboard themselves take the selection first, as a run does.
+    auto copied_if_asked = [&] {
+        if (!action.auto_copy_before) return true;
+        auto copied = copy_selection(state, {.action = action, .from_hotkey = true});
+        if (!copied) copy_failed(copied.error());
+        return copied.has_value();
+    };
+
     if (speech) {
         // The pages record; the transcription delivers the result.
         const auto cursor = state.platform.shell->cursor_position();
@@ -306,6 +328,8 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
             emit_action_executing(state, false);
             return;
         }
+        // What it speaks, or the sound it describes, is the selection.
+        if (!copied_if_asked()) return;
         auto input = gather_audio_gen_input(state, action, std::nullopt, std::nullopt);
         if (!input) {
             report(input.error(), "audio_gen", Severity::error, true);
@@ -324,15 +348,9 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
         emit_action_executing(state, false);
         return;
     }
-    auto copy_failed = [&](const std::string& message) {
-        show_message(message, OverlayTimerStyle::countdown);
-        report(message, "auto_copy", Severity::warning, false);
-    };
     if (action.mode == ActionMode::save_to_file) {
         // What it saves is the selection.
-        if (action.auto_copy_before)
-            if (auto copied = copy_selection(state, {.action = action, .from_hotkey = true}); !copied)
-                return copy_failed(copied.error());
+        if (!copied_if_asked()) return;
         if (const auto saved = run_save_to_file(state, action, std::nullopt); !saved)
             report(saved.error(), "save_to_file", Severity::error, true);
         emit_action_executing(state, false);
@@ -358,6 +376,7 @@ void handle_action_trigger(AppState& state, const std::string& action_id) {
         case RunStop::cancelled: break;
         case RunStop::delivery:
             log::warn("Post-pipeline failed for action {}: {}", action.id, stop.message);
+            report_undelivered(state, action.id, stop.message);
             break;
     }
 }

@@ -78,6 +78,9 @@ std::optional<std::string> stt_retry_notice(std::uint32_t retries, std::uint32_t
 
 void emit_action_executing(AppState& state, bool executing);
 
+/// Tells the user, beside the program they work in, that a result was not delivered, and why.
+void report_undelivered(AppState& state, const std::string& action_id, const std::string& message);
+
 /// Arms or disarms the Escape key that cancels a run.
 void set_processing_cancel_key(AppState& state, bool active);
 

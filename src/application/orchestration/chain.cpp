@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
+#include "infrastructure/connections/routing.h"
 #include "infrastructure/history/usage_record.h"
 #include "locale/translate.h"
 #include "platform/shell.h"
@@ -73,11 +74,9 @@ ConnectionDisplayInfo producing_connection(AppState& state, const ActionDefiniti
         return requirement.capability == Capability::stt;
     });
     if (!speech) return resolve_default_connection_info(state, action.llm_connection_id);
-    if (action.stt_connection_id && !action.stt_connection_id->empty())
-        return resolve_connection_info(state, action.stt_connection_id);
     return resolve_connection_info(
-        state, state.settings->read_or(std::optional<std::string>(), [](const SettingsSchema& settings) {
-            return settings.routing_defaults.default_stt_connection_id;
+        state, state.settings->read_or(action.stt_connection_id, [&](const SettingsSchema& settings) {
+            return chosen_or_default(settings, Capability::stt, action.stt_connection_id);
         }));
 }
 

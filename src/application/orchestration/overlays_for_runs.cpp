@@ -39,9 +39,10 @@ void OverlaysForRuns::hide_result() {
     overlays_.restore_foreground(OverlayKind::result);
 }
 
-void OverlaysForRuns::show_paste_trigger(const std::string& message, std::uint32_t seconds) {
-    if (auto shown = overlays_.show_paste_trigger(message, seconds); !shown)
-        log::warn("[paste_diag] paste-trigger overlay: {}", shown.error());
+Result<> OverlaysForRuns::show_paste_trigger(const std::string& message, std::uint32_t seconds) {
+    auto shown = overlays_.show_paste_trigger(message, seconds);
+    if (!shown) log::warn("[paste_diag] paste-trigger overlay: {}", shown.error());
+    return shown;
 }
 
 void OverlaysForRuns::hide_paste_trigger() {

@@ -20,7 +20,7 @@ public:
     void hide_processing() override;
     Result<> show_result(const ResultOverlayRequest& request) override;
     void hide_result() override;
-    void show_paste_trigger(const std::string& message, std::uint32_t seconds) override;
+    Result<> show_paste_trigger(const std::string& message, std::uint32_t seconds) override;
     void hide_paste_trigger() override;
     Result<> show_chat(const ChatOverlayRequest& request) override;
     void hide_chat() override;

@@ -49,8 +49,9 @@ public:
     virtual Result<> show_result(const ResultOverlayRequest& request) = 0;
     virtual void hide_result() = 0;
 
-    /// Tells the user how to paste the waiting result, for `seconds`.
-    virtual void show_paste_trigger(const std::string& message, std::uint32_t seconds) = 0;
+    /// Tells the user how to paste the waiting result, and counts `seconds` down to 0, when the wait ends
+    /// and the overlay drops the waiting result. An error where there is no overlay to count.
+    virtual Result<> show_paste_trigger(const std::string& message, std::uint32_t seconds) = 0;
     virtual void hide_paste_trigger() = 0;
 
     /// The chat overlay, full or as a result chat.

@@ -32,8 +32,10 @@ void paste_waiting_result(AppState& state) {
     const auto pending = state.pending_paste ? state.pending_paste->take() : std::nullopt;
     clear_paste_trigger(state);
     if (!pending) return;
-    if (auto pasted = paste_pending(state, *pending); !pasted)
+    if (auto pasted = paste_pending(state, *pending); !pasted) {
         log::warn("[paste_diag] paste trigger: {}", pasted.error());
+        report_undelivered(state, {}, pasted.error());
+    }
 }
 
 void repaste(AppState& state) {
@@ -52,7 +54,8 @@ void repaste(AppState& state) {
         return;
     }
     state.platform.clock->sleep(delivery_wait::before_paste);
-    (void)delivery.send_paste();
+    if (auto pasted = delivery.send_paste(); !pasted)
+        report_undelivered(state, last->action_id, pasted.error());
 }
 
 /// Closes a chat that is open; else opens a full chat once the hotkey's keys are up, and arms Escape.

@@ -11,6 +11,7 @@ constexpr auto kind = OverlayKind::audio_preview;
 }  // namespace
 
 void Overlays::show_audio_preview(const AudioPreviewShow& show) {
+    save_foreground(kind);
     if (auto made = ensure(kind); !made) {
         log::warn("[audio_preview] no window: {}", made.error());
         return;
@@ -37,6 +38,8 @@ void Overlays::show_audio_preview(const AudioPreviewShow& show) {
 void Overlays::hide_audio_preview() {
     next_generation(kind);
     hide_and_park(kind);
+    // A click on a take gave the preview the keyboard; the program the user works in gets it back.
+    restore_foreground(kind);
 }
 
 }  // namespace bw

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/tasks.h"
 #include "config/settings.h"
+#include "infrastructure/connections/routing.h"
 #include "platform/shell.h"
 
 namespace bw {
@@ -31,8 +32,7 @@ struct ChatDefaults {
 
 ChatDefaults chat_defaults(const SettingsSchema& settings) {
     return {settings.chat_llm_connection_id,
-            settings.chat_stt_connection_id ? settings.chat_stt_connection_id
-                                            : settings.routing_defaults.default_stt_connection_id,
+            chosen_or_default(settings, Capability::stt, settings.chat_stt_connection_id),
             settings.stt_languages};
 }
 

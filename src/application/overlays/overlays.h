@@ -165,7 +165,7 @@ public:
     void set_prompt_library_focusable(bool focusable);
     [[nodiscard]] bool prompt_library_shown() const { return library_shown_.load(); }
 
-    // The audio preview at the cursor. It keeps no foreground of its own to hand back.
+    // The audio preview at the cursor. Hiding it hands the keyboard back to the program it showed over.
     void show_audio_preview(const AudioPreviewShow& show);
     void hide_audio_preview();
 

@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "infrastructure/audio/wav.h"
 #include "infrastructure/history/usage_record.h"
-#include "infrastructure/providers/classify.h"
 #include "locale/translate.h"
 
 #include <algorithm>
@@ -160,6 +159,10 @@ public:
             ++attempts.made;
             TRY_ASSIGN(auto reply, call(plan, audio));
             add_usage(usage_, reply.usage);
+            // Half a transcript pasted would pass for all that was said.
+            if (reply.cut_off)
+                return provider_failure(ErrorCategory::provider_error, cut_off_text(run_.config.max_tokens),
+                                        run_.config.provider_id);
             auto text = clean(std::move(reply.text), plan.mode);
             if (!is_unusable_transcript(text, transcribing, rules)) {
                 attempts.text = std::move(text);
@@ -182,21 +185,12 @@ private:
                 {.role = "user", .content = {}, .audio = to_base64(audio), .audio_format = run_.format}};
             return provider_chat(messages, *run_.provider, config, *ports_.usage, limit);
         }
-        if (auto counted = check_and_count_api_call(*ports_.usage, limit); !counted) {
-            auto [message, limit_reached] = std::move(counted).error();
-            return provider_failure(
-                limit_reached ? ErrorCategory::api_limit_error : ErrorCategory::provider_error,
-                std::move(message), config.provider_id);
-        }
-        log::info("[http-safety] API call recorded (transcription)");
-        auto reply = run_.provider->transcribe(
+        return provider_transcribe(
             {.audio = audio,
              .format = run_.format,
              .language = run_.language,
              .prompt = plan.prompt.empty() ? std::nullopt : std::optional(plan.prompt)},
-            config);
-        if (reply) return reply;
-        return std::unexpected(classify_provider_error(std::move(reply).error()));
+            *run_.provider, config, {*ports_.usage, limit});
     }
 
     std::string clean(std::string text, AudioMode mode) const {
@@ -281,6 +275,9 @@ ProviderResult<std::string> translate_transcript(const std::string& text, const 
                                           {.role = "user", .content = text}},
                                          **provider, config, *ports.usage, ports.daily_api_call_limit()));
     add_usage(usage, reply.usage);
+    if (reply.cut_off)
+        return provider_failure(ErrorCategory::provider_error, cut_off_text(config.max_tokens),
+                                config.provider_id);
     return normalize_reply(reply.text,
                            ports.strip_phrases ? ports.strip_phrases() : std::vector<std::string>{});
 }

@@ -250,16 +250,21 @@ RunResult run_ai_transform(const PipelineRequest& request, PipelinePorts& ports)
     auto reply = provider_chat(messages, **provider, config, *ports.usage, ports.daily_api_call_limit());
     if (!reply) {
         auto error = std::move(reply).error();
-        if (error.category != ErrorCategory::api_limit_error)
+        if (error.category != ErrorCategory::api_limit_error && !error.shown_as_is)
             error.message = call_failure_text(error, input.image_png.has_value());
         return std::unexpected(PipelineError{std::move(error.message), error.category,
                                              connection->provider_id, assembly.input_text});
     }
 
+    // Half an answer pasted over the user's text would pass for the whole one.
+    if (reply->cut_off)
+        return std::unexpected(PipelineError{cut_off_text(config.max_tokens), ErrorCategory::provider_error,
+                                             connection->provider_id, assembly.input_text});
     auto result = normalize_reply(reply->text, ports.strip_phrases());
     if (is_blank(result) && connection->provider_id != "custom_api")
         return std::unexpected(
-            PipelineError{call_failure_text({.message = "empty reply"}, input.image_png.has_value()),
+            PipelineError{call_failure_text({.message = translate("error.provider.empty_reply")},
+                                            input.image_png.has_value()),
                           ErrorCategory::provider_error, connection->provider_id, assembly.input_text});
 
     return ActionRunOutput{.result = std::move(result),
@@ -272,40 +277,18 @@ RunResult run_ai_transform(const PipelineRequest& request, PipelinePorts& ports)
 
 }  // namespace
 
+std::string cut_off_text(std::uint32_t max_tokens) {
+    return translate("error.provider.reply_cut_off", {{"max_tokens", std::to_string(max_tokens)}});
+}
+
 std::string normalize_reply(std::string_view reply, const std::vector<std::string>& strip_phrases) {
     std::string text(reply);
     if (const auto start = trim_start(text); start.starts_with("<think>")) {
         const auto end = start.find("</think>");
         if (end != std::string_view::npos) text = start.substr(end + std::string_view("</think>").size());
     }
-    for (const auto& phrase : strip_phrases) {
-        if (phrase.empty()) continue;
-        RE2::Options options;
-        options.set_case_sensitive(false);
-        options.set_literal(true);
-        options.set_log_errors(false);
-        const RE2 literal(phrase, options);
-        if (literal.ok()) RE2::GlobalReplace(&text, literal, "");
-    }
+    for (const auto& phrase : strip_phrases) text = remove_ignoring_case(text, phrase);
     return std::string(trim(text));
-}
-
-ProviderResult<ChatResponse> provider_chat(const std::vector<ProviderMessage>& messages, AiProvider& provider,
-                                           const ProviderConfig& config, Guarded<UsageRecord>& usage,
-                                           std::uint32_t daily_limit) {
-    if (auto counted = check_and_count_api_call(usage, daily_limit); !counted) {
-        auto [message, limit_reached] = std::move(counted).error();
-        return provider_failure(
-            limit_reached ? ErrorCategory::api_limit_error : ErrorCategory::provider_error,
-            std::move(message), config.provider_id);
-    }
-    log::info("[http-safety] API call recorded (chat)");
-
-    auto reply = provider.chat(messages, config);
-    if (reply) return reply;
-    auto error = classify_provider_error(std::move(reply).error());
-    log::warn("[provider_chat] error: category={}, message={}", name_of(error.category), error.message);
-    return std::unexpected(std::move(error));
 }
 
 Result<ActionRunOutput, PipelineError> execute_pipeline(const PipelineRequest& request,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/pipeline/provider_calls.h"
 #include "base/guarded.h"
 #include "domain/action.h"
 #include "domain/connection.h"
@@ -112,10 +113,8 @@ struct PipelineError {
 /// Blocks until the reply; run it on a task. Emits nothing: the callers tell the pages.
 Result<ActionRunOutput, PipelineError> execute_pipeline(const PipelineRequest& request, PipelinePorts& ports);
 
-/// Counts the call against the daily limit, then asks the service. A refused call is api_limit_error.
-ProviderResult<ChatResponse> provider_chat(const std::vector<ProviderMessage>& messages, AiProvider& provider,
-                                           const ProviderConfig& config, Guarded<UsageRecord>& usage,
-                                           std::uint32_t daily_limit);
+/// Tells the user that a reply stopped at the connection's token limit.
+std::string cut_off_text(std::uint32_t max_tokens);
 
 /// Takes a leading "<think>" block, the strip phrases, in order and in any case, and surrounding white space
 /// off.

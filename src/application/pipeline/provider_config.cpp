@@ -36,7 +36,7 @@ std::vector<ProviderField> resolve_custom_fields(SecretStore& store, const Conne
             const auto secret = secrets.find(field.name);
             value = secret == secrets.end() ? "" : secret->second;
         }
-        fields.push_back({field.name, std::move(value), transport_of(field.transport)});
+        fields.push_back({field.name, std::move(value), transport_of(field.transport), field.is_secret});
     }
     return fields;
 }

@@ -85,11 +85,11 @@ std::string remove_cjk(std::string_view text) {
 bool is_unusable_transcript(std::string_view text, bool transcribing, const UsabilityRules& rules) {
     if (is_blank(text)) return true;
     if (!transcribing) return false;
-    const auto lower = to_lower(text);
-    if (char_count(lower) < rules.retry_phrase_max_length)
+    const auto lower = fold_case(text);
+    if (char_count(text) < rules.retry_phrase_max_length)
         for (const auto& phrase : rules.retry_phrases)
-            if (!phrase.empty() && lower.contains(phrase)) return true;
-    if (const auto echo = to_lower(trim(first_chars(rules.sent_prompt, 40)));
+            if (const auto folded = fold_case(phrase); !folded.empty() && lower.contains(folded)) return true;
+    if (const auto echo = fold_case(trim(first_chars(rules.sent_prompt, 40)));
         !echo.empty() && lower.contains(echo))
         return true;
     const auto bare = without_final_punctuation(trim(lower));

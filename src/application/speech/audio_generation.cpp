@@ -1,6 +1,7 @@
 #include "application/speech/audio_generation.h"
 
 #include "application/orchestration/run_overlays.h"
+#include "application/pipeline/pipeline.h"
 #include "application/pipeline/run_history.h"
 #include "application/providers/audio_provider.h"
 #include "base/clock.h"
@@ -12,6 +13,7 @@
 #include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/clipboard/clipboard_snapshot.h"
 #include "infrastructure/file_output/save_to_file.h"
+#include "infrastructure/history/usage_record.h"
 #include "locale/translate.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
@@ -70,14 +72,17 @@ AudioGenRequest build_request(const AudioGenInput& input, const AudioGenConfig& 
             .vc_remove_background_noise = config.vc_remove_background_noise};
 }
 
-/// A client and the request that every take of a generation sends.
+/// A client and the request that every take of a generation sends. Each take is a call of its own, counted
+/// against the daily limit like any other.
 struct Generator {
     AudioProvider provider;
     AudioGenRequest request;
     TakeFormat format;
+    PipelinePorts ports;
 
     Result<std::string> take() const {
-        auto made = provider.provider->synthesize(request, provider.config);
+        auto made = provider_synthesize(request, *provider.provider, provider.config,
+                                        {*ports.usage, ports.daily_api_call_limit()});
         if (!made) return fail(made.error().message);
         return take_bytes(*made, format);
     }
@@ -87,7 +92,8 @@ Result<Generator> generator_for(AppState& state, const AudioGenInput& input, con
                                 const AudioGenConfig& config) {
     TRY_ASSIGN(auto provider, resolve_audio_provider(state, connection_id));
     auto request = build_request(input, config, provider.config.model);
-    return Generator{std::move(provider), std::move(request), take_format(config)};
+    return Generator{std::move(provider), std::move(request), take_format(config),
+                     pipeline_ports_from_state(state)};
 }
 
 std::string take_stem(AppState& state, std::uint32_t take, const AudioGenInput& input,
@@ -111,8 +117,12 @@ Path free_path(const Path& folder, const std::string& stem, std::string_view ext
     const auto taken = [&](const Path& path) {
         return path_exists(path) || std::ranges::find(others, path, &AudioTake::path) != others.end();
     };
-    Path path = folder / to_path(fmt::format("{}.{}", stem, extension));
-    for (int n = 1; taken(path); ++n) path = folder / to_path(fmt::format("{}_{}.{}", stem, n, extension));
+    // Bounded like the save itself, which also settles a name that the file system finds too long.
+    Path path;
+    for (std::uint64_t number = 0; number < max_file_name_candidates; ++number) {
+        path = folder / to_path(numbered_file_name(stem, number, extension));
+        if (!taken(path)) break;
+    }
     return path;
 }
 

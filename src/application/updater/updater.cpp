@@ -88,23 +88,19 @@ std::string url_error(std::string_view detail) {
 
 /// The installer's bytes, following redirects only to addresses that pass the same test.
 Result<std::string> download(HttpClient& http, std::string url, std::string_view trusted_domain) {
-    for (int hop = 0; hop <= most_redirects; ++hop) {
-        const auto response = get(http, url, largest_installer);
-        if (!response) return fail("{}: {}", translate("error.download_failed"), response.error().detail);
-        const bool redirect = response->status >= 300 && response->status <= 399;
-        if (const auto location = response->header("Location"); redirect && location) {
-            const auto next = resolve_url(url, *location);
-            if (!next) return fail(url_error("unreadable redirect"));
-            TRY(check_download_url(*next, trusted_domain));
-            url = *next;
-            continue;
-        }
-        if (!response->ok())
-            return fail("{} {} {}", translate("error.download_failed_status"), response->status,
-                        response->reason.empty() ? "<unknown status code>" : response->reason);
-        return response->body;
+    HttpRequest request{.method = "GET", .url = std::move(url)};
+    request.max_reply_bytes = largest_installer;
+    request.max_redirects = most_redirects;
+    request.redirect_rule = [&](std::string_view next) { return check_download_url(next, trusted_domain); };
+    auto response = http.send(request);
+    if (!response) {
+        if (response.error().kind == HttpFailureKind::redirect_refused) return fail(response.error().detail);
+        return fail("{}: {}", translate("error.download_failed"), response.error().detail);
     }
-    return fail("{}: too many redirects", translate("error.download_failed"));
+    if (!response->ok())
+        return fail("{} {} {}", translate("error.download_failed_status"), response->status,
+                    response->reason.empty() ? "<unknown status code>" : response->reason);
+    return std::move(response->body);
 }
 
 /// A new folder that only the current user can enter, so that nobody can swap the installer between
@@ -126,7 +122,7 @@ Result<Path> private_folder(Folders& folders) {
 Result<Path> write_installer(AppState& state, std::string_view bytes) {
     TRY_ASSIGN(const auto folder, private_folder(*state.platform.folders));
     auto installer = folder / installer_name;
-    if (const auto written = state.platform.files->write_private(installer, bytes); !written)
+    if (const auto written = state.platform.files->create_private(installer, bytes); !written)
         return fail("{}: {}", translate("error.installer_write"), written.error());
     std::error_code error;
     std::filesystem::permissions(installer, std::filesystem::perms::owner_all, error);
@@ -171,7 +167,8 @@ Fields<UpdateCheckResult> json_fields(Tag<UpdateCheckResult>) {
             field("notes", &R::notes),
             field("date", &R::date),
             field("download_url", &R::download_url),
-            field("allow_unsigned", &R::allow_unsigned)};
+            field("allow_unsigned", &R::allow_unsigned),
+            field("installable", &R::installable)};
 }
 
 UpdateSource default_update_source(AppState& state) {
@@ -246,7 +243,14 @@ std::optional<UpdateCheckResult> check_for_update(AppState& state, const UpdateS
                              .notes = manifest->notes,
                              .date = manifest->pub_date,
                              .download_url = entry->url,
-                             .allow_unsigned = policy->allow_unsigned};
+                             .allow_unsigned = policy->allow_unsigned,
+                             .installable = can_verify_installers(source)};
+}
+
+bool can_verify_installers(const UpdateSource& source) {
+    constexpr std::size_t ed25519_key_size = 32;
+    const auto key = from_base64(source.public_key);
+    return key && key->size() == ed25519_key_size;
 }
 
 Result<> check_download_url(std::string_view url, std::string_view trusted_domain) {
@@ -264,13 +268,12 @@ Result<> check_download_url(std::string_view url, std::string_view trusted_domai
 }
 
 Result<> install_update(AppState& state, const UpdateSource& source, const std::string& download_url,
-                        bool allow_unsigned) {
-    if (!allow_unsigned && source.public_key.empty())
-        return fail(translate("error.signed_update_not_configured"));
+                        bool /*allow_unsigned*/) {
+    // The policy's permission cannot stand in for the key: an installer runs only once it is checked.
+    if (!can_verify_installers(source)) return fail(translate("error.update_not_signed"));
     log::info("[updater] Installing update from {}", download_url);
     TRY(check_download_url(download_url, source.trusted_domain));
     const auto key = from_base64(source.public_key);
-    if (source.public_key.empty() || !key) return fail(translate("error.update_not_signed"));
 
     TRY_ASSIGN(const auto signature, signature_for(source, download_url));
     TRY_ASSIGN(const auto installer_bytes, download(*source.http, download_url, source.trusted_domain));

@@ -58,6 +58,8 @@ struct UpdateCheckResult {
     std::string date;
     std::string download_url;
     bool allow_unsigned = false;
+    /// Whether this build holds the key that checks an installer, and so can install the release itself.
+    bool installable = false;
 };
 Fields<UpdateCheckResult> json_fields(Tag<UpdateCheckResult>);
 
@@ -73,8 +75,11 @@ const UpdatePlatformEntry* update_platform_entry(const UpdateManifest& manifest)
 /// failure is logged and answers nothing.
 std::optional<UpdateCheckResult> check_for_update(AppState& state, const UpdateSource& source);
 
+/// Whether the source's key can check an installer's signature.
+bool can_verify_installers(const UpdateSource& source);
+
 /// Downloads the installer, checks its signature against the source's key, starts it and ends the
-/// program. `allow_unsigned` never lets an installer run unchecked.
+/// program. `allow_unsigned` never lets an installer run unchecked; without a key nothing is installed.
 Result<> install_update(AppState& state, const UpdateSource& source, const std::string& download_url,
                         bool allow_unsigned);
 

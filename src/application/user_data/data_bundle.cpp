@@ -25,7 +25,9 @@ Fields<DataBundleImportResult> json_fields(Tag<DataBundleImportResult>) {
             field("user_prompts_imported", &R::user_prompts_imported),
             field("backup_path", &R::backup_path),
             field("connection_ids_cleared", &R::connection_ids_cleared),
-            field("chains_cleared", &R::chains_cleared)};
+            field("chains_cleared", &R::chains_cleared),
+            field("repeated_ids_dropped", &R::repeated_ids_dropped),
+            field("bindings_cleared", &R::bindings_cleared)};
 }
 
 std::string write_data_bundle(const DataBundle& bundle) {

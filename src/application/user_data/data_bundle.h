@@ -17,6 +17,9 @@ namespace bw {
 /// folder and its tests see the record, because it holds untyped JSON. It never holds a secret:
 /// those stay in the credential store. Only the actions and the user prompts are ever read back; the rest
 /// is there for the user's own record.
+/// The most that a bundle may hold: all catalogs at their largest, far more than a real one.
+inline constexpr std::uintmax_t max_data_bundle_bytes = 32 << 20;
+
 struct DataBundle {
     std::int32_t export_version = 1;
     std::string exported_at;

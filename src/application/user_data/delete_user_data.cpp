@@ -3,14 +3,18 @@
 #include "base/file_io.h"
 #include "base/log.h"
 #include "base/product.h"
+#include "base/tasks.h"
 #include "base/text.h"
 #include "config/settings.h"
 #include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/http/http_client.h"
 #include "infrastructure/secrets/secret_store.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/processes.h"
 #include "state/app_state.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -20,7 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view log_file_name = "app.log";
+/// Long enough for the answer to reach the page before its window goes.
+constexpr auto answer_time = std::chrono::milliseconds(500);
 constexpr std::array secret_categories{api_key_secret, custom_fields_secret};
 
 /// Whatever is left is listed in `left`.
@@ -36,14 +41,13 @@ void remove_entry(const fs::path& path) {
     if (error) log::warn("Failed to delete {}: {}", to_text(path), error.message());
 }
 
-/// Removes everything inside `folder` but `keep`; the folder itself stays.
-void remove_contents(const fs::path& folder, const fs::path& keep) {
+/// Removes everything inside `folder`; the folder itself stays.
+void remove_contents(const fs::path& folder) {
     std::error_code error;
     std::vector<fs::path> entries;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(it->path());
-    for (const auto& entry : entries)
-        if (entry != keep) remove_entry(entry);
+    for (const auto& entry : entries) remove_entry(entry);
 }
 
 void remove_folder(const fs::path& folder) {
@@ -93,23 +97,29 @@ void delete_registry_key([[maybe_unused]] AppState& state) {
 #endif
 }
 
-/// The program must not write its in-memory state back over what was just deleted.
-void end_program(AppState& state) {
+/// From here on the program writes nothing: what it holds in memory must not come back over what goes now,
+/// whether or not every step succeeds. The log's file closes, so that it can go too.
+void stop_writing(AppState& state) {
     state.settings->if_sound([](SettingsSchema& settings) { settings.read_only = true; });
-    stop_services_and_exit(state);
+    if (state.data_writes) state.data_writes->close();
+    state.secret_store->if_sound([](SecretStore& store) { store.stop_storing(); });
+    if (state.http) state.http->abort_all();
+    state.whisper_cancel_flag = true;
+    if (state.close_log_file) state.close_log_file();
 }
 
 }  // namespace
 
 Result<> delete_all_user_data(AppState& state) {
+    const auto ids = connection_ids(state);
+    stop_writing(state);
     Leftovers leftovers;
-    delete_secrets(state, connection_ids(state), leftovers);
+    delete_secrets(state, ids, leftovers);
 
-    const auto log_file = state.data_dir / log_file_name;
-    remove_contents(state.data_dir, log_file);
+    remove_contents(state.data_dir);
     std::error_code error;
     for (fs::directory_iterator it(state.data_dir, error), end; !error && it != end; it.increment(error))
-        if (it->path() != log_file) leftovers.add(to_text(it->path()));
+        leftovers.add(to_text(it->path()));
 
     for (const auto& folder : program_folders(state)) {
         remove_folder(folder);
@@ -122,7 +132,8 @@ Result<> delete_all_user_data(AppState& state) {
         return fail("Some of your data could not be deleted: {}", join(leftovers.left, ", "));
     }
     log::info("All user data deleted");
-    end_program(state);
+    // The page hears the answer before the program ends.
+    state.tasks.after(answer_time, "end-after-deletion", [&state] { stop_services_and_exit(state); });
     return {};
 }
 

@@ -16,7 +16,9 @@
 #include "infrastructure/connections/connection_catalog.h"
 #include "locale/translate.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "state/app_state.h"
+#include "state/create_app_state.h"
 #include "state/input_services.h"
 
 #include <nlohmann/json.hpp>
@@ -50,7 +52,7 @@ Json settings_value(AppState& state) {
 }
 
 Result<DataBundle> read_chosen_file(const Path& path) {
-    auto text = read_text_file(path);
+    auto text = read_text_file(path, max_data_bundle_bytes);
     if (!text) return fail("{}: {}", translate("error.file.read_failed"), text.error());
     auto bundle = read_data_bundle(*text);
     if (!bundle || bundle->export_version < 1) return fail(translate("error.invalid_data_format"));
@@ -72,6 +74,9 @@ Result<> check_actions(ActionCatalog& catalog) {
 
 /// A copy of the actions file as it is now, in "backups" beside it.
 Result<Path> back_up_actions(AppState& state, WallTime now) {
+    // The copy goes past the file layer, so it asks that first.
+    if (state.data_writes && state.data_writes->closed())
+        return fail("{}: all data was deleted", translate("error.file.write_failed"));
     const auto actions_file = state.action_catalog->lock()->path();
     const auto folder = actions_file.parent_path() / "backups";
     const auto write_failed = [](const std::string& detail) {
@@ -102,19 +107,18 @@ std::size_t clear_missing_connections(AppState& state, ActionCatalog& catalog) {
     return cleared;
 }
 
-void import_actions(AppState& state, ActionCatalog catalog, DataBundleImportResult& result) {
+Result<> import_actions(AppState& state, ActionCatalog catalog, DataBundleImportResult& result) {
+    const auto system = system_triggers(*state.settings->lock());
     {
         const auto actions = state.action_catalog->lock();
-        if (const auto replaced = actions->replace_actions(std::move(catalog)); replaced) {
-            result.actions_imported = replaced->first;
-            result.chains_cleared = static_cast<std::size_t>(replaced->second);
-        } else {
-            log::warn("Failed to persist action catalog: {}", replaced.error());
-            emit_action_error(state,
-                              {.message = replaced.error(), .category = "save", .level = Severity::warning});
-        }
+        TRY_ASSIGN(const auto replaced, actions->replace_actions(std::move(catalog), system));
+        result.actions_imported = replaced.actions;
+        result.chains_cleared = static_cast<std::size_t>(replaced.chains_cleared);
+        result.repeated_ids_dropped = replaced.repeated_ids_dropped;
+        result.bindings_cleared = static_cast<std::size_t>(replaced.bindings_cleared);
     }
     push_hotkeys_from_state(state);
+    return {};
 }
 
 Result<std::size_t> merge_user_prompts(AppState& state, std::vector<UserPromptDefinition> incoming) {
@@ -159,7 +163,7 @@ Result<DataBundleImportResult> import_data_bundle(AppState& state) {
         TRY_ASSIGN(const auto backup, back_up_actions(state, state.platform.clock->wall_time()));
         result.backup_path = to_text(backup);
         result.connection_ids_cleared = clear_missing_connections(state, catalog);
-        import_actions(state, std::move(catalog), result);
+        TRY(import_actions(state, std::move(catalog), result));
     }
     if (bundle.user_prompts && !bundle.user_prompts->prompts.empty()) {
         TRY_ASSIGN(result.user_prompts_imported,

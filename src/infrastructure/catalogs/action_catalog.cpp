@@ -40,7 +40,7 @@ ActionCatalogService::ActionCatalogService(Files& files, const Path& data_dir, B
             break;
         case LoadOutcome::loaded:
             sanitize_chains();
-            if (const int cleared = clear_duplicate_bindings(content.actions); cleared > 0) {
+            if (const int cleared = clear_duplicate_bindings(content.actions, forms_); cleared > 0) {
                 log::info("Sanitized {} conflicting hotkey/mouse-trigger assignments", cleared);
                 save_after("sanitize_hotkey_conflicts");
             }
@@ -72,12 +72,26 @@ void ActionCatalogService::ensure_default_customs() {
     if (add_missing_builtins(content, builtins_()) > 0) save_after("ensure_default_customs");
 }
 
-Result<std::pair<std::size_t, int>> ActionCatalogService::replace_actions(ActionCatalog catalog) {
-    content = std::move(catalog);
-    const int cleared = clear_broken_chains(content.actions);
-    add_missing_builtins(content, builtins_());
-    TRY(save());
-    return std::pair{content.actions.size(), cleared};
+Result<ImportedActions> ActionCatalogService::replace_actions(ActionCatalog catalog,
+                                                              const SystemTriggers& system) {
+    ImportedActions repaired;
+    repaired.repeated_ids_dropped = drop_repeated_ids(catalog.actions, display_name());
+    // The built-in actions come first, so that the repairs of a start see them too: no key may end up
+    // bound twice.
+    add_missing_builtins(catalog, builtins_());
+    repaired.chains_cleared = clear_broken_chains(catalog.actions);
+    // Two texts of one key must meet as one.
+    normalize_bindings(catalog.actions, forms_);
+    repaired.bindings_cleared = clear_duplicate_bindings(catalog.actions, forms_);
+    repaired.bindings_cleared += clear_system_trigger_conflicts(catalog.actions, system, forms_);
+    repaired.actions = catalog.actions.size();
+    // An import that cannot be stored changes nothing, in memory either.
+    auto previous = std::exchange(content, std::move(catalog));
+    if (auto saved = save(); !saved) {
+        content = std::move(previous);
+        return fail(saved.error());
+    }
+    return repaired;
 }
 
 Result<> ActionCatalogService::replace_action(const ActionDefinition& action) {
@@ -98,6 +112,10 @@ Result<> ActionCatalogService::regroup_chains() {
 void ActionCatalogService::clear_deleted_connections(std::span<const std::string> connection_ids) {
     if (bw::clear_deleted_connections(content.actions, connection_ids))
         save_after("clear_deleted_connections");
+}
+
+void ActionCatalogService::rename_connection(std::string_view from, std::string_view to) {
+    if (bw::rename_connection_references(content.actions, from, to)) save_after("rename_connection");
 }
 
 std::vector<std::string> ActionCatalogService::auto_enable_actions_for_connection(

@@ -8,10 +8,21 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace bw {
+
+/// What the repairs of an imported catalog changed.
+struct ImportedActions {
+    std::size_t actions = 0;
+    int chains_cleared = 0;
+    /// Actions left out because an earlier one has their id.
+    std::size_t repeated_ids_dropped = 0;
+    /// Hotkeys and mouse triggers that two actions shared or that the program's own triggers use.
+    int bindings_cleared = 0;
+};
 
 /// actions.json, and the operations that change it. Each change saves the whole catalog. Callers hold the
 /// action catalog's lock.
@@ -33,12 +44,15 @@ public:
     int sanitize_chains();
     void ensure_default_customs();
 
-    /// For an import: answers the number of actions and of cleared links.
-    Result<std::pair<std::size_t, int>> replace_actions(ActionCatalog catalog);
+    /// For an import: repairs the catalog as a start repairs a loaded one, and keeps only the first action
+    /// of each id, before it replaces the stored one. One that cannot be saved changes nothing.
+    Result<ImportedActions> replace_actions(ActionCatalog catalog, const SystemTriggers& system);
     /// Replaces the first action of the same id. An id that no action has changes nothing.
     Result<> replace_action(const ActionDefinition& action);
     Result<> regroup_chains();
     void clear_deleted_connections(std::span<const std::string> connection_ids);
+    /// A connection that took a new id keeps the actions that use it.
+    void rename_connection(std::string_view from, std::string_view to);
 
     /// Switches on the actions that waited for the first connection of one of `capabilities`, and makes
     /// them visible. Answers the ids of those switched on for speech output.

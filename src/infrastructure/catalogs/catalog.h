@@ -19,10 +19,12 @@ public:
     /// Loads the file. Unless `load_outcome` is then `loaded`, the content is the record's default.
     Catalog(Files& files, Path path, std::string display_name)
         : file_(files, std::move(path), std::move(display_name)),
-          load_outcome_(file_.load([this](std::string_view text) -> Result<> {
-              TRY_ASSIGN(content, from_json_text<Content>(text));
-              return {};
-          })) {}
+          load_outcome_(file_.load(
+              [this](std::string_view text) -> Result<> {
+                  TRY_ASSIGN(content, from_json_text<Content>(text));
+                  return {};
+              },
+              catalog_size_limit)) {}
 
     Result<> save() { return file_.save(to_json_text(content, JsonStyle::pretty)); }
 
@@ -40,13 +42,14 @@ private:
     LoadOutcome load_outcome_;
 };
 
-/// Keeps the first entry of each id, in order. `display_name` opens the log line.
+/// Keeps the first entry of each id, in order. `display_name` opens the log line. Answers how many went.
 template <class Entry>
-void drop_repeated_ids(std::vector<Entry>& entries, std::string_view display_name) {
+std::size_t drop_repeated_ids(std::vector<Entry>& entries, std::string_view display_name) {
     std::set<std::string, std::less<>> seen;
     const auto dropped =
         std::erase_if(entries, [&](const Entry& entry) { return !seen.insert(entry.id).second; });
     if (dropped > 0) log::warn("{}: removed {} duplicate entries", display_name, dropped);
+    return dropped;
 }
 
 }  // namespace bw

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "platform/files.h"
+#include "platform/stored_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,7 @@ Json* array_member(Json& document, std::string_view key) {
 PromptLibraryFile::PromptLibraryFile(const Path& data_dir, std::string_view purpose)
     : path_(data_dir / "prompt_library.json"), exists_(path_exists(path_)) {
     if (!exists_) return;
-    auto text = read_text_file(path_);
+    auto text = read_text_file(path_, catalog_size_limit);
     if (!text) {
         log::warn("Failed to read prompt_library.json for {}: {}", purpose, text.error());
         return;

@@ -98,10 +98,12 @@ std::string chat_time_text(chrono::system_clock::time_point time) {
 ChatHistoryService::ChatHistoryService(Files& files, Path path, bool persist, std::shared_ptr<Clock> clock)
     : file_(files, std::move(path), "ChatHistory"), persist_(persist), clock_(std::move(clock)) {
     if (persist_)
-        load_outcome_ = file_.load([this](std::string_view text) -> Result<> {
-            TRY_ASSIGN(store_, from_json_text<ChatHistoryStore>(text));
-            return {};
-        });
+        load_outcome_ = file_.load(
+            [this](std::string_view text) -> Result<> {
+                TRY_ASSIGN(store_, from_json_text<ChatHistoryStore>(text));
+                return {};
+            },
+            history_size_limit);
     if (load_outcome_ != LoadOutcome::loaded) store_ = {};
 }
 

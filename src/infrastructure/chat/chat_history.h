@@ -80,6 +80,8 @@ struct SystemPromptChange {
 class ChatHistoryService {
 public:
     static constexpr std::size_t max_conversations = 50;
+    /// Room for as many long conversations, attached texts included.
+    static constexpr std::uintmax_t history_size_limit = 64 << 20;
 
     /// Reads the file only when `persist` is on.
     ChatHistoryService(Files& files, Path path, bool persist, std::shared_ptr<Clock> clock);

@@ -144,6 +144,32 @@ bool ClipboardHandle::take_own_writes() {
     return own_writes_.exchange(0) != 0;
 }
 
+void ClipboardHandle::begin_selection_copy() {
+    copying_selection_ = true;
+}
+
+void ClipboardHandle::end_selection_copy(std::optional<std::string_view> selection) {
+    {
+        const std::scoped_lock lock(selection_mutex_);
+        selection_hash_ = selection ? std::optional(clipboard_text_hash(*selection)) : std::nullopt;
+    }
+    copying_selection_ = false;
+}
+
+bool ClipboardHandle::holds_copied_selection() {
+    if (copying_selection_) return true;
+    const auto wanted = [this] {
+        const std::scoped_lock lock(selection_mutex_);
+        return selection_hash_;
+    }();
+    if (!wanted) return false;
+    const auto held = clipboard_text_hash(read_text());
+    if (held == *wanted) return true;
+    const std::scoped_lock lock(selection_mutex_);
+    if (selection_hash_ == wanted) selection_hash_.reset();
+    return false;
+}
+
 void ClipboardHandle::wake_monitor() {
     {
         const std::scoped_lock lock(wake_mutex_);

@@ -78,6 +78,15 @@ public:
     [[nodiscard]] bool is_cleared() const { return cleared_; }
     void end_cleared() { cleared_ = false; }
 
+    /// Marks the copy that the program asks of the program in front. Until the clipboard holds something
+    /// else, what it brings is the user's selection, which they never copied themselves.
+    void begin_selection_copy();
+    /// Ends that mark with the selection that the copy brought, or with nothing when it brought none.
+    void end_selection_copy(std::optional<std::string_view> selection);
+    /// Whether the clipboard holds what a copy of the program's brought, or one is under way. Once it
+    /// holds something else, the mark is gone.
+    bool holds_copied_selection();
+
     /// Returns after a write, after `patience`, or once `stop` is signalled.
     void wait_for_write(std::chrono::milliseconds patience, const std::stop_token& stop);
 
@@ -95,6 +104,9 @@ private:
     std::shared_ptr<Clipboard> clipboard_;
     std::atomic<std::uint32_t> own_writes_ = 0;
     std::atomic<bool> cleared_ = false;
+    std::atomic<bool> copying_selection_ = false;
+    std::mutex selection_mutex_;
+    std::optional<std::size_t> selection_hash_;
     std::mutex wake_mutex_;
     std::condition_variable_any woken_;
     bool wake_pending_ = false;

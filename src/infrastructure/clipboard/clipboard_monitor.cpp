@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/crypto.h"
 #include "base/log.h"
+#include "base/redact.h"
 #include "base/tasks.h"
 #include "base/text.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
@@ -68,8 +69,15 @@ struct ClipboardMonitor::State {
         *latest.lock() = snapshot;
         emit("clipboard-changed");
 
+        // Asked before the own writes are taken, so that a write of ours ends the selection's mark.
+        const bool selection = clipboard->holds_copied_selection();
         if (clipboard->take_own_writes()) {
             log::debug("ClipboardMonitor: internal write suppressed");
+            return;
+        }
+        // An action copied it for its run; it may be a password the user never meant to keep.
+        if (selection) {
+            log::debug("ClipboardMonitor: selection copied for an action suppressed");
             return;
         }
         clipboard->end_cleared();
@@ -104,11 +112,13 @@ struct ClipboardMonitor::State {
         const std::string& type = snapshot.content_type;
         if (type == "text") {
             if (!snapshot.preview || snapshot.preview->empty()) return std::nullopt;
+            // Ours, written where the clipboard was left empty: another program's quitting empties it too.
+            if (*snapshot.preview == clipboard_placeholder) return std::nullopt;
             // A copied document has no clipboard text: its text is the snapshot's.
             std::string whole = clipboard->read_text();
             if (whole.empty()) whole = snapshot.full_text.value_or(*snapshot.preview);
             std::string full(first_chars(whole, settings.full_text_max_chars));
-            if (looks_like_secret_key(*snapshot.preview) || looks_like_secret_key(full)) {
+            if (looks_like_secret(*snapshot.preview) || looks_like_secret(full)) {
                 log::debug("Clipboard history: skipping entry that looks like an API key/token");
                 return std::nullopt;
             }

@@ -4,11 +4,7 @@
 #include "base/text.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
 
-#include <re2/re2.h>
-
-#include <array>
 #include <filesystem>
-#include <memory>
 
 namespace bw {
 namespace {
@@ -141,25 +137,6 @@ ClipboardSnapshot build_clipboard_snapshot(ClipboardHandle& clipboard, const Sna
             .preview = names.empty() ? std::nullopt : std::optional(join(names, ", ")),
             .char_count = std::nullopt,
             .full_text = std::nullopt};
-}
-
-bool looks_like_secret_key(std::string_view text) {
-    // The vendors' published key shapes. Newer OpenAI keys carry "-" and "_" after their prefix.
-    static const auto patterns = [] {
-        constexpr std::array shapes{
-            R"(sk-[A-Za-z0-9_-]{20,})",  R"(sk-ant-[A-Za-z0-9-]{20,})",
-            R"(AIza[A-Za-z0-9_-]{35,})", R"(gsk_[A-Za-z0-9]{20,})",
-            R"(xai-[A-Za-z0-9]{20,})",   R"(eyJ[A-Za-z0-9\-_]+\.eyJ[A-Za-z0-9\-_]+\.[A-Za-z0-9\-_.+/=]+)"};
-        std::vector<std::unique_ptr<RE2>> compiled;
-        for (const char* shape : shapes)
-            if (auto pattern = std::make_unique<RE2>(shape); pattern->ok())
-                compiled.push_back(std::move(pattern));
-        return compiled;
-    }();
-    const re2::StringPiece piece(text.data(), text.size());
-    for (const auto& pattern : patterns)
-        if (RE2::PartialMatch(piece, *pattern)) return true;
-    return false;
 }
 
 }  // namespace bw

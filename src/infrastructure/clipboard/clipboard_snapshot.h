@@ -63,7 +63,4 @@ ClipboardSnapshot build_clipboard_snapshot(ClipboardHandle& clipboard, const Sna
 /// A text snapshot, with its preview and full text cut to their lengths.
 ClipboardSnapshot text_snapshot(std::string_view text);
 
-/// Whether a text holds something shaped like an AI service's key or a signed token.
-bool looks_like_secret_key(std::string_view text);
-
 }  // namespace bw

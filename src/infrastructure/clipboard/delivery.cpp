@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "base/scope_exit.h"
 #include "base/tasks.h"
 #include "base/text.h"
 #include "locale/translate.h"
@@ -55,6 +56,9 @@ std::expected<std::string, AutoCopyError> Delivery::auto_copy_selection(bool nee
 
     // Everything the clipboard holds, so that a copy that fails leaves a picture or a file list in place.
     const ClipboardBackup backup = clipboard_->backup();
+    std::optional<std::string> selection;
+    clipboard_->begin_selection_copy();
+    const ScopeExit copy_ends([&] { clipboard_->end_selection_copy(selection); });
     if (auto written = clipboard_->write_text(auto_copy_sentinel); !written)
         return std::unexpected(AutoCopyError{written.error(), false});
     log::info("[auto_copy_diag] sentinel written, backup={}", backup.describe());
@@ -77,13 +81,21 @@ std::expected<std::string, AutoCopyError> Delivery::auto_copy_selection(bool nee
         return std::unexpected(AutoCopyError{no_selection_message(), false});
     }
     log::info("[auto_copy_diag] SUCCESS captured {} bytes", copied.size());
+    selection = copied;
     return copied;
 }
 
 Result<> Delivery::send_paste() {
-    auto sent = keys_->paste();
-    if (!sent) log::error("[paste_diag] Could not send Ctrl+V: {}", sent.error());
-    return sent;
+    // While the hotkey is still held, the program in front takes our Ctrl+V for another chord.
+    if (!wait_for_modifiers_released()) {
+        log::error("[paste_diag] Ctrl+V not sent: modifiers still held");
+        return fail(translate("error.paste_not_sent"));
+    }
+    if (auto sent = keys_->paste(); !sent) {
+        log::error("[paste_diag] Could not send Ctrl+V: {}", sent.error());
+        return fail(translate("error.paste_not_sent"));
+    }
+    return {};
 }
 
 Result<> Delivery::send_enter() {

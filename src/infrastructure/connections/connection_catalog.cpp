@@ -23,9 +23,6 @@ constexpr std::array reserved_header_names{"authorization", "content-type",     
                                            "host",          "user-agent",       "accept",
                                            "connection",    "transfer-encoding"};
 
-/// The instance-metadata service of the clouds, which hands out credentials to whoever asks.
-constexpr std::array metadata_hosts{"metadata.google.internal", "metadata.internal", "169.254.169.254"};
-
 constexpr std::size_t max_name_bytes = 200;
 constexpr std::size_t max_custom_fields = 20;
 constexpr std::size_t max_field_value_bytes = 10000;
@@ -41,32 +38,6 @@ std::string_view without_brackets(std::string_view host) {
     return host;
 }
 
-std::optional<std::array<int, 4>> ipv4_octets(std::string_view host) {
-    const auto parts = split(host, '.');
-    if (parts.size() != 4) return std::nullopt;
-    std::array<int, 4> octets{};
-    for (std::size_t i = 0; i < 4; ++i) {
-        const auto octet = parse_number<int>(parts[i]);
-        if (!octet || *octet < 0 || *octet > 255) return std::nullopt;
-        octets[i] = *octet;
-    }
-    return octets;
-}
-
-bool is_loopback_host(std::string_view host) {
-    if (host == "localhost" || host == "::1" || host == "0.0.0.0" || host.starts_with("::ffff:127.0.0."))
-        return true;
-    const auto octets = ipv4_octets(host);
-    return octets && (*octets)[0] == 127;
-}
-
-bool is_private_ipv4_host(std::string_view host) {
-    const auto octets = ipv4_octets(host);
-    if (!octets) return false;
-    const auto [a, b, c, d] = *octets;
-    return a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) || (a == 169 && b == 254);
-}
-
 /// The host as the HTTP client will read it, for an http or https address without a user name in it.
 std::optional<std::pair<std::string, std::string>> scheme_and_host(std::string_view url) {
     const auto parsed = parse_url(url);
@@ -76,10 +47,6 @@ std::optional<std::pair<std::string, std::string>> scheme_and_host(std::string_v
     return std::pair{parsed->scheme, std::move(host)};
 }
 
-bool is_forbidden_host(std::string_view host) {
-    return is_one_of(host, metadata_hosts) || is_private_ipv4_host(host);
-}
-
 const Json& builtin_prompts() {
     static const Json prompts = parse_json(read_resource("connections/system_prompts.json")).value();
     return prompts;
@@ -87,6 +54,15 @@ const Json& builtin_prompts() {
 
 const std::string& builtin_prompt(std::string_view name) {
     return find_member(builtin_prompts(), name)->get_ref<const std::string&>();
+}
+
+void tidy_address(std::optional<std::string>& url) {
+    if (!url) return;
+    const auto text = trim(*url);
+    if (text.empty())
+        url.reset();
+    else if (text.size() != url->size())
+        *url = std::string(text);
 }
 
 void clear_if_refused(std::optional<std::string>& url, bool allowed, std::string_view what,
@@ -138,14 +114,15 @@ bool is_allowed_endpoint(std::string_view url, bool local_provider) {
     const auto parsed = scheme_and_host(url);
     if (!parsed) return false;
     const auto& [scheme, host] = *parsed;
-    if (is_forbidden_host(host)) return false;
-    if (is_loopback_host(host)) return local_provider;
+    if (is_private_host(host)) return false;
+    // This machine is never another party: a cloud connection may go through a proxy that runs here.
+    if (is_loopback_host(host)) return true;
     return scheme == "https" || local_provider;
 }
 
 bool is_allowed_token_url(std::string_view url) {
     const auto parsed = scheme_and_host(url);
-    return parsed && parsed->first == "https" && !is_forbidden_host(parsed->second) &&
+    return parsed && parsed->first == "https" && !is_private_host(parsed->second) &&
            !is_loopback_host(parsed->second);
 }
 
@@ -157,14 +134,24 @@ void repair_loaded_connections(ConnectionCatalog& catalog) {
     for (auto& connection : catalog.connections) {
         if (!connection.system_prompt_promptbar) connection.system_prompt_promptbar = versatile_prompt();
         if (!connection.system_prompt_chat) connection.system_prompt_chat = chat_prompt();
+        tidy_connection_addresses(connection);
         const bool local = is_local_provider(connection.provider_id);
-        clear_if_refused(connection.endpoint_url,
-                         connection.endpoint_url && is_allowed_endpoint(*connection.endpoint_url, local),
-                         "endpoint_url", connection.connection_id);
+        // A refused endpoint stays as the user wrote it, and its calls fail with the reason: cleared, the
+        // connection would send its key to the service's public address, which the user never named.
+        if (connection.endpoint_url && !connection.endpoint_url->empty() &&
+            !is_allowed_endpoint(*connection.endpoint_url, local))
+            log::warn(
+                "Connection '{}' has an endpoint_url that is not allowed; its calls fail until it is changed",
+                connection.connection_id);
         clear_if_refused(connection.token_url,
                          connection.token_url && is_allowed_token_url(*connection.token_url), "token_url",
                          connection.connection_id);
     }
+}
+
+void tidy_connection_addresses(ConnectionDefinition& connection) {
+    tidy_address(connection.endpoint_url);
+    tidy_address(connection.token_url);
 }
 
 Result<> validate_connection(const ConnectionDefinition& connection) {

@@ -19,12 +19,15 @@ public:
     std::vector<ConnectionDefinition>& connections() { return content.connections; }
 };
 
-/// Drops records whose id came earlier, fills missing prompt-bar and chat prompts, and clears addresses that
-/// a request must never go to.
+/// Drops records whose id came earlier, fills missing prompt-bar and chat prompts, and clears token addresses
+/// that a request must never go to. A refused endpoint is kept and logged: its calls fail.
 void repair_loaded_connections(ConnectionCatalog& catalog);
 
-/// For a stored endpoint: http or https; never cloud metadata or a private network; plain http, or this
-/// machine, only for a provider that runs here.
+/// Trims the blanks around the endpoint and token addresses; one that is left empty is none.
+void tidy_connection_addresses(ConnectionDefinition& connection);
+
+/// For a stored endpoint: http or https; never cloud metadata or a private network; this machine for any
+/// provider (a proxy may run here); plain http to another host only for a provider that runs here.
 bool is_allowed_endpoint(std::string_view url, bool local_provider);
 /// For an OAuth2 token endpoint: https to a public host.
 bool is_allowed_token_url(std::string_view url);

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 namespace bw {
 namespace {
 
@@ -84,6 +86,21 @@ Result<> take_custom_field_secrets(SecretStore& store, ConnectionDefinition& con
 void delete_connection_secrets(SecretStore& store, std::string_view connection_id) {
     store.delete_secret(connection_id, api_key_secret);
     store.delete_secret(connection_id, custom_fields_secret);
+}
+
+Result<> move_connection_secrets(SecretStore& store, std::string_view from, std::string_view to) {
+    std::vector<std::string_view> copied;
+    for (const auto category : {api_key_secret, custom_fields_secret}) {
+        const auto value = store.read_secret(from, category);
+        if (!value) continue;
+        if (auto stored = store.store_secret(to, category, *value); !stored) {
+            for (const auto done : copied) store.delete_secret(to, done);
+            return stored;
+        }
+        copied.push_back(category);
+    }
+    for (const auto category : copied) store.delete_secret(from, category);
+    return {};
 }
 
 }  // namespace bw

@@ -37,4 +37,8 @@ Result<> take_custom_field_secrets(SecretStore& store, ConnectionDefinition& con
 
 void delete_connection_secrets(SecretStore& store, std::string_view connection_id);
 
+/// Stores the connection's secrets under its new id and removes them from the old one. When one cannot be
+/// stored, those already copied are taken back and the old id keeps them all.
+Result<> move_connection_secrets(SecretStore& store, std::string_view from, std::string_view to);
+
 }  // namespace bw

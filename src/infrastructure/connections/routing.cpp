@@ -64,6 +64,13 @@ std::optional<std::string>& routing_field(SettingsSchema& settings, Capability c
     return routing.default_llm_connection_id;
 }
 
+std::optional<std::string> chosen_or_default(const SettingsSchema& settings, Capability capability,
+                                             const std::optional<std::string>& chosen) {
+    if (chosen && !chosen->empty()) return chosen;
+    // Reading only: the field is not changed through the reference.
+    return routing_field(const_cast<SettingsSchema&>(settings), capability);
+}
+
 void assign_routing_default(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
                             std::string_view name, const std::optional<std::string>& id) {
     const auto capability = capability_from_name(name);
@@ -113,6 +120,12 @@ void hand_over_routing_defaults(SettingsSchema& settings, std::vector<Connection
         if (field && std::ranges::find(leaving, *field) != leaving.end())
             hand_to_first_other(settings, connections, capability, is_leaving);
     }
+}
+
+void forget_chosen_connections(SettingsSchema& settings, const std::vector<std::string>& leaving) {
+    for (auto* const chosen : {&settings.chat_llm_connection_id, &settings.chat_stt_connection_id,
+                               &settings.promptbar_llm_connection_id, &settings.promptbar_stt_connection_id})
+        if (*chosen && std::ranges::find(leaving, **chosen) != leaving.end()) chosen->reset();
 }
 
 void release_lost_capabilities(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,

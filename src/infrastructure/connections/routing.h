@@ -19,6 +19,10 @@ inline constexpr std::array routing_order{Capability::llm, Capability::stt, Capa
 
 std::optional<std::string>& routing_field(SettingsSchema& settings, Capability capability);
 
+/// The connection chosen for a run where one is, else the routing default of the capability.
+std::optional<std::string> chosen_or_default(const SettingsSchema& settings, Capability capability,
+                                             const std::optional<std::string>& chosen);
+
 /// Makes the connection (or nobody) the default, and leaves the capability in no other `default_for`.
 void assign_routing_default(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
                             std::string_view name, const std::optional<std::string>& id);
@@ -33,6 +37,10 @@ void reconcile_routing_defaults(ConnectionDefinition& record, std::vector<Connec
 /// cleared.
 void hand_over_routing_defaults(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
                                 const std::vector<std::string>& leaving);
+
+/// The chat's and the prompt bar's own connections, where they name a leaving one, are cleared: they then
+/// follow the routing default.
+void forget_chosen_connections(SettingsSchema& settings, const std::vector<std::string>& leaving);
 
 /// The defaults that name `connection` for a capability it no longer has go to the first other connection
 /// with the capability, or are cleared.

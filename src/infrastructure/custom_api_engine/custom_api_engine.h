@@ -64,12 +64,13 @@ struct StepReply {
     std::string body;
 };
 
-/// One request of a run. The `secrets` never appear in an error.
+/// One request of a run. The `secrets` never appear in an error; the step adds the credentials that it
+/// renders, so that later steps keep them out too.
 struct StepCall {
     std::size_t number = 1;  ///< from 1
     HttpClient& http;
     std::chrono::milliseconds timeout;
-    std::span<const std::string> secrets;
+    KnownSecrets& secrets;
 };
 
 /// Sends one step, reads its reply and writes the step's extractions into `context` as steps.N.name.
@@ -130,7 +131,8 @@ std::vector<CustomApiValidationIssue> validate_custom_api_config(const CustomApi
 
 /// One YAML document; failures name the path and the line and column.
 Result<CustomApiConfig> parse_custom_api_config_yaml(std::string_view text);
-std::string write_custom_api_config_yaml(const CustomApiConfig& config);
+/// Fails only on what YAML cannot hold, such as a text that is not UTF-8.
+Result<std::string> write_custom_api_config_yaml(const CustomApiConfig& config);
 
 struct CustomApiTemplateEntry {
     std::string id;

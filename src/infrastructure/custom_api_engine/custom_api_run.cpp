@@ -52,7 +52,7 @@ struct Run {
     HttpClient& http;
     const CountApiCall& count;
     VariableContext& context;
-    std::vector<std::string> secrets;
+    KnownSecrets secrets;
 
     ProviderResult<> step(std::size_t number, const CustomApiStep& step);
 
@@ -173,7 +173,7 @@ public:
             return provider_failure(ErrorCategory::missing_config,
                                     fmt::format("Custom API config has {} steps (max {})", api->steps.size(),
                                                 max_custom_api_steps));
-        Run run{*http_, count_, context, {config.api_key}};
+        Run run{*http_, count_, context, known_secrets(config)};
         for (std::size_t i = 0; i < api->steps.size(); ++i) TRY(run.step(i + 1, api->steps[i]));
 
         const auto result = context.find(api->result_from);

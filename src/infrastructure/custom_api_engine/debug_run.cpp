@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::size_t preview_chars = 2000;
 constexpr std::size_t value_chars = 200;
-bool names_secret(std::string_view key) {
-    const auto lower = to_ascii_lower(key);
-    return std::ranges::any_of(std::array{"auth", "api-key", "api_key", "secret", "token", "credential"},
-                               [&](std::string_view word) { return lower.contains(word); });
-}
-
 VariableContext debug_context(const CustomApiConfig& config,
                               const std::map<std::string, std::string>& test_variables) {
     VariableContext context;
@@ -57,9 +51,9 @@ struct DebugRun {
     HttpClient& http;
     const CountApiCall& count;
     VariableContext context;
-    std::vector<std::string> secrets;
+    KnownSecrets secrets;
 
-    [[nodiscard]] std::string redact(std::string_view text) const { return redact_secrets(text, secrets); }
+    [[nodiscard]] std::string redact(std::string_view text) const { return secrets.redact(text); }
 
     /// One request; its failure is the record's error, and the step's error key is set as a real run sets it.
     void request(std::size_t number, const CustomApiStep& step, CustomApiStepDebug& record) {
@@ -99,6 +93,7 @@ struct DebugRun {
             if (record.request_body) record.request_body = redact(*record.request_body);
             record.request_url = redact(record.request_url);
             for (auto& value : record.extracted_variables) value.value = redact(value.value);
+            for (auto& header : record.request_headers) header.value = redact(header.value);
             return record;
         };
         if (step.condition && !is_true_value(render_template(*step.condition, context))) {
@@ -106,7 +101,7 @@ struct DebugRun {
             return finish();
         }
         for (const auto& header : step.headers)
-            record.request_headers.push_back({header.key, names_secret(header.key)
+            record.request_headers.push_back({header.key, names_credential(header.key)
                                                               ? std::string(redacted)
                                                               : render_template(header.value, context)});
         record.request_body = body_preview(step, context);
@@ -167,7 +162,7 @@ std::vector<CustomApiStepDebug> debug_custom_api_config(
     const CustomApiConfig& config, const std::map<std::string, std::string>& test_variables, HttpClient& http,
     const CountApiCall& count) {
     DebugRun run{http, count, debug_context(config, test_variables), {}};
-    if (const auto& key = run.context["api_key"]; key.size() >= 4) run.secrets.push_back(key);
+    run.secrets.add(run.context["api_key"]);
     std::vector<CustomApiStepDebug> records;
     for (std::size_t i = 0; i < config.steps.size(); ++i) records.push_back(run.step(i, config.steps[i]));
     return records;

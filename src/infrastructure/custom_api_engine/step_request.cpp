@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
 
 namespace bw {
 namespace {
@@ -72,11 +73,10 @@ bool has_line_break(std::string_view text) {
 struct Exchange {
     const StepCall& call;
     const CustomApiStep& step;
-    std::vector<std::string> secrets;
 
-    /// The call's secrets and their form-encoded shape replaced, then anything shaped like a key, then cut.
+    /// The run's secrets replaced, then anything shaped like a key, then cut.
     [[nodiscard]] std::string redact(std::string_view text) const {
-        return std::string(first_chars(redact_secrets(text, secrets), error_text_chars));
+        return std::string(first_chars(call.secrets.redact(text), error_text_chars));
     }
 
     [[nodiscard]] std::unexpected<ProviderCallError> failed(
@@ -100,35 +100,39 @@ ProviderResult<> check_address(const Exchange& exchange, std::string_view url) {
                     exchange.call.number, first_chars(exchange.redact(url), 60)));
 }
 
-/// Which headers came from the step's authentication: they do not follow a redirect to another host.
-struct Built {
-    HttpRequest request;
-    std::size_t auth_headers = 0;
-};
-
 ProviderResult<> apply_auth(const Exchange& exchange, const CustomApiAuth& auth,
-                            const VariableContext& context, Built& built) {
+                            const VariableContext& context, HttpRequest& request) {
     const auto credential = render_template(auth.credential, context);
     if (has_line_break(credential))
         return exchange.failed("request failed", "the credential holds a line break");
-    auto& request = built.request;
+    // Whatever the template made of it, the credential stays out of every error and does not follow a
+    // redirect to another origin; the headers of the authentication itself never do.
+    exchange.call.secrets.add(credential);
     const auto add = [&](std::string name, std::string value) {
+        request.secrets.push_back(value);
         request.headers.emplace_back(std::move(name), std::move(value));
-        ++built.auth_headers;
     };
     switch (auth.auth_type.kind) {
         case CustomApiAuthKind::bearer: add("Authorization", "Bearer " + credential); break;
         case CustomApiAuthKind::api_key_header: add(auth.auth_type.name, credential); break;
         case CustomApiAuthKind::api_key_query: {
-            const char separator = request.url.contains('?') ? '&' : '?';
-            request.url +=
-                fmt::format("{}{}={}", separator, form_encode(auth.auth_type.name), form_encode(credential));
+            // Into the query, which ends where a fragment begins; a fragment never leaves this machine.
+            const auto fragment = std::min(request.url.find('#'), request.url.size());
+            const char separator =
+                std::string_view(request.url).substr(0, fragment).contains('?') ? '&' : '?';
+            request.url.insert(fragment, fmt::format("{}{}={}", separator, form_encode(auth.auth_type.name),
+                                                     form_encode(credential)));
             break;
         }
-        case CustomApiAuthKind::basic:
-            add("Authorization",
-                "Basic " + to_base64(credential.contains(':') ? credential : credential + ":"));
+        case CustomApiAuthKind::basic: {
+            const auto colon = std::min(credential.find(':'), credential.size());
+            const std::string_view user = std::string_view(credential).substr(0, colon);
+            const std::string_view password =
+                std::string_view(credential).substr(std::min(colon + 1, credential.size()));
+            exchange.call.secrets.add_basic(user, password);
+            add("Authorization", "Basic " + to_base64(fmt::format("{}:{}", user, password)));
             break;
+        }
         case CustomApiAuthKind::none: break;
     }
     return {};
@@ -180,14 +184,14 @@ ProviderResult<> add_body(const Exchange& exchange, const VariableContext& conte
     if (!step.body) return {};
     if (content_type.contains("json")) {
         request.body = render_template(*step.body, context, TemplateEscape::json);
-        if (auto parsed = parse_json(request.body)) {
-            request.body = dump_json(with_sorted_keys(*parsed));
+        if (auto compact = compact_json_text_with_sorted_keys(request.body)) {
+            request.body = *std::move(compact);
             if (!has_header(request, "Content-Type"))
                 request.headers.emplace_back("Content-Type", "application/json");
             return {};
         } else {
             log::warn("[CustomAPI] Step {} body JSON parse failed after interpolation: {}",
-                      exchange.call.number, parsed.error());
+                      exchange.call.number, compact.error());
         }
     } else {
         request.body = render_template(*step.body, context);
@@ -196,86 +200,53 @@ ProviderResult<> add_body(const Exchange& exchange, const VariableContext& conte
     return {};
 }
 
-ProviderResult<Built> build_request(const Exchange& exchange, VariableContext& context) {
+ProviderResult<HttpRequest> build_request(const Exchange& exchange, VariableContext& context) {
     const auto& step = exchange.step;
-    Built built;
-    auto& request = built.request;
+    HttpRequest request;
     request.method = std::string(name_of(step.method));
     request.url = render_template(step.url, context, TemplateEscape::url);
     TRY(check_address(exchange, request.url));
     request.timeout = exchange.call.timeout;
     request.max_reply_bytes = max_reply_bytes;
-    if (step.auth) TRY(apply_auth(exchange, *step.auth, context, built));
+    request.max_redirects = max_redirects;
+    if (step.auth) TRY(apply_auth(exchange, *step.auth, context, request));
     for (const auto& header : step.headers) {
         auto key = render_template(header.key, context);
         auto value = render_template(header.value, context);
         if (has_line_break(key) || has_line_break(value))
             return exchange.failed("request failed",
                                    fmt::format("the header '{}' holds a line break", exchange.redact(key)));
+        if (names_credential(key)) exchange.call.secrets.add(value);
         request.headers.emplace_back(std::move(key), std::move(value));
     }
     TRY(add_body(exchange, context, request));
-    return built;
+    std::ranges::copy(exchange.call.secrets.forms(), std::back_inserter(request.secrets));
+    return request;
 }
 
-std::string origin_of(std::string_view url) {
-    const auto parsed = parse_url(url);
-    if (!parsed) return {};
-    // The authority, port included, as written; scheme and host as the parser reads them.
-    const auto authority = url.substr(url.find("://") + 3);
-    return fmt::format("{}://{}|{}", parsed->scheme, parsed->host,
-                       to_ascii_lower(authority.substr(0, authority.find_first_of("/?#"))));
-}
-
-std::string resolve_location(std::string_view from, std::string_view location) {
-    if (location.contains("://")) return std::string(location);
-    const auto authority_end = from.find_first_of("/?#", from.find("://") + 3);
-    const auto origin = from.substr(0, authority_end);
-    if (location.starts_with('/')) return fmt::format("{}{}", origin, location);
-    const auto path = from.substr(0, from.find_first_of("?#"));
-    return fmt::format("{}{}", path.substr(0, std::max(path.rfind('/') + 1, origin.size())), location);
-}
-
-bool is_redirect(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-/// Follows up to three redirects, each checked like the first address. Another origin gets no credential.
-ProviderResult<HttpResponse> send(const Exchange& exchange, Built built) {
-    auto& request = built.request;
-    const auto first_origin = origin_of(request.url);
-    for (int hop = 0;; ++hop) {
-        auto reply = exchange.call.http.send(request);
-        if (!reply) {
-            const auto& failure = reply.error();
-            if (failure.kind == HttpFailureKind::timeout)
-                return provider_failure(ErrorCategory::provider_error, std::string(step_timed_out));
-            if (failure.kind == HttpFailureKind::too_large)
-                return provider_failure(
-                    ErrorCategory::provider_error,
-                    fmt::format("Step {} '{}' response exceeded maximum size ({}MB)", exchange.call.number,
-                                exchange.step.name, max_reply_bytes / mebibyte));
-            const auto detail = exchange.redact(failure.detail);
-            log::error("[CustomAPI] Step {} request failed: {}", exchange.call.number, detail);
-            return exchange.failed("request failed", detail);
-        }
-        const auto location = reply->header("Location");
-        if (!is_redirect(reply->status) || !location) return *std::move(reply);
-        if (hop == max_redirects) return exchange.failed("request failed", "too many redirects");
-        request.url = resolve_location(request.url, *location);
-        TRY(check_address(exchange, request.url));
-        if (origin_of(request.url) != first_origin && built.auth_headers > 0) {
-            request.headers.erase(request.headers.begin(),
-                                  request.headers.begin() + static_cast<std::ptrdiff_t>(built.auth_headers));
-            built.auth_headers = 0;
-        }
-        if (reply->status == 303 ||
-            ((reply->status == 301 || reply->status == 302) && request.method == "POST")) {
-            request.method = "GET";
-            request.body.clear();
-            request.form.clear();
-        }
-    }
+/// Follows up to three redirects, each checked like the first address, all within the step's one time-out.
+ProviderResult<HttpResponse> send(const Exchange& exchange, HttpRequest request) {
+    std::optional<ProviderCallError> refused;
+    request.redirect_rule = [&](std::string_view url) -> Result<> {
+        auto checked = check_address(exchange, url);
+        if (checked) return {};
+        refused = checked.error();
+        return fail(refused->message);
+    };
+    auto reply = exchange.call.http.send(request);
+    if (reply) return *std::move(reply);
+    const auto& failure = reply.error();
+    if (failure.kind == HttpFailureKind::redirect_refused && refused) return std::unexpected(*refused);
+    if (failure.kind == HttpFailureKind::timeout)
+        return provider_failure(ErrorCategory::provider_error, std::string(step_timed_out));
+    if (failure.kind == HttpFailureKind::too_large)
+        return provider_failure(
+            ErrorCategory::provider_error,
+            fmt::format("Step {} '{}' response exceeded maximum size ({}MB)", exchange.call.number,
+                        exchange.step.name, max_reply_bytes / mebibyte));
+    const auto detail = exchange.redact(failure.detail);
+    log::error("[CustomAPI] Step {} request failed: {}", exchange.call.number, detail);
+    return exchange.failed("request failed", detail);
 }
 
 std::string streamed_text(std::string_view body, std::string_view path) {
@@ -309,7 +280,8 @@ std::string extracted(const Exchange& exchange, const CustomApiExtraction& extra
         case CustomApiExtractionSource::body: break;
     }
     if (streamed) return *streamed;
-    const auto document = parse_json(body);
+    // A number keeps its digits: an id of 30 digits is passed on whole, never rounded to a float's.
+    const auto document = parse_json_keeping_numbers(body);
     if (!document) {
         log::warn("[CustomAPI] Step {} response is not valid JSON, extraction '{}' yielded empty",
                   exchange.call.number, extraction.variable_name);
@@ -317,8 +289,8 @@ std::string extracted(const Exchange& exchange, const CustomApiExtraction& extra
     }
     const Json* value = extract_json_path(*document, extraction.path);
     if (!value) return {};
-    if (value->is_string()) return value->get<std::string>();
-    return dump_json(with_sorted_keys(*value));
+    if (const auto* text = plain_string(*value)) return *text;
+    return compact_json_with_sorted_keys(*value);
 }
 
 }  // namespace
@@ -333,17 +305,11 @@ std::chrono::milliseconds step_timeout(const CustomApiStep& step) {
 
 ProviderResult<StepReply> execute_custom_api_step(const StepCall& call, const CustomApiStep& step,
                                                   VariableContext& context) {
-    Exchange exchange{call, step, {}};
-    for (const auto& secret : call.secrets) {
-        if (secret.size() < 4) continue;
-        exchange.secrets.push_back(secret);
-        if (auto encoded = form_encode(secret); encoded != secret)
-            exchange.secrets.push_back(std::move(encoded));
-    }
+    const Exchange exchange{call, step};
     log::info("[CustomAPI] Executing step {} '{}': {} {}", call.number, step.name, name_of(step.method),
               exchange.redact(first_chars(step.url, 80)));
-    TRY_ASSIGN(auto built, build_request(exchange, context));
-    TRY_ASSIGN(const auto reply, send(exchange, std::move(built)));
+    TRY_ASSIGN(auto request, build_request(exchange, context));
+    TRY_ASSIGN(const auto reply, send(exchange, std::move(request)));
 
     auto body = to_valid_utf8(reply.body);
     if (!reply.ok())

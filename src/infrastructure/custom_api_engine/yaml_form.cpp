@@ -15,44 +15,35 @@ namespace {
 
 constexpr std::size_t max_depth = 128;
 constexpr std::size_t alias_factor = 100;
-constexpr std::array number_keys{"version", "max_iterations", "timeout_secs"};
-constexpr std::array list_keys{"variables", "steps", "headers", "extract"};
-/// Where a null word means that nothing is given; under any other key it is the text it spells.
-constexpr std::array optional_keys{"default_value",     "description",     "auth",         "body",
-                                   "body_content_type", "stream_path",     "timeout_secs", "condition",
-                                   "loop_config",       "multipart_parts", "break_when",   "filename",
-                                   "content_type"};
+/// What the values reached through aliases may add up to: a few anchors used again now and then stay far
+/// below it, while aliases of aliases of a long text, which double at each level, meet it early.
+constexpr std::size_t max_alias_bytes = std::size_t{4} << 20;
+/// What each node reached through an alias costs beyond its text, so that many small ones count too.
+constexpr std::size_t alias_node_cost = 32;
+constexpr std::string_view null_tag = "tag:yaml.org,2002:null";
+constexpr std::string_view int_tag = "tag:yaml.org,2002:int";
 
-/// The record that a key holds, alone or as the elements of its list; the root's key is empty. YAML gives a
-/// record as a mapping only, never as the sequence of its values that JSON also accepts.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> record_keys{
-    {{"", "struct CustomApiConfig"},
-     {"auth", "struct CustomApiAuth"},
-     {"loop_config", "struct CustomApiLoopConfig"},
-     {"api_key_header", "struct variant CustomApiAuthType::ApiKeyHeader"},
-     {"api_key_query", "struct variant CustomApiAuthType::ApiKeyQuery"}}};
-constexpr std::array<std::pair<std::string_view, std::string_view>, 5> record_list_keys{
-    {{"variables", "struct CustomApiVariable"},
-     {"steps", "struct CustomApiStep"},
-     {"headers", "struct CustomApiKeyValue"},
-     {"extract", "struct CustomApiExtraction"},
-     {"multipart_parts", "struct CustomApiMultipartPart"}}};
+struct Node;
 
-template <std::size_t N>
-std::optional<std::string_view> record_under(
-    const std::array<std::pair<std::string_view, std::string_view>, N>& keys, std::string_view key) {
-    const auto found = std::ranges::find(keys, key, &std::pair<std::string_view, std::string_view>::first);
-    return found == keys.end() ? std::nullopt : std::optional(found->second);
-}
+/// A value in its place: the node itself, or an alias that names it.
+struct Child {
+    const Node* node = nullptr;
+    bool alias = false;
+};
 
 struct Node {
     enum class Kind { scalar, mapping, sequence } kind = Kind::scalar;
     std::string text;
     std::string tag;
-    bool plain = true;
+    yaml_scalar_style_t style = YAML_PLAIN_SCALAR_STYLE;
     std::size_t line = 0;
     std::size_t column = 0;
-    std::vector<const Node*> children;  ///< a mapping's keys and values alternate
+    std::vector<Child> children;  ///< a mapping's keys and values alternate
+
+    [[nodiscard]] bool plain() const { return style == YAML_PLAIN_SCALAR_STYLE; }
+    /// A local tag names an enumeration's variant: !POST, !api_key_header.
+    [[nodiscard]] bool has_local_tag() const { return tag.starts_with('!') && !tag.starts_with("!!"); }
+    [[nodiscard]] std::string_view kind_name() const { return kind == Kind::mapping ? "map" : "sequence"; }
 };
 
 struct Document {
@@ -82,12 +73,11 @@ Result<Document> read_document(std::string_view text) {
     std::map<std::string, const Node*, std::less<>> anchors;
     std::vector<std::string> open_anchors;
     int documents = 0;
-    const auto attach = [&](const Node* node) -> Result<> {
+    const auto attach = [&](Child child) {
         if (open.empty())
-            document.root = node;
+            document.root = child.node;
         else
-            open.back()->children.push_back(node);
-        return {};
+            open.back()->children.push_back(child);
     };
     for (;;) {
         yaml_event_t event;
@@ -105,7 +95,7 @@ Result<Document> read_document(std::string_view text) {
         if (type == YAML_ALIAS_EVENT) {
             const auto found = anchors.find(reinterpret_cast<const char*>(event.data.alias.anchor));
             if (found == anchors.end()) return fail("unknown anchor" + mark_text(mark));
-            TRY(attach(found->second));
+            attach({found->second, true});
             continue;
         }
         if (type == YAML_MAPPING_END_EVENT || type == YAML_SEQUENCE_END_EVENT) {
@@ -124,7 +114,7 @@ Result<Document> read_document(std::string_view text) {
         if (type == YAML_SCALAR_EVENT) {
             const auto& scalar = event.data.scalar;
             node.text.assign(reinterpret_cast<const char*>(scalar.value), scalar.length);
-            node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
+            node.style = scalar.style;
             anchor = scalar.anchor;
             tag = scalar.tag;
         } else if (type == YAML_MAPPING_START_EVENT || type == YAML_SEQUENCE_START_EVENT) {
@@ -135,7 +125,7 @@ Result<Document> read_document(std::string_view text) {
                                                    : event.data.sequence_start.tag;
         }
         if (tag) node.tag = reinterpret_cast<const char*>(tag);
-        TRY(attach(&node));
+        attach({&node, false});
         const std::string anchor_name = anchor ? reinterpret_cast<const char*>(anchor) : "";
         if (node.kind == Node::Kind::scalar) {
             if (!anchor_name.empty()) anchors[anchor_name] = &node;
@@ -172,9 +162,15 @@ std::optional<std::uint64_t> yaml_integer(std::string_view text) {
     return value;
 }
 
-template <std::size_t N>
-bool one_of(const std::array<const char*, N>& names, std::string_view name) {
-    return std::ranges::find(names, name) != names.end();
+/// An optional value that is not given: nothing, a null word, or a null word under the null tag.
+bool is_absent(const Node& node) {
+    if (node.kind != Node::Kind::scalar || !node.plain() || !is_null_word(node.text)) return false;
+    return node.tag.empty() || node.tag == null_tag;
+}
+
+/// A plain scalar that stands for nothing at all.
+bool is_empty_plain(const Node& node) {
+    return node.kind == Node::Kind::scalar && node.plain() && node.tag.empty() && node.text.empty();
 }
 
 struct Place {
@@ -183,68 +179,42 @@ struct Place {
     std::size_t column = 0;
 };
 
-/// The tree as the JSON form of the records, with each value's place kept for the errors.
-struct Converter {
-    std::size_t budget;
-    std::map<std::string, Place> places;  ///< by the record reader's path, its steps joined with "."
+/// The tree as the JSON form of the records, shaped by the same tables that read JSON, with each value's
+/// place kept for the errors. Only what a record reads is converted: an unknown key's value is never
+/// looked at, nor is the inside of a value of the wrong kind, which its reader refuses whatever it holds.
+class Converter {
+public:
+    explicit Converter(std::size_t node_budget) : node_budget_(node_budget) {}
 
-    Result<Json> convert(const Node& node, std::string_view key, const std::string& raw,
+    Result<Json> convert(Child child, const ValueShape& shape, const std::string& raw,
                          const std::string& shown) {
-        if (budget-- == 0) return fail("repetition limit exceeded");
-        places[raw] = {shown, node.line, node.column};
-        const bool local_tag = node.tag.starts_with('!') && !node.tag.starts_with("!!");
-        Json value;
-        if (node.kind == Node::Kind::scalar) {
-            value = scalar(node, key);
-        } else if (node.kind == Node::Kind::sequence) {
-            // A list element's key is empty too; its list checks it below.
-            const bool is_element = key.empty() && !raw.empty();
-            const auto record = local_tag    ? record_under(record_keys, std::string_view(node.tag).substr(1))
-                                : is_element ? std::nullopt
-                                             : record_under(record_keys, key);
-            if (record)
-                return fail(
-                    located(shown, node, fmt::format("invalid type: sequence, expected {}", *record)));
-            const auto element_record = record_under(record_list_keys, key);
-            value = Json::array();
-            for (std::size_t i = 0; i < node.children.size(); ++i) {
-                const auto element_shown = fmt::format("{}[{}]", shown, i);
-                if (element_record && node.children[i]->kind == Node::Kind::sequence)
-                    return fail(located(element_shown, *node.children[i],
-                                        fmt::format("invalid type: sequence, expected {}", *element_record)));
-                TRY_ASSIGN(auto element,
-                           convert(*node.children[i], "", join_raw(raw, std::to_string(i)), element_shown));
-                value.push_back(std::move(element));
-            }
-        } else {
-            if (key == "auth_type" && !local_tag)
-                return fail(located(shown, node, "invalid type: map, expected a YAML tag starting with '!'"));
-            value = Json::object();
-            auto& members = value.get_ref<Json::object_t&>();
-            for (std::size_t i = 0; i + 1 < node.children.size(); i += 2) {
-                const Node& name = *node.children[i];
-                if (name.kind != Node::Kind::scalar)
-                    return fail(located(shown, name,
-                                        fmt::format("invalid type: {}, expected field identifier",
-                                                    name.kind == Node::Kind::mapping ? "map" : "sequence")));
-                const auto child_shown = shown.empty() ? name.text : fmt::format("{}.{}", shown, name.text);
-                TRY_ASSIGN(auto member,
-                           convert(*node.children[i + 1], name.text, join_raw(raw, name.text), child_shown));
-                members.emplace_back(name.text, std::move(member));
-            }
+        const Node& node = *child.node;
+        if (node_budget_-- == 0) return fail("repetition limit exceeded");
+        aliases_open_ += child.alias ? 1 : 0;
+        const ScopeExit leave([&] { aliases_open_ -= child.alias ? 1 : 0; });
+        if (aliases_open_ > 0) alias_bytes_ += node.text.size() + alias_node_cost;
+        if (alias_bytes_ > max_alias_bytes) return fail("repetition limit exceeded");
+        places_[raw] = {shown, node.line, node.column};
+        if (shape.optional && is_absent(node)) return nullptr;
+        using Kind = ValueShape::Kind;
+        switch (shape.kind) {
+            case Kind::text: return text_of(node);
+            case Kind::number: return number_of(node);
+            case Kind::enumeration: return variant_of(node, shape, raw, shown);
+            case Kind::list: return list_of(node, shape.element(), raw, shown);
+            case Kind::record: return record_of(node, shape.record(), raw, shown);
+            case Kind::map:
+            case Kind::any: break;
         }
-        if (!local_tag) return value;
-        // A local tag names an enumeration's variant: !POST, !api_key_header with its field beneath.
-        Json tagged = Json::object();
-        const auto variant = node.tag.substr(1);
-        const bool nothing_given = node.kind == Node::Kind::scalar && node.plain && is_null_word(node.text);
-        // A variant with a field and nothing beneath its tag lacks that field.
-        tagged[variant] = !nothing_given                       ? value
-                          : record_under(record_keys, variant) ? Json::object()
-                                                               : Json();
-        return tagged;
+        return any_of(node, shape.kind == Kind::map ? shape.element() : ValueShape{}, raw, shown);
     }
 
+    [[nodiscard]] const Place* place(const std::string& raw) const {
+        const auto found = places_.find(raw);
+        return found == places_.end() ? nullptr : &found->second;
+    }
+
+private:
     static std::string join_raw(const std::string& raw, std::string_view step) {
         return raw.empty() ? std::string(step) : fmt::format("{}.{}", raw, step);
     }
@@ -257,43 +227,135 @@ struct Converter {
                             : fmt::format("{}: {}{}", path, problem, place);
     }
 
-    static Json scalar(const Node& node, std::string_view key) {
-        if (node.tag == "tag:yaml.org,2002:null" && is_null_word(node.text)) return nullptr;
-        if (!node.plain || !node.tag.empty()) {
-            if (node.plain && one_of(number_keys, key))
-                if (const auto number = yaml_integer(node.text)) return *number;
-            return node.text;
-        }
-        if (node.text.empty() && one_of(list_keys, key)) return Json::array();
-        if (node.text.empty() && key.empty()) return Json::object();
-        if (is_null_word(node.text) && (key.empty() || one_of(optional_keys, key) || one_of(list_keys, key)))
-            return nullptr;
-        if (one_of(number_keys, key))
-            if (const auto number = yaml_integer(node.text)) return *number;
+    /// What a reader of a scalar is given for a mapping or a sequence: the kind alone, which it refuses.
+    static Json container_stub(const Node& node) {
+        return node.kind == Node::Kind::mapping ? Json::object() : Json::array();
+    }
+
+    static Json text_of(const Node& node) {
+        if (node.kind != Node::Kind::scalar) return container_stub(node);
         return node.text;
     }
+
+    static Json number_of(const Node& node) {
+        if (node.kind != Node::Kind::scalar) return container_stub(node);
+        const bool integer_form =
+            node.plain() || (node.style == YAML_LITERAL_SCALAR_STYLE && node.tag == int_tag);
+        if (integer_form)
+            if (const auto value = yaml_integer(node.text)) return *value;
+        return node.text;
+    }
+
+    Result<Json> variant_of(const Node& node, const ValueShape& shape, const std::string& raw,
+                            const std::string& shown) {
+        if (!node.has_local_tag()) {
+            if (node.kind == Node::Kind::scalar) return node.text;
+            return fail(located(
+                shown, node,
+                fmt::format("invalid type: {}, expected a YAML tag starting with '!'", node.kind_name())));
+        }
+        const auto name = node.tag.substr(1);
+        const RecordTable* const content = shape.variant_record ? shape.variant_record(name) : nullptr;
+        Json tagged = Json::object();
+        auto& value = tagged[name];
+        if (node.kind == Node::Kind::scalar && node.plain() && is_null_word(node.text)) {
+            // A variant with a field and nothing beneath its tag lacks that field.
+            value = content ? Json::object() : Json();
+        } else if (content) {
+            TRY_ASSIGN(value, record_of(node, *content, raw, shown));
+        } else {
+            value = text_of(node);
+        }
+        return tagged;
+    }
+
+    Result<Json> list_of(const Node& node, const ValueShape& element, const std::string& raw,
+                         const std::string& shown) {
+        if (node.kind == Node::Kind::mapping) return container_stub(node);
+        if (node.kind == Node::Kind::scalar) {
+            if (is_empty_plain(node)) return Json::array();
+            return node.plain() && node.tag.empty() && is_null_word(node.text) ? Json() : Json(node.text);
+        }
+        Json value = Json::array();
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            TRY_ASSIGN(auto item, convert(node.children[i], element, join_raw(raw, std::to_string(i)),
+                                          fmt::format("{}[{}]", shown, i)));
+            value.push_back(std::move(item));
+        }
+        return value;
+    }
+
+    /// A record is a mapping only, never the sequence of its values that JSON also accepts.
+    Result<Json> record_of(const Node& node, const RecordTable& table, const std::string& raw,
+                           const std::string& shown) {
+        if (node.kind == Node::Kind::sequence)
+            return fail(
+                located(shown, node, fmt::format("invalid type: sequence, expected struct {}", table.name)));
+        if (node.kind == Node::Kind::scalar) {
+            if (is_empty_plain(node)) return Json::object();
+            return node.plain() && node.tag.empty() && is_null_word(node.text) ? Json() : Json(node.text);
+        }
+        Json value = Json::object();
+        auto& entries = value.get_ref<Json::object_t&>();
+        for (std::size_t i = 0; i + 1 < node.children.size(); i += 2) {
+            const Node& key = *node.children[i].node;
+            if (key.kind != Node::Kind::scalar)
+                return fail(located(
+                    shown, key, fmt::format("invalid type: {}, expected field identifier", key.kind_name())));
+            const FieldRow* const row = table.find(key.text);
+            if (!row) continue;
+            const auto child_shown = shown.empty() ? key.text : fmt::format("{}.{}", shown, key.text);
+            TRY_ASSIGN(auto member, convert(node.children[i + 1], row->shape ? row->shape() : ValueShape{},
+                                            join_raw(raw, key.text), child_shown));
+            entries.emplace_back(key.text, std::move(member));
+        }
+        return value;
+    }
+
+    /// A value that its reader takes whole: texts stay texts, and a map's members share one shape.
+    Result<Json> any_of(const Node& node, const ValueShape& member_shape, const std::string& raw,
+                        const std::string& shown) {
+        if (node.kind == Node::Kind::scalar) return text_of(node);
+        if (node.kind == Node::Kind::sequence) return list_of(node, {}, raw, shown);
+        Json value = Json::object();
+        auto& entries = value.get_ref<Json::object_t&>();
+        for (std::size_t i = 0; i + 1 < node.children.size(); i += 2) {
+            const Node& key = *node.children[i].node;
+            if (key.kind != Node::Kind::scalar)
+                return fail(located(
+                    shown, key, fmt::format("invalid type: {}, expected field identifier", key.kind_name())));
+            TRY_ASSIGN(auto member,
+                       convert(node.children[i + 1], member_shape, join_raw(raw, key.text),
+                               shown.empty() ? key.text : fmt::format("{}.{}", shown, key.text)));
+            entries.emplace_back(key.text, std::move(member));
+        }
+        return value;
+    }
+
+    std::size_t node_budget_;
+    std::size_t alias_bytes_ = 0;
+    int aliases_open_ = 0;
+    std::map<std::string, Place> places_;  ///< by the record reader's path, its steps joined with "."
 };
 
 }  // namespace
 
 Result<CustomApiConfig> parse_custom_api_config_yaml(std::string_view text) {
     TRY_ASSIGN(const auto document, read_document(text));
-    Converter converter{alias_factor * std::max<std::size_t>(document.events, 1), {}};
-    auto root = converter.convert(*document.root, "", "", "");
-    if (!root) return std::unexpected(root.error());
-    if (root->is_null() || (root->is_string() && root->get_ref<const std::string&>().empty()))
-        *root = Json::object();
+    Converter converter(alias_factor * std::max<std::size_t>(document.events, 1));
+    TRY_ASSIGN(const auto root,
+               converter.convert({document.root, false}, shape_of<CustomApiConfig>(), "", ""));
     CustomApiConfig config;
-    const auto outcome = read_json(*root, config);
+    const auto outcome = read_json(root, config);
     if (outcome) return config;
     const auto& error = outcome.error();
-    const auto place = converter.places.find(join(error.path, "."));
-    if (place == converter.places.end()) return fail(error.text());
-    const auto& [path, line, column] = place->second;
-    const auto position =
-        line <= 1 && column <= 1 ? std::string() : fmt::format(" at line {} column {}", line, column);
-    return fail(path.empty() ? fmt::format("{}{}", error.message, position)
-                             : fmt::format("{}: {}{}", path, error.message, position));
+    const Place* const place = converter.place(join(error.path, "."));
+    if (!place) return fail(error.text());
+    const auto position = place->line <= 1 && place->column <= 1
+                              ? std::string()
+                              : fmt::format(" at line {} column {}", place->line, place->column);
+    return fail(place->path.empty() ? fmt::format("{}{}", error.message, position)
+                                    : fmt::format("{}: {}{}", place->path, error.message, position));
 }
 
 namespace {
@@ -303,7 +365,7 @@ bool reads_as_other(std::string_view text) {
         "~",    "null",  "Null",  "NULL",  "true",  "True", "TRUE", "false", "False", "FALSE", ".inf", ".Inf",
         ".INF", "-.inf", "-.Inf", "-.INF", "+.inf", ".nan", ".NaN", ".NAN",  "yes",   "Yes",   "YES",  "no",
         "No",   "NO",    "on",    "On",    "ON",    "off",  "Off",  "OFF",   "y",     "Y",     "n",    "N"};
-    if (text.empty() || one_of(words, text)) return true;
+    if (text.empty() || std::ranges::find(words, text) != words.end()) return true;
     auto digits = text;
     if (digits.starts_with('+') || digits.starts_with('-')) digits.remove_prefix(1);
     if (!digits.empty() && std::isdigit(static_cast<unsigned char>(digits.front())) != 0) return true;
@@ -323,8 +385,13 @@ struct Emitter {
         return 1;
     }
 
+    /// After a first failure the events are dropped; the emitter would take none of them.
     void emit(yaml_event_t& event) {
-        if (ok && yaml_emitter_emit(&emitter, &event) == 0) ok = false;
+        if (!ok) {
+            yaml_event_delete(&event);
+            return;
+        }
+        if (yaml_emitter_emit(&emitter, &event) == 0) ok = false;
     }
 
     void scalar(std::string_view text, yaml_scalar_style_t style) {
@@ -379,7 +446,7 @@ struct Emitter {
 
 }  // namespace
 
-std::string write_custom_api_config_yaml(const CustomApiConfig& config) {
+Result<std::string> write_custom_api_config_yaml(const CustomApiConfig& config) {
     Emitter writer;
     yaml_emitter_initialize(&writer.emitter);
     const ScopeExit release([&] { yaml_emitter_delete(&writer.emitter); });
@@ -397,6 +464,7 @@ std::string write_custom_api_config_yaml(const CustomApiConfig& config) {
     writer.emit(event);
     yaml_stream_end_event_initialize(&event);
     writer.emit(event);
+    if (!writer.ok) return fail(writer.emitter.problem ? writer.emitter.problem : "the YAML writer failed");
     return writer.out;
 }
 

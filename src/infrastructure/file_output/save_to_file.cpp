@@ -2,6 +2,7 @@
 
 #include "base/crypto.h"
 #include "base/dates.h"
+#include "base/tasks.h"
 #include "base/text.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
 #include "locale/translate.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -50,19 +52,70 @@ bool is_plain_name(std::string_view name) {
            name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-Result<Path> create_exclusively(const Path& path, std::string_view bytes, bool& taken) {
-    taken = false;
+enum class Creation { made, taken, too_long, failed };
+
+/// Writes what a new file holds; false when it could not.
+using FileContent = std::function<bool(std::ofstream&)>;
+
+FileContent bytes_content(std::string_view bytes) {
+    return [bytes](std::ofstream& file) {
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(file);
+    };
+}
+
+/// The file's bytes a buffer at a time, so that a copy of any size holds little memory.
+FileContent copied_content(const Path& source) {
+    return [&source](std::ofstream& file) {
+        std::ifstream in(source, std::ios::binary);
+        if (!in) return false;
+        std::vector<char> buffer(std::size_t{1} << 16);
+        while (in) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            if (in.bad()) return false;
+            file.write(buffer.data(), in.gcount());
+            if (!file) return false;
+        }
+        return true;
+    };
+}
+
+/// A file that a copy can read from, with the reason when it cannot.
+Result<> readable_file(const Path& source) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(source, error))
+        return fail(error ? error.message() : fmt::format("{} is not a file", to_text(source)));
+    if (!std::ifstream(source, std::ios::binary)) return fail("cannot read {}", to_text(source));
+    return {};
+}
+
+Result<Path> create_new_file(const Path& folder, std::string_view stem, std::string_view extension,
+                             const FileContent& content);
+
+/// Makes `path` with `bytes` unless something is there already. A name that the file system cannot hold
+/// and a folder that cannot be searched are told apart from a name that is taken, so that no caller
+/// mistakes them for a reason to try the next name.
+Creation create_exclusively(const Path& path, const FileContent& content, std::string& cause) {
     std::ofstream file(path, std::ios::binary | std::ios::out | std::ios::noreplace);
     if (!file) {
         std::error_code error;
-        taken = std::filesystem::exists(path, error) || error;
-        if (taken) return path;
-        return fail(write_failed(fmt::format("cannot create {}", to_text(path))));
+        const auto status = std::filesystem::symlink_status(path, error);
+        if (error == std::errc::filename_too_long) return Creation::too_long;
+        if (!error && std::filesystem::exists(status)) return Creation::taken;
+        cause = error && error != std::errc::no_such_file_or_directory
+                    ? error.message()
+                    : fmt::format("cannot create {}", to_text(path));
+        return Creation::failed;
     }
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const bool written = content(file);
     file.close();
-    if (!file) return fail(write_failed(fmt::format("cannot write {}", to_text(path))));
-    return path;
+    if (!written || !file) {
+        cause = fmt::format("cannot write {}", to_text(path));
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return Creation::failed;
+    }
+    return Creation::made;
 }
 
 Result<std::string> copy_into_chosen_folder(Dialogs& dialogs, const std::vector<std::string>& files) {
@@ -93,21 +146,23 @@ Result<std::string> save_files(const FileOutput& output, const SaveFileConfig& c
     std::vector<std::string> saved;
     for (const auto& file : files) {
         const auto source = to_path(file);
-        auto bytes = read_file(source);
-        if (!bytes) return fail(write_failed(bytes.error()));
+        if (auto readable = readable_file(source); !readable) return fail(write_failed(readable.error()));
         if (!folder) {
             const auto extension = extension_of(source);
             TRY_ASSIGN(const auto chosen,
                        output.dialogs->choose_save_file(to_text(source.filename()), "File", extension));
             if (!chosen) return std::string();
-            if (auto written = write_file(*chosen, *bytes); !written)
-                return fail(write_failed(written.error()));
+            std::error_code error;
+            std::filesystem::copy_file(source, *chosen, std::filesystem::copy_options::overwrite_existing,
+                                       error);
+            if (error) return fail(write_failed(error.message()));
             saved.push_back(to_text(*chosen));
             continue;
         }
         auto extension = extension_of(source);
         if (extension.empty()) extension = "bin";
-        TRY_ASSIGN(const auto path, write_new_file(*folder, to_text(source.stem()), extension, *bytes));
+        TRY_ASSIGN(const auto path,
+                   create_new_file(*folder, to_text(source.stem()), extension, copied_content(source)));
         saved.push_back(to_text(path));
     }
     return join(saved, "\n");
@@ -172,17 +227,54 @@ std::string render_file_name_template(const FileNameTemplate& params, const Path
     return name;
 }
 
+std::string numbered_file_name(std::string_view stem, std::uint64_t number, std::string_view extension,
+                               std::size_t budget) {
+    const auto suffix =
+        number == 0 ? fmt::format(".{}", extension) : fmt::format("_{}.{}", number, extension);
+    if (suffix.size() >= budget) return {};
+    return fmt::format("{}{}", first_bytes(stem, budget - suffix.size()), suffix);
+}
+
 Result<Path> write_new_file(const Path& folder, std::string_view stem, std::string_view extension,
                             std::string_view bytes) {
-    if (!is_plain_name(stem) || !is_plain_name(extension)) return fail(write_failed());
-    for (std::uint64_t n = 0;; ++n) {
-        const auto name =
-            n == 0 ? fmt::format("{}.{}", stem, extension) : fmt::format("{}_{}.{}", stem, n, extension);
-        bool taken = false;
-        TRY_ASSIGN(auto path, create_exclusively(folder / to_path(name), bytes, taken));
-        if (!taken) return path;
-    }
+    return create_new_file(folder, stem, extension, bytes_content(bytes));
 }
+
+namespace {
+
+Result<Path> create_new_file(const Path& folder, std::string_view stem, std::string_view extension,
+                             const FileContent& content) {
+    if (!is_plain_name(stem) || !is_plain_name(extension)) return fail(write_failed());
+    // Some file systems take fewer bytes than most (encrypted home folders, some network shares): each
+    // refusal of a name's length cuts the budget by a quarter, down to a floor.
+    constexpr std::size_t shortest_budget = 24;
+    constexpr int tries_per_fault = 3;
+    std::size_t budget = max_file_name_bytes;
+    int failures = 0;
+    std::uint64_t number = 0;
+    while (number < max_file_name_candidates) {
+        if (this_task::stop_requested()) return fail(write_failed("stopped"));
+        const auto name = numbered_file_name(stem, number, extension, budget);
+        if (name.empty()) return fail(write_failed("the file name is too long"));
+        const auto path = folder / to_path(name);
+        std::string cause;
+        switch (create_exclusively(path, content, cause)) {
+            case Creation::made: return path;
+            case Creation::taken: ++number; break;
+            case Creation::too_long:
+                if (budget <= shortest_budget) return fail(write_failed("the file name is too long"));
+                budget = std::max(shortest_budget, budget * 3 / 4);
+                break;
+            case Creation::failed:
+                // Another save may have removed the name that it had just taken; that settles at once.
+                if (++failures == tries_per_fault) return fail(write_failed(cause));
+                break;
+        }
+    }
+    return fail(write_failed("every free name is taken"));
+}
+
+}  // namespace
 
 Result<Path> save_folder(const SaveFileConfig& config, const std::optional<std::string>& default_folder) {
     const auto& chosen =

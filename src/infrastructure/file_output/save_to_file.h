@@ -45,8 +45,21 @@ std::string sanitize_file_name(std::string_view text);
 std::string render_file_name_template(const FileNameTemplate& params, const Path& data_dir,
                                       std::chrono::system_clock::time_point now);
 
+/// The longest file name that the usual file systems take, in bytes of UTF-8: ext4 and most others count
+/// 255 bytes, NTFS 255 UTF-16 units, which UTF-8 never undercuts.
+inline constexpr std::size_t max_file_name_bytes = 255;
+/// How many numbered names a save tries before it gives up on a folder.
+inline constexpr std::uint64_t max_file_name_candidates = 10'000;
+
+/// `stem.extension`, or `stem_N.extension` for a `number` N above 0, within `budget` bytes: the stem is cut
+/// at a character, never the number or the extension. Empty when not even those fit.
+std::string numbered_file_name(std::string_view stem, std::uint64_t number, std::string_view extension,
+                               std::size_t budget = max_file_name_bytes);
+
 /// Creates `stem.extension` in `folder` with `bytes`, or `stem_N.extension` for the first N free, never
-/// replacing a file, also when another save runs at the same moment. Answers the path.
+/// replacing a file, also when another save runs at the same moment. A name too long for the file system
+/// is shortened; any other fault, a stop of the task and a folder full of taken names end the search.
+/// Answers the path.
 Result<Path> write_new_file(const Path& folder, std::string_view stem, std::string_view extension,
                             std::string_view bytes);
 

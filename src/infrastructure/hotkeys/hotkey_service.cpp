@@ -4,9 +4,11 @@
 #include "base/guarded.h"
 #include "base/log.h"
 #include "base/tasks.h"
+#include "base/text.h"
 #include "config/settings.h"
 #include "domain/hotkey.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -98,11 +100,32 @@ std::optional<HotkeyBinding> parse_with_tap(const std::optional<std::string>& te
     return binding;
 }
 
+/// The binding that `text` asks for, or none without a text. A text that cannot be read binds nothing in
+/// its place, since its bare key would be taken from every program: `previous` stays.
+std::optional<HotkeyBinding> binding_or_previous(const std::optional<std::string>& text, std::string_view id,
+                                                 bool double_tap,
+                                                 const std::optional<HotkeyBinding>& previous) {
+    if (!text) return std::nullopt;
+    auto binding = read_hotkey(*text, id);
+    if (!binding) {
+        log::error("Refused hotkey \"{}\" for {}: {}; the previous binding stays", *text, id,
+                   binding.error());
+        return previous;
+    }
+    binding->double_tap = double_tap;
+    return *std::move(binding);
+}
+
 std::optional<std::string> canonical_mouse_trigger(const std::optional<std::string>& text,
                                                    std::string_view id) {
     if (!text) return std::nullopt;
     auto binding = parse_mouse_trigger(*text, id);
-    if (!binding) return std::nullopt;
+    if (!binding) {
+        if (!is_blank(*text))
+            log::error("Refused mouse trigger \"{}\" for {}: it names no button or an unknown piece", *text,
+                       id);
+        return std::nullopt;
+    }
     return std::move(binding->trigger);
 }
 
@@ -208,9 +231,10 @@ struct HotkeyService::Core {
 HotkeyService::HotkeyService(TriggerCallback callback, const MainTrigger& main,
                              std::shared_ptr<InputHooks> hooks, Clock& clock, Tasks& tasks)
     : core_(std::make_shared<Core>(std::move(callback), std::move(hooks), clock, tasks)) {
-    auto binding = parse_hotkey(main.hotkey, trigger_id::main);
+    auto binding = read_hotkey(main.hotkey, trigger_id::main);
     if (!binding) {
-        log::warn("Invalid main trigger hotkey {}; falling back to <ctrl>+v", main.hotkey);
+        log::warn("Invalid main trigger hotkey {} ({}); falling back to <ctrl>+v", main.hotkey,
+                  binding.error());
         binding = HotkeyBinding{.trigger_id = {}, .key = "v", .modifiers = {Modifier::ctrl}};
     }
     auto held = core_->state.lock();
@@ -290,12 +314,15 @@ void HotkeyService::set_suspended(bool suspended) {
 
 void HotkeyService::update_actions(const std::vector<ActionTrigger>& actions) {
     core_->change("update_actions", [&](HotkeyState& held) {
-        held.action_bindings.clear();
+        const auto previous = std::exchange(held.action_bindings, {});
         held.action_mouse_bindings.clear();
         std::set<std::string, std::less<>> double_taps;
         for (const ActionTrigger& action : actions) {
             if (!action.enabled) continue;
-            if (auto binding = parse_with_tap(action.hotkey, action.id, action.hotkey_double_tap)) {
+            const auto before = std::ranges::find(previous, action.id, &HotkeyBinding::trigger_id);
+            if (auto binding =
+                    binding_or_previous(action.hotkey, action.id, action.hotkey_double_tap,
+                                        before == previous.end() ? std::nullopt : std::optional(*before))) {
                 log::debug("Registered hotkey: {} -> {} (double_tap={})", *action.hotkey, action.id,
                            binding->double_tap);
                 if (binding->double_tap) double_taps.insert(action.id);
@@ -315,9 +342,9 @@ void HotkeyService::update_actions(const std::vector<ActionTrigger>& actions) {
 }
 
 void HotkeyService::update_main_trigger(const MainTrigger& main) {
-    const auto binding = parse_hotkey(main.hotkey, trigger_id::main);
+    const auto binding = read_hotkey(main.hotkey, trigger_id::main);
     if (!binding) {
-        log::warn("Invalid main trigger hotkey {}; ignoring update", main.hotkey);
+        log::warn("Invalid main trigger hotkey {} ({}); ignoring update", main.hotkey, binding.error());
         return;
     }
     core_->change("update_main_trigger", [&](HotkeyState& held) {
@@ -357,7 +384,8 @@ constexpr NamedTrigger prompt_library_trigger{
 #define BW_UPDATE_HOTKEY(method, trigger)                                                                  \
     void HotkeyService::method(const std::optional<std::string>& hotkey, bool double_tap) {                \
         core_->change((trigger).operation, [&](HotkeyState& held) {                                        \
-            held.*(trigger).hotkey = parse_with_tap(hotkey, (trigger).id, double_tap);                     \
+            held.*(trigger).hotkey =                                                                       \
+                binding_or_previous(hotkey, (trigger).id, double_tap, held.*(trigger).hotkey);             \
             held.*(trigger).tap = {};                                                                      \
         });                                                                                                \
         log::info("{} hotkey updated: {} (double_tap={})", (trigger).title, describe(hotkey), double_tap); \

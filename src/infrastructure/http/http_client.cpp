@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/tasks.h"
 #include "base/text.h"
+#include "infrastructure/http/url.h"
 
 #include <curl/curl.h>
 
@@ -69,17 +70,25 @@ bool append_header(CHandle<curl_slist, curl_slist_free_all>& list, const std::st
     return true;
 }
 
+bool is_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 struct Transfer {
     HttpResponse response;
     std::size_t limit = 0;
     bool over_limit = false;
     const BodySink* sink = nullptr;
     bool sink_stopped = false;
+    /// The body of a redirect that is to be followed says nothing that the call needs.
+    bool following = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const std::size_t bytes = size * count;
+    if (transfer.following && is_redirect(transfer.response.status) && transfer.response.header("Location"))
+        return bytes;
     if (*transfer.sink && transfer.response.ok()) {
         if ((*transfer.sink)(transfer.response, std::string_view(data, bytes))) return bytes;
         transfer.sink_stopped = true;
@@ -132,7 +141,28 @@ std::unexpected<HttpFailure> failure(HttpFailureKind kind, std::string detail) {
     return std::unexpected(HttpFailure{kind, std::move(detail)});
 }
 
+bool is_credential_header(std::string_view name) {
+    return equals_ignoring_ascii_case(name, "Authorization") || equals_ignoring_ascii_case(name, "Cookie") ||
+           equals_ignoring_ascii_case(name, "Proxy-Authorization");
+}
+
+bool holds_secret(std::string_view value, const std::vector<std::string>& secrets) {
+    return std::ranges::any_of(
+        secrets, [&](const std::string& secret) { return !secret.empty() && value.contains(secret); });
+}
+
 }  // namespace
+
+/// What one request of a call sends; a redirect changes it for the next.
+struct HttpClient::Hop {
+    std::string method;
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool with_body = true;
+    bool with_basic_auth = true;
+    std::chrono::milliseconds time_left{};
+    bool following = false;
+};
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
     for (const auto& [key, value] : headers)
@@ -212,6 +242,43 @@ CURLcode HttpClient::Pool::perform(const Connection& connection) {
 }
 
 Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::min(request.timeout, options_.longest_call);
+    Hop hop{.method = request.method, .url = request.url, .headers = request.headers};
+    for (int redirects = 0;; ++redirects) {
+        hop.time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (hop.time_left <= 0ms) return failure(HttpFailureKind::timeout, "the call ran out of time");
+        hop.following = redirects < request.max_redirects;
+        TRY_ASSIGN(auto response, transfer(request, hop));
+        const auto location = response.header("Location");
+        if (request.max_redirects == 0 || !is_redirect(response.status) || !location) return response;
+        if (!hop.following) return failure(HttpFailureKind::transport, "too many redirects");
+
+        const auto next = resolve_url(hop.url, *location);
+        if (!next) return failure(HttpFailureKind::redirect_refused, "a redirect to an unreadable address");
+        const auto allowed =
+            request.redirect_rule ? request.redirect_rule(*next) : check_redirect_target(request.url, *next);
+        if (!allowed) return failure(HttpFailureKind::redirect_refused, allowed.error());
+        if (origin_of(*next) != origin_of(hop.url)) {
+            std::erase_if(hop.headers, [&](const auto& header) {
+                return is_credential_header(header.first) || holds_secret(header.second, request.secrets);
+            });
+            hop.with_basic_auth = false;
+        }
+        if (response.status == 303 ||
+            ((response.status == 301 || response.status == 302) && hop.method == "POST")) {
+            hop.method = "GET";
+            hop.with_body = false;
+            std::erase_if(hop.headers, [](const auto& header) {
+                return equals_ignoring_ascii_case(header.first, "Content-Type") ||
+                       equals_ignoring_ascii_case(header.first, "Content-Encoding");
+            });
+        }
+        hop.url = *next;
+    }
+}
+
+Result<HttpResponse, HttpFailure> HttpClient::transfer(const HttpRequest& request, const Hop& hop) {
     if (pool_->aborted()) return failure(HttpFailureKind::aborted, "the program is ending");
 
     Connection connection = pool_->lease();
@@ -220,7 +287,7 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
     CURL* const curl = connection.easy.get();
 
     CHandle<curl_slist, curl_slist_free_all> headers;
-    for (const auto& [name, value] : request.headers) {
+    for (const auto& [name, value] : hop.headers) {
         if (name.empty() || has_line_break(name) || has_line_break(value))
             return failure(HttpFailureKind::invalid_request, "a header holds a line break");
         if (!append_header(headers, fmt::format("{}: {}", name, value)))
@@ -228,19 +295,26 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
     }
     // Some servers delay a large body for a "100 Continue" that never comes.
     if (!append_header(headers, "Expect:")) return failure(HttpFailureKind::invalid_request, "out of memory");
+    // A request without a body has no type either; the transfer library would name a form's.
+    const bool without_body = request.form.empty() && request.body.empty();
+    const bool typed = std::ranges::any_of(request.headers, [](const auto& header) {
+        return equals_ignoring_ascii_case(header.first, "Content-Type");
+    });
+    if (without_body && !typed && !append_header(headers, "Content-Type:"))
+        return failure(HttpFailureKind::invalid_request, "out of memory");
 
     Transfer transfer;
     transfer.limit = request.max_reply_bytes;
     transfer.sink = &request.body_sink;
+    transfer.following = hop.following;
     char error_text[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(std::min(request.timeout, options_.longest_call).count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(hop.time_left.count()));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (options_.ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, options_.ca_file->c_str());
@@ -251,14 +325,16 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    if (request.basic_auth) {
+    if (request.basic_auth && hop.with_basic_auth) {
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(curl, CURLOPT_USERNAME, request.basic_auth->first.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, request.basic_auth->second.c_str());
     }
 
     CHandle<curl_mime, curl_mime_free> form;
-    if (!request.form.empty()) {
+    if (!hop.with_body || (request.form.empty() && hop.method == "GET")) {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (!request.form.empty()) {
         form.reset(curl_mime_init(curl));
         for (const auto& part : request.form) {
             curl_mimepart* const field = curl_mime_addpart(form.get());
@@ -269,14 +345,12 @@ Result<HttpResponse, HttpFailure> HttpClient::send(const HttpRequest& request) {
                 return failure(HttpFailureKind::invalid_request, "the form could not be built");
         }
         curl_easy_setopt(curl, CURLOPT_MIMEPOST, form.get());
-    } else if (request.method == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     }
-    if (request.method != "GET" && request.method != "POST")
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (hop.method != "GET" && hop.method != "POST")
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
 
     const CURLcode code = pool_->perform(connection);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);

@@ -33,6 +33,9 @@ struct HttpResponse;
 /// Answering false ends the transfer as `aborted`.
 using BodySink = std::function<bool(const HttpResponse& head, std::string_view piece)>;
 
+/// Whether a redirect may lead to `url`; a failure's text becomes the call's failure detail.
+using RedirectRule = std::function<Result<>(std::string_view url)>;
+
 struct HttpRequest {
     std::string method = "POST";
     std::string url;
@@ -42,8 +45,17 @@ struct HttpRequest {
     std::vector<FormPart> form;
     /// HTTP Basic authentication, user and password.
     std::optional<std::pair<std::string, std::string>> basic_auth;
+    /// For the whole call, every redirect included.
     std::chrono::milliseconds timeout = 300s;
     std::size_t max_reply_bytes = 10 * mebibyte;
+    /// Redirects followed before the call fails; none answers a redirect as it stands. A redirect keeps the
+    /// method and the body, except that 303, and 301 or 302 after a POST, go on as a GET without a body.
+    int max_redirects = 0;
+    /// Where a redirect may lead; unset, `check_redirect_target` of the address of the call.
+    RedirectRule redirect_rule;
+    /// The call's secrets, in every form in which they go out. A redirect to another origin forwards no
+    /// header that holds one, nor Authorization, Cookie or the Basic authentication.
+    std::vector<std::string> secrets;
     /// When set, the body of a 2xx reply goes here instead of into `body`, however large it is; the
     /// body of any other reply is still kept, within `max_reply_bytes`.
     BodySink body_sink;
@@ -68,7 +80,8 @@ enum class HttpFailureKind {
     timeout,
     no_connection,  ///< refused, unreachable, or no such host
     too_large,
-    aborted,  ///< exit or the task's stop request
+    aborted,           ///< exit or the task's stop request
+    redirect_refused,  ///< a redirect that the call's rule refuses, or one that cannot be read
     transport,
 };
 
@@ -86,7 +99,8 @@ struct HttpClientOptions {
 };
 
 /// HTTPS calls, one at a time per thread and any number of threads at once. Connections stay open
-/// between calls. Certificates are verified, redirects are not followed, and nothing is retried.
+/// between calls. Certificates are verified, redirects are followed only as far as a call asks, and
+/// nothing is retried.
 class HttpClient {
 public:
     explicit HttpClient(HttpClientOptions options = {});
@@ -101,7 +115,9 @@ public:
     void abort_all();
 
 private:
-    struct Pool;
+    struct Hop;
+    class Pool;
+    Result<HttpResponse, HttpFailure> transfer(const HttpRequest& request, const Hop& hop);
     HttpClientOptions options_;
     std::unique_ptr<Pool> pool_;
 };

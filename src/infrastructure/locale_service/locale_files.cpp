@@ -3,6 +3,7 @@
 #include "base/embedded.h"
 #include "base/log.h"
 #include "base/product.h"
+#include "base/text.h"
 #include "platform/files.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace bw {
@@ -146,7 +148,7 @@ enum class CopyState { missing, outdated, current };
 /// which a comparison finds at once; anything else is read whole, so an edited copy keeps its edits.
 CopyState copy_state(const Path& path, std::string_view hash, const Result<std::string>& written_text) {
     if (!path_exists(path)) return CopyState::missing;
-    const auto text = read_text_file(path);
+    const auto text = read_text_file(path, max_locale_file_size);
     if (!text || text->contains('\0')) return CopyState::outdated;
     if (written_text && *text == *written_text) return CopyState::current;
     TopLevelString reader(hash_key);
@@ -323,9 +325,10 @@ TextTable ui_texts(const Path& data_dir, std::string_view language) {
     if (language == "en") return texts;
     const auto translation = translation_file(data_dir, language);
     if (!translation) return texts;
+    // A text left empty is one not yet translated: the English one stands in, never a bare key.
     for (const auto& [key, value] : translation->items()) {
         const auto row = texts.find(key);
-        if (row != texts.end() && value.is_string())
+        if (row != texts.end() && value.is_string() && !trim(value.get_ref<const std::string&>()).empty())
             row->second = filled(value.get_ref<const std::string&>());
     }
     return texts;
@@ -343,11 +346,14 @@ std::vector<LanguageEntry> available_languages(const Path& data_dir) {
         const Path& path = entries->path();
         const auto code = to_text(path.stem());
         if (to_text(path.extension()) != ".json" || !is_valid_utf8(code) || code == "en") continue;
-        const auto text = read_text_file(path);
+        const auto text = read_text_file(path, max_locale_file_size);
         const auto content = text ? parse_json(*text) : fail(text.error());
         const auto name = content ? string_member(*content, display_name_key) : std::nullopt;
         languages.push_back({code, name.value_or(code)});
     }
+    // After English, the languages as a reader looks for them by their own names; the code settles a tie.
+    const auto key = [](const LanguageEntry& entry) { return std::pair{sort_key(entry.name), entry.code}; };
+    std::ranges::sort(languages.begin() + 1, languages.end(), {}, key);
     return languages;
 }
 

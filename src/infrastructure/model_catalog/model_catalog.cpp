@@ -4,7 +4,9 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "infrastructure/http/http_client.h"
+#include "infrastructure/model_catalog/service_model_ids.h"
 #include "locale/translate.h"
+#include "platform/stored_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,8 +70,12 @@ std::size_t StoredModelCatalog::model_count() const {
 }
 
 StoredModelCatalog load_model_catalog(const Path& path) {
-    auto text = read_file(path);
-    if (!text) return {};
+    auto text = read_file(path, catalog_size_limit);
+    if (!text) {
+        if (path_exists(path))
+            log::warn("[model_catalog] Ignoring an unreadable model catalog: {}", text.error());
+        return {};
+    }
     auto catalog = from_json_text<StoredModelCatalog>(*text);
     if (!catalog) {
         log::warn("[model_catalog] Ignoring an unreadable model catalog: {}", catalog.error());
@@ -103,12 +109,13 @@ Result<RefreshOutcome> ModelCatalogService::refresh(HttpClient& http, Files& fil
         const auto slash = id->find('/');
         if (slash == std::string::npos) continue;
         const auto provider = provider_of_prefix(std::string_view(*id).substr(0, slash));
-        std::string name = id->substr(slash + 1);
-        if (!provider || name.empty() || name.find(':') != std::string::npos ||
+        const std::string_view listed_name = std::string_view(*id).substr(slash + 1);
+        if (!provider || listed_name.empty() || listed_name.find(':') != std::string_view::npos ||
             !lists(entry, "output_modalities", "text"))
             continue;
-        if (*provider == "anthropic") std::ranges::replace(name, '.', '-');
-        Candidate candidate{{std::move(name), {"llm"}}, 0};
+        auto name = service_model_id(*provider, listed_name);
+        if (!name) continue;
+        Candidate candidate{{*std::move(name), {"llm"}}, 0};
         if (lists(entry, "input_modalities", "image")) candidate.model.caps.emplace_back("vision");
         if (lists(entry, "input_modalities", "audio")) candidate.model.caps.emplace_back("audio");
         if (const auto* created = find_member(entry, "created"); created && created->is_number())

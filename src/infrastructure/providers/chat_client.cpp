@@ -10,16 +10,7 @@ namespace bw {
 using nlohmann::ordered_json;
 
 ServiceCall service_call(const ProviderConfig& config, std::string_view display_name) {
-    ServiceCall call{config.provider_id, std::string(display_name), {}};
-    if (!config.api_key.empty()) call.secrets.push_back(config.api_key);
-    if (auto credentials = parse_json(config.api_key); credentials && credentials->is_object())
-        for (const auto& [key, value] : credentials->items())
-            if (value.is_string()) call.secrets.push_back(value.get<std::string>());
-    for (const auto& field : config.custom_fields)
-        if (!field.value.empty() && field.name != custom_api_config_field &&
-            field.transport == FieldTransport::header)
-            call.secrets.push_back(field.value);
-    return call;
+    return {config.provider_id, std::string(display_name), known_secrets(config)};
 }
 
 ProviderResult<> require_key(const ServiceCall& call, const ProviderConfig& config, bool requires_auth) {
@@ -85,7 +76,13 @@ ProviderResult<ChatResponse> read_chat_completion(const HttpResponse& response, 
     if (!reply.is_object() || !reply.contains("choices") || !reply["choices"].is_array() ||
         reply["choices"].empty())
         return std::unexpected(shape_error(call, "the reply has no choices"));
-    const auto& message = reply["choices"][0].value("message", ordered_json::object());
+    const auto& choice = reply["choices"][0];
+    const auto& message = choice.value("message", ordered_json::object());
+    if (const auto refusal = string_member(message, "refusal"); refusal && !trim(*refusal).empty())
+        return refused(call, *refusal);
+    const auto finish = string_member(choice, "finish_reason").value_or("");
+    if (finish == "content_filter")
+        return content_filtered(call, find_member(choice, "content_filter_results"));
     const auto content = message.is_object() ? message.value("content", ordered_json()) : ordered_json();
     std::string text;
     if (content.is_string()) {
@@ -100,8 +97,20 @@ ProviderResult<ChatResponse> read_chat_completion(const HttpResponse& response, 
     } else if (!content.is_null()) {
         return std::unexpected(shape_error(call, "the reply's content is neither text nor a list"));
     }
-    return ChatResponse{std::move(text), optional_usage(reply)};
+    // "model_length" is Mistral's word for a reply that reached the model's context.
+    return ChatResponse{std::move(text), optional_usage(reply),
+                        finish == "length" || finish == "model_length"};
 }
+
+namespace {
+
+/// The newest transcription models take a list of the languages that may be spoken in place of one hint, and
+/// refuse the single field.
+bool takes_language_list(std::string_view model) {
+    return model.starts_with("gpt-transcribe");
+}
+
+}  // namespace
 
 HttpRequest transcription_request(std::string url, const TranscriptionRequest& request,
                                   const ProviderConfig& config, bool language_auto) {
@@ -110,7 +119,8 @@ HttpRequest transcription_request(std::string url, const TranscriptionRequest& r
     http.form.push_back({"file", request.audio, "audio." + format, "audio/" + format});
     http.form.push_back({"model", config.model, std::nullopt, std::nullopt});
     if (request.language && !request.language->empty())
-        http.form.push_back({"language", *request.language, std::nullopt, std::nullopt});
+        http.form.push_back({takes_language_list(config.model) ? "languages[]" : "language",
+                             *request.language, std::nullopt, std::nullopt});
     else if (language_auto)
         http.form.push_back({"language", "auto", std::nullopt, std::nullopt});
     if (request.prompt && !request.prompt->empty())

@@ -9,6 +9,7 @@
 #include "platform/web_socket.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -101,6 +102,20 @@ std::optional<std::string> socket_url(const std::optional<std::string>& endpoint
     return "ws://" + url.substr(7);
 }
 
+/// The service's documented codes for a key that may not use it and for a spent daily allowance; any other
+/// code is a failed transcription.
+ProviderCallError service_error(const ServiceCall& call, long long code, std::string_view said) {
+    static constexpr std::array no_access{10105LL, 10313LL, 11200LL};
+    constexpr long long allowance_spent = 11201;
+    if (std::ranges::find(no_access, code) != no_access.end())
+        return {translate("error.iflytek.auth_failed"), call.provider_id, ErrorCategory::auth_missing};
+    if (code == allowance_spent)
+        return {call.redact(translate("error.api_quota_exhausted", {{"error", said}})), call.provider_id,
+                ErrorCategory::api_limit_error};
+    return {call.redact(translate("error.iflytek.transcribe_failed", {{"error", said}})), call.provider_id,
+            ErrorCategory::provider_error};
+}
+
 class DictationClient final : public AiProvider {
 public:
     DictationClient(ProviderIdentity identity, std::shared_ptr<WebSocket> web_socket)
@@ -108,12 +123,14 @@ public:
 
     ProviderResult<ChatResponse> transcribe(const TranscriptionRequest& transcription,
                                             const ProviderConfig& config) override {
-        const auto call = service_call(config, identity_.display_name);
+        auto call = service_call(config, identity_.display_name);
         const auto failure = [&](std::string_view key, Placeholders values = {}) {
             return call.failure(ErrorCategory::provider_error, translate(key, values));
         };
         const auto key = parse_key(config.api_key);
         if (!key) return call.failure(ErrorCategory::auth_missing, translate("error.iflytek.auth_failed"));
+        call.secrets.add(key->api_key);
+        call.secrets.add(key->api_secret);
         const auto url = socket_url(config.endpoint_url);
         if (!url) return call.failure(ErrorCategory::missing_config, translate("error.url.invalid_scheme"));
         const auto samples = pcm16_mono_16k(transcription.audio);
@@ -164,9 +181,8 @@ public:
             if (const auto* code = find_member(*reply, "code");
                 code && code->is_number() && code->get<long long>() != 0) {
                 socket.close();
-                return failure(
-                    "error.iflytek.transcribe_failed",
-                    {{"error", string_member(*reply, "message").value_or("code " + code->dump())}});
+                const auto said = string_member(*reply, "message").value_or("code " + code->dump());
+                return std::unexpected(service_error(call, code->get<long long>(), said));
             }
             const auto* data = find_member(*reply, "data");
             if (!data) continue;
@@ -183,7 +199,8 @@ public:
     }
 
 private:
-    static std::string signed_url(const std::string& url, const DictationKey& key, const ServiceCall&) {
+    /// The address with the request's signature, which is a credential of its own for a while.
+    static std::string signed_url(const std::string& url, const DictationKey& key, ServiceCall& call) {
         const auto after_scheme = url.find("://") + 3;
         const auto path_start = url.find('/', after_scheme);
         const std::string host = url.substr(after_scheme, path_start - after_scheme);
@@ -194,6 +211,8 @@ private:
         const auto authorization = to_base64(fmt::format(
             R"(api_key="{}", algorithm="hmac-sha256", headers="host date request-line", signature="{}")",
             key.api_key, signature));
+        call.secrets.add(signature);
+        call.secrets.add(authorization);
         return with_query(with_query(with_query(url, "authorization", authorization), "date", date), "host",
                           host);
     }

@@ -1,7 +1,11 @@
+#include "base/text.h"
 #include "infrastructure/http/url.h"
 #include "infrastructure/providers/chat_protocol.h"
 #include "infrastructure/providers/clients.h"
 #include "locale/translate.h"
+
+#include <algorithm>
+#include <array>
 
 namespace bw {
 namespace {
@@ -35,6 +39,30 @@ ordered_json gemini_body(const std::vector<ProviderMessage>& messages, const Pro
     return body;
 }
 
+/// The finish reasons of a candidate that the service withheld.
+bool is_blocked(std::string_view finish) {
+    static constexpr std::array<std::string_view, 7> blocked{"SAFETY",
+                                                             "RECITATION",
+                                                             "BLOCKLIST",
+                                                             "PROHIBITED_CONTENT",
+                                                             "SPII",
+                                                             "IMAGE_SAFETY",
+                                                             "IMAGE_PROHIBITED_CONTENT"};
+    return std::ranges::find(blocked, finish) != blocked.end();
+}
+
+/// "SAFETY (HARM_CATEGORY_HARASSMENT)": the reason with the categories whose ratings say blocked.
+std::string with_blocked_categories(std::string_view reason, const ordered_json& rated) {
+    std::vector<std::string> categories;
+    if (const auto* ratings = find_member(rated, "safetyRatings"); ratings && ratings->is_array())
+        for (const auto& rating : *ratings)
+            if (rating.is_object() && rating.value("blocked", false))
+                if (auto category = string_member(rating, "category"))
+                    categories.push_back(*std::move(category));
+    if (categories.empty()) return std::string(reason);
+    return fmt::format("{} ({})", reason, join(categories, ", "));
+}
+
 class GeminiClient final : public AiProvider {
 public:
     GeminiClient(ProviderIdentity identity, std::shared_ptr<HttpClient> http)
@@ -59,16 +87,15 @@ public:
         if (!reply.is_object()) return std::unexpected(shape_error(call, "the reply is no object"));
         if (const auto* feedback = find_member(reply, "promptFeedback"))
             if (const auto reason = string_member(*feedback, "blockReason"))
-                return call.failure(
-                    ErrorCategory::provider_error,
-                    translate("error.provider.api_error", {{"provider", call.display_name},
-                                                           {"status", std::to_string(response.status)},
-                                                           {"detail", *reason}}));
+                return safety_blocked(call, with_blocked_categories(*reason, *feedback));
         const auto* candidates = find_member(reply, "candidates");
         if (!candidates || !candidates->is_array() || candidates->empty())
             return std::unexpected(shape_error(call, "the reply has no candidates"));
+        const auto& candidate = (*candidates)[0];
+        const auto finish = string_member(candidate, "finishReason").value_or("");
+        if (is_blocked(finish)) return safety_blocked(call, with_blocked_categories(finish, candidate));
         std::vector<std::string> texts;
-        const auto* content = find_member((*candidates)[0], "content");
+        const auto* content = find_member(candidate, "content");
         if (const auto* parts = content ? find_member(*content, "parts") : nullptr;
             parts && parts->is_array())
             for (const auto& part : *parts)
@@ -80,7 +107,7 @@ public:
             usage = make_usage(count_member(*found, "promptTokenCount"),
                                count_member(*found, "candidatesTokenCount"),
                                count_member(*found, "totalTokenCount"));
-        return ChatResponse{join(texts, ""), usage};
+        return ChatResponse{join(texts, ""), usage, finish == "MAX_TOKENS"};
     }
 
 private:

@@ -8,6 +8,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
+constexpr auto api_version = "2026-10-21";
+
 ordered_json messages_body(const std::vector<ProviderMessage>& messages, const ProviderConfig& config) {
     std::vector<std::string> system;
     ordered_json list = ordered_json::array();
@@ -44,10 +46,12 @@ public:
         if (!base) return std::unexpected(std::move(base).error());
 
         auto body = messages_body(messages, config);
+        // As the service's own SDK sends them: the key as a bearer token, and the version it was made for.
         HttpRequest request{
             .url = *base + "/messages",
-            .headers = {{"Content-Type", "application/json"}, {"anthropic-version", "2023-06-01"}}};
-        if (!config.api_key.empty()) request.headers.emplace_back("x-api-key", config.api_key);
+            .headers = {{"Content-Type", "application/json"}, {"anthropic-version", api_version}}};
+        if (!config.api_key.empty())
+            request.headers.emplace_back("Authorization", "Bearer " + config.api_key);
         apply_custom_fields(request, &body, config.custom_fields);
         request.body = body.dump();
 
@@ -60,11 +64,16 @@ public:
             if (block.is_object() && block.value("type", "") == "text" && block.contains("text") &&
                 block["text"].is_string())
                 texts.push_back(block["text"].get<std::string>());
+        const auto stop = string_member(reply, "stop_reason").value_or("");
+        // The service's safety classifiers stop a reply with "refusal", often before it says a word.
+        if (stop == "refusal")
+            return texts.empty() ? safety_blocked(call, stop) : refused(call, join(texts, ""));
         std::optional<TokenUsage> usage;
         if (const auto* found = find_member(reply, "usage"); found && found->is_object())
             usage = make_usage(count_member(*found, "input_tokens"), count_member(*found, "output_tokens"),
                                std::nullopt);
-        return ChatResponse{join(texts, ""), usage};
+        return ChatResponse{join(texts, ""), usage,
+                            stop == "max_tokens" || stop == "model_context_window_exceeded"};
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/tasks.h"
 #include "base/text.h"
+#include "infrastructure/http/url.h"
 #include "infrastructure/providers/service_call.h"
 #include "locale/translate.h"
 
@@ -16,6 +17,8 @@ constexpr auto spare_time = std::chrono::seconds(60);
 constexpr auto renew_within = std::chrono::seconds(300);
 constexpr auto renew_every = std::chrono::seconds(60);
 constexpr std::uint64_t default_lifetime_seconds = 3600;
+/// Microsoft Entra issues client-credentials tokens only for a named resource.
+constexpr std::string_view default_scope = "https://cognitiveservices.azure.com/.default";
 
 }  // namespace
 
@@ -37,7 +40,9 @@ ProviderResult<std::string> OAuth2Tokens::token(const ProviderConfig& config, st
     if (!to_ascii_lower(token_url).starts_with("https://"))
         return fail_with("error.provider_oauth_https_required");
 
-    const Credentials credentials{*client_id, *client_secret};
+    auto scope = secret ? string_member(*secret, "scope") : std::nullopt;
+    if (!scope || trim(*scope).empty()) scope = std::string(default_scope);
+    const Credentials credentials{*client_id, *client_secret, std::string(trim(*scope))};
     const Key key{owner_of(config), token_url};
     const auto now = clock_->now();
     {
@@ -58,13 +63,12 @@ ProviderResult<OAuth2Tokens::Entry> OAuth2Tokens::request(const std::string& tok
                                                           const Credentials& credentials,
                                                           std::string_view provider_id,
                                                           std::string_view display_name) {
-    const ServiceCall call{std::string(provider_id),
-                           std::string(display_name),
-                           {credentials.client_id, credentials.client_secret}};
+    ServiceCall call{std::string(provider_id), std::string(display_name), {credentials.client_id}};
+    call.secrets.add_basic(credentials.client_id, credentials.client_secret);
     const HttpRequest request{
         .url = token_url,
         .headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
-        .body = "grant_type=client_credentials",
+        .body = "grant_type=client_credentials&scope=" + percent_encode(credentials.scope),
         .basic_auth = std::pair{credentials.client_id, credentials.client_secret},
         .timeout = std::chrono::seconds(30)};
     const auto failed = [&](const std::string& status, std::string_view detail) {

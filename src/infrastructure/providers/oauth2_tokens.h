@@ -42,6 +42,8 @@ private:
     struct Credentials {
         std::string client_id;
         std::string client_secret;
+        /// The secret's "scope", else the one that Azure OpenAI's tokens need.
+        std::string scope;
         bool operator==(const Credentials&) const = default;
     };
     struct Entry {

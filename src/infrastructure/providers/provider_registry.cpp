@@ -3,6 +3,7 @@
 #include "base/embedded.h"
 #include "base/log.h"
 #include "infrastructure/model_catalog/model_catalog.h"
+#include "infrastructure/model_catalog/service_model_ids.h"
 #include "infrastructure/providers/clients.h"
 #include "locale/translate.h"
 
@@ -220,10 +221,12 @@ void ProviderRegistry::merge_models(const StoredModelCatalog& catalog) {
         if (stored == catalog.providers.end()) continue;
         auto& curated = preset.curated_models["llm"];
         for (const auto& model : stored->second) {
-            if (preset.model_caps.contains(model.id) || std::ranges::find(curated, model.id) != curated.end())
+            // A file saved by an earlier refresh may still hold names that the service refuses.
+            const auto id = service_model_id(preset.provider_id, model.id);
+            if (!id || preset.model_caps.contains(*id) || std::ranges::find(curated, *id) != curated.end())
                 continue;
-            curated.push_back(model.id);
-            preset.model_caps[model.id] = model.caps;
+            curated.push_back(*id);
+            preset.model_caps[*id] = model.caps;
         }
     }
 }

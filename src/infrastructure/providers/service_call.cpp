@@ -1,7 +1,6 @@
 #include "infrastructure/providers/service_call.h"
 
 #include "base/log.h"
-#include "base/redact.h"
 #include "base/text.h"
 #include "infrastructure/http/url.h"
 #include "locale/translate.h"
@@ -26,11 +25,13 @@ std::unexpected<ProviderCallError> ServiceCall::failure(ErrorCategory category,
     return provider_failure(category, redact(message), provider_id);
 }
 
+std::unexpected<ProviderCallError> ServiceCall::shown_as_is(std::string_view message) const {
+    return std::unexpected(
+        ProviderCallError{redact(message), provider_id, ErrorCategory::provider_error, true});
+}
+
 std::string ServiceCall::redact(std::string_view text) const {
-    std::vector<std::string> known;
-    for (const auto& secret : secrets)
-        if (secret.size() >= 4) known.push_back(secret);
-    return redact_secrets(text, known);
+    return secrets.redact(text);
 }
 
 ProviderResult<> check_header_value(const ServiceCall& call, std::string_view value) {
@@ -55,6 +56,7 @@ ProviderCallError transport_error(const HttpFailure& failure, const ServiceCall&
         case HttpFailureKind::invalid_request:
             return error(translate("error.provider.http_client_failed", {{"error", failure.detail}}));
         case HttpFailureKind::aborted:
+        case HttpFailureKind::redirect_refused:
         case HttpFailureKind::transport: break;
     }
     return error(fmt::format("{}: {}", translate("error.provider.stream_error"), failure.detail));
@@ -73,6 +75,7 @@ std::string api_error_text(const HttpResponse& response, const ServiceCall& call
 }
 
 ProviderCallError status_error(const HttpResponse& response, const ServiceCall& call) {
+    if (auto documented = documented_error(response, call)) return *std::move(documented);
     if (response.status == 401)
         return {fmt::format("{}: {}", translate("error.provider.auth_error"), api_error_text(response, call)),
                 call.provider_id, ErrorCategory::auth_missing};
@@ -80,18 +83,32 @@ ProviderCallError status_error(const HttpResponse& response, const ServiceCall& 
 }
 
 ProviderResult<HttpResponse> send_request(HttpClient& http, const HttpRequest& request,
-                                          const ServiceCall& call) {
+                                          const ServiceCall& call, const FailureRules& rules) {
     for (const auto& [name, value] : request.headers) TRY(check_header_value(call, value));
     auto response = http.send(request);
     if (!response) {
         log::warn("[provider] {} request failed: {}", call.provider_id, call.redact(response.error().detail));
+        if (rules.transport)
+            if (auto own = rules.transport(response.error())) return std::unexpected(*std::move(own));
         return std::unexpected(transport_error(response.error(), call, request.max_reply_bytes));
     }
     if (!response->ok()) {
         log::warn("[provider] {} answered status {}", call.provider_id, response->status);
+        if (rules.status)
+            if (auto own = rules.status(*response)) return std::unexpected(*std::move(own));
         return std::unexpected(status_error(*response, call));
     }
     return *std::move(response);
+}
+
+std::unexpected<ProviderCallError> refused(const ServiceCall& call, std::string_view reason) {
+    return call.shown_as_is(
+        translate("error.provider.refused", {{"provider", call.display_name}, {"reason", reason}}));
+}
+
+std::unexpected<ProviderCallError> safety_blocked(const ServiceCall& call, std::string_view reason) {
+    return call.shown_as_is(
+        translate("error.provider.safety_blocked", {{"provider", call.display_name}, {"reason", reason}}));
 }
 
 ProviderCallError shape_error(const ServiceCall& call, std::string_view cause) {

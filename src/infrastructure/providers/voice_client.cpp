@@ -29,6 +29,11 @@ std::string_view permission_key(AudioGenType type) {
     return "permission.iso";
 }
 
+bool lacks_permission(const HttpResponse& response) {
+    return (response.status == 401 || response.status == 403) &&
+           response.body.find("missing_permissions") != std::string::npos;
+}
+
 FormPart text_part(std::string name, std::string value) {
     return {std::move(name), std::move(value), {}, {}};
 }
@@ -61,25 +66,24 @@ public:
         if (!generation.output_format.empty())
             request.url = with_query(request.url, "output_format", generation.output_format);
 
-        for (const auto& [name, value] : request.headers) TRY(check_header_value(call, value));
-        auto response = http_->send(request);
-        if (!response) {
-            if (response.error().kind == HttpFailureKind::transport)
-                return call.failure(
-                    ErrorCategory::provider_error,
-                    translate("error.provider.audio_read_failed", {{"error", response.error().detail}}));
-            return std::unexpected(transport_error(response.error(), call, max_audio_bytes));
-        }
-        if (!response->ok()) {
-            if ((response->status == 401 || response->status == 403) &&
-                response->body.find("missing_permissions") != std::string::npos) {
-                const auto permission = translate(permission_key(generation.type));
-                return call.failure(ErrorCategory::auth_missing,
-                                    translate("error.audio_gen.permission", {{"permission", permission}}));
-            }
-            return std::unexpected(status_error(*response, call));
-        }
-        AudioGenResult result{std::move(response->body), std::nullopt};
+        FailureRules rules;
+        rules.transport = [&](const HttpFailure& failure) -> std::optional<ProviderCallError> {
+            if (failure.kind != HttpFailureKind::transport) return std::nullopt;
+            return call
+                .failure(ErrorCategory::provider_error,
+                         translate("error.provider.audio_read_failed", {{"error", failure.detail}}))
+                .error();
+        };
+        rules.status = [&](const HttpResponse& response) -> std::optional<ProviderCallError> {
+            if (!lacks_permission(response)) return std::nullopt;
+            const auto permission = translate(permission_key(generation.type));
+            return call
+                .failure(ErrorCategory::auth_missing,
+                         translate("error.audio_gen.permission", {{"permission", permission}}))
+                .error();
+        };
+        TRY_ASSIGN(auto response, send_request(*http_, request, call, rules));
+        AudioGenResult result{std::move(response.body), std::nullopt};
         if (generation.output_format.starts_with("pcm_"))
             result.sample_rate =
                 parse_number<std::uint32_t>(std::string_view(generation.output_format).substr(4));
@@ -147,7 +151,7 @@ private:
                 return "/v1/text-to-speech/" + percent_encode(generation.voice_id);
             case AudioGenType::sound_effect: return "/v1/sound-generation";
             case AudioGenType::voice_changer:
-                return "/v1/speech-to-speech/" + percent_encode(generation.voice_id);
+                return "/v1/voice-changer/" + percent_encode(generation.voice_id);
             case AudioGenType::audio_isolation: break;
         }
         return "/v1/audio-isolation";
@@ -198,17 +202,19 @@ Result<std::vector<Voice>> fetch_elevenlabs_voices(HttpClient& http, const Provi
     const auto call = service_call(config, "ElevenLabs");
     TRY_ASSIGN(const auto base, endpoint_base(config.endpoint_url));
     if (auto ready = check_header_value(call, config.api_key); !ready) return fail(ready.error().message);
+    FailureRules rules;
+    rules.status = [&](const HttpResponse& response) -> std::optional<ProviderCallError> {
+        if (response.status != 401 && response.status != 403) return std::nullopt;
+        return call
+            .failure(ErrorCategory::auth_missing,
+                     "API key missing Voices: Read permission. Enable it in your ElevenLabs dashboard.")
+            .error();
+    };
     const auto list = [&](const std::string& path) -> ProviderResult<std::vector<Voice>> {
         const HttpRequest request{
             .method = "GET", .url = base + path, .headers = {{"xi-api-key", config.api_key}}, .timeout = 30s};
-        auto response = http.send(request);
-        if (!response) return std::unexpected(transport_error(response.error(), call));
-        if (response->status == 401 || response->status == 403)
-            return call.failure(
-                ErrorCategory::auth_missing,
-                "API key missing Voices: Read permission. Enable it in your ElevenLabs dashboard.");
-        if (!response->ok()) return std::unexpected(status_error(*response, call));
-        TRY_ASSIGN(const auto reply, reply_json(*response, call));
+        TRY_ASSIGN(const auto response, send_request(http, request, call, rules));
+        TRY_ASSIGN(const auto reply, reply_json(response, call));
         const auto* voices = find_member(reply, "voices");
         if (!voices || !voices->is_array())
             return std::unexpected(shape_error(call, "the reply has no voices"));

@@ -29,6 +29,7 @@ std::optional<std::string> SecretStore::read_secret(std::string_view connection_
 
 Result<> SecretStore::store_secret(std::string_view connection_id, std::string_view category,
                                    std::string_view secret) {
+    if (!storing_) return fail(translate("error.secret.store_failed", {{"error", "all data was deleted"}}));
     const auto account = account_of(connection_id, category);
     if (auto stored = credentials_->write(secret_service, account, secret); !stored) {
         log::error("[secrets] Failed to store secret {}: {}", account, stored.error());

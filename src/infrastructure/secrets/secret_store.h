@@ -29,9 +29,12 @@ public:
     void delete_secret(std::string_view connection_id, std::string_view category);
     /// Like `delete_secret`, but fails when the store could not remove the entry or cannot be asked.
     Result<> remove_secret(std::string_view connection_id, std::string_view category);
+    /// Once the user's data is deleted, no secret is stored again.
+    void stop_storing() { storing_ = false; }
 
 private:
     std::shared_ptr<Credentials> credentials_;
+    bool storing_ = true;
 };
 
 /// The connection's API key, else its parent's.

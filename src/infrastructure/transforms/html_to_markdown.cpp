@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -19,22 +20,90 @@ namespace {
 
 struct TooDeep {};
 
+bool is_word_byte(char next) {
+    const auto byte = static_cast<unsigned char>(next);
+    return byte >= 0x80 || std::isalnum(byte) != 0;
+}
+
+/// `text` with a backslash before each character that Markdown would read as formatting, so that
+/// "2*3*4" stays as written. At the start of a line, also before a word that would open a heading, a
+/// quote, a list or a rule there.
+std::string escape_markdown(std::string_view text, bool line_start) {
+    std::string out;
+    std::size_t from = 0;
+    if (line_start && !text.empty()) {
+        const char first = text.front();
+        const auto word = text.substr(0, std::min(text.find(' '), text.size()));
+        const bool repeated = word.find_first_not_of(first) == std::string_view::npos;
+        const auto digits = word.find_first_not_of("0123456789");
+        if (first == '>' || (repeated && (first == '#' || first == '-' || first == '+' || first == '='))) {
+            out += '\\';
+        } else if (digits > 0 && digits <= 9 && digits + 1 == word.size() &&
+                   (word[digits] == '.' || word[digits] == ')')) {
+            out.append(word.substr(0, digits)).append("\\");
+            from = digits;
+        }
+    }
+    for (std::size_t at = from; at < text.size(); ++at) {
+        const char next = text[at];
+        // An underscore inside a word is no emphasis.
+        const bool inside_word =
+            at > 0 && at + 1 < text.size() && is_word_byte(text[at - 1]) && is_word_byte(text[at + 1]);
+        const bool entity = at + 1 < text.size() && (is_word_byte(text[at + 1]) || text[at + 1] == '#');
+        if (std::string_view("\\`*[]<~").contains(next) || (next == '_' && !inside_word) ||
+            (next == '&' && entity))
+            out += '\\';
+        out += next;
+    }
+    return out;
+}
+
+/// The longest run of backticks in `text`.
+std::size_t longest_backtick_run(std::string_view text) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const char next : text) {
+        run = next == '`' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+/// A link's address as Markdown reads it whole: spaces, brackets and parentheses would end it early.
+std::string link_destination(std::string_view href) {
+    std::string out;
+    for (const char next : href) {
+        if (next == ' ')
+            out += "%20";
+        else if (next == '<')
+            out += "%3C";
+        else if (next == '>')
+            out += "%3E";
+        else if (next == '(' || next == ')')
+            out.append("\\").push_back(next);
+        else
+            out += next;
+    }
+    return out;
+}
+
 /// Writes Markdown line by line. Each open quote or list item adds a prefix to every line inside it.
 class MarkdownWriter {
 public:
+    /// Text of the page: white space collapses, and what Markdown would read as formatting is escaped.
     void text(std::string_view text) {
         if (preformatted_ > 0) return raw(text);
+        std::string word;
         for (std::string_view rest = text; !rest.empty();) {
             const char32_t next = take_char(rest);
-            if (is_space(next)) {
-                space_owed_ = true;
+            if (!is_space(next)) {
+                append_char(word, next);
                 continue;
             }
-            if (space_owed_ && !at_line_start()) out_ += ' ';
-            space_owed_ = false;
-            start_line();
-            append_char(out_, next);
+            this->word(std::exchange(word, {}));
+            space_owed_ = true;
         }
+        this->word(word);
     }
 
     /// Text written as it stands, such as a marker or code.
@@ -45,6 +114,7 @@ public:
             if (line.empty()) continue;
             start_line();
             out_ += line;
+            line_empty_ = false;
         }
     }
 
@@ -53,6 +123,7 @@ public:
         space_owed_ = false;
         start_line();
         out_ += marker;
+        line_empty_ = false;
     }
 
     void line_break() {
@@ -89,6 +160,15 @@ private:
         bool first = true;
     };
 
+    void word(std::string_view word) {
+        if (word.empty()) return;
+        if (space_owed_ && !at_line_start()) out_ += ' ';
+        space_owed_ = false;
+        start_line();
+        out_ += escape_markdown(word, line_empty_);
+        line_empty_ = false;
+    }
+
     [[nodiscard]] bool at_line_start() const {
         return out_.empty() || breaks_owed_ > 0 || line_open_ == false;
     }
@@ -103,6 +183,7 @@ private:
         write_prefixes(true);
         breaks_owed_ = 0;
         line_open_ = true;
+        line_empty_ = true;
     }
 
     void write_prefixes(bool for_text) {
@@ -124,6 +205,7 @@ private:
     int preformatted_ = 0;
     bool space_owed_ = false;
     bool line_open_ = false;
+    bool line_empty_ = true;  // nothing but the prefixes on the line so far
 };
 
 std::string_view attribute(const GumboElement& element, const char* name) {
@@ -220,7 +302,8 @@ private:
             case GUMBO_TAG_PRE: return preformatted(node, depth);
             case GUMBO_TAG_A: return link(node, depth);
             case GUMBO_TAG_IMG:
-                writer_.mark(fmt::format("![{}]({})", attribute(element, "alt"), attribute(element, "src")));
+                writer_.mark(fmt::format("![{}]({})", escape_markdown(attribute(element, "alt"), false),
+                                         link_destination(attribute(element, "src"))));
                 return;
             case GUMBO_TAG_BLOCKQUOTE:
                 writer_.block();
@@ -252,21 +335,24 @@ private:
 
     void code(const GumboNode& node, std::size_t depth) {
         const auto text = text_of(node, depth);
-        const auto fence = text.contains('`') ? std::string_view("`` ") : std::string_view("`");
-        writer_.mark(fmt::format("{}{}{}", fence, text, fence == "`" ? "`" : " ``"));
+        // The fence is longer than any run of backticks inside; a space keeps one at an end apart.
+        const std::string fence(longest_backtick_run(text) + 1, '`');
+        const auto pad = text.starts_with('`') || text.ends_with('`') ? " " : "";
+        writer_.mark(fmt::format("{0}{1}{2}{1}{0}", fence, pad, text));
     }
 
     void preformatted(const GumboNode& node, std::size_t depth) {
-        writer_.block();
-        writer_.mark("```");
-        writer_.end_line();
-        writer_.enter_preformatted();
         auto text = text_of(node, depth);
         while (text.ends_with('\n')) text.pop_back();
+        const std::string fence(std::max<std::size_t>(3, longest_backtick_run(text) + 1), '`');
+        writer_.block();
+        writer_.mark(fence);
+        writer_.end_line();
+        writer_.enter_preformatted();
         writer_.raw(text);
         writer_.leave_preformatted();
         writer_.end_line();
-        writer_.mark("```");
+        writer_.mark(fence);
         writer_.block();
     }
 
@@ -276,7 +362,10 @@ private:
         writer_.mark("[");
         children(node, depth);
         const auto title = attribute(node.v.element, "title");
-        writer_.mark(title.empty() ? fmt::format("]({})", href) : fmt::format("]({} \"{}\")", href, title));
+        const auto destination = link_destination(href);
+        writer_.mark(title.empty()
+                         ? fmt::format("]({})", destination)
+                         : fmt::format("]({} \"{}\")", destination, replace_all(title, "\"", "\\\"")));
     }
 
     void list(const GumboNode& node, std::size_t depth) {
@@ -318,7 +407,8 @@ private:
                 if (cell.type != GUMBO_NODE_ELEMENT ||
                     (cell.v.element.tag != GUMBO_TAG_TD && cell.v.element.tag != GUMBO_TAG_TH))
                     continue;
-                cells.push_back(replace_all(collapse(text_of(cell, depth)), "|", "\\|"));
+                cells.push_back(
+                    replace_all(escape_markdown(collapse(text_of(cell, depth)), false), "|", "\\|"));
             }
             writer_.end_line();
             writer_.mark(fmt::format("| {} |", join(cells, " | ")));

@@ -1,6 +1,7 @@
 #include "infrastructure/transforms/regex_transform.h"
 
 #include "infrastructure/transforms/limits.h"
+#include "infrastructure/transforms/word_boundaries.h"
 #include "locale/translate.h"
 
 #include <fmt/format.h>
@@ -21,10 +22,11 @@ constexpr std::string_view space_in_class = R"(\t-\r\x20\x{85}\p{Z})";
 /// Rewrites a user's pattern into RE2's syntax: Unicode classes, and the flag x that RE2 lacks.
 class PatternRewriter {
 public:
-    explicit PatternRewriter(std::string_view pattern) : rest_(pattern) {}
+    /// `dot_all` unless the user's pattern opens with flags of its own.
+    PatternRewriter(std::string_view pattern, bool dot_all) : rest_(pattern), dot_all_(dot_all) {}
 
     std::string run() {
-        if (!rest_.starts_with("(?")) out_ = "(?s)";
+        if (dot_all_) out_ = "(?s)";
         while (!rest_.empty()) step();
         return std::move(out_);
     }
@@ -127,6 +129,7 @@ private:
     }
 
     std::string_view rest_;
+    bool dot_all_;
     std::string out_;
     bool extended_ = false;
     bool in_class_ = false;
@@ -134,7 +137,8 @@ private:
 
 using Piece = std::variant<std::string, int>;  // literal text, or a group's number (-1: none)
 
-std::vector<Piece> parse_replacement(std::string_view text, const RE2& regex) {
+/// `user_groups` groups of the user's follow the first `shift` groups of ours; $0 is the whole match.
+std::vector<Piece> parse_replacement(std::string_view text, const RE2& regex, int user_groups, int shift) {
     std::vector<Piece> pieces;
     const auto literal = [&](std::string_view bytes) {
         if (pieces.empty() || !std::holds_alternative<std::string>(pieces.back())) pieces.emplace_back("");
@@ -142,7 +146,7 @@ std::vector<Piece> parse_replacement(std::string_view text, const RE2& regex) {
     };
     const auto group_named = [&](std::string_view name) {
         if (const auto number = parse_number<int>(name))
-            return *number <= regex.NumberOfCapturingGroups() ? *number : -1;
+            return *number > user_groups ? -1 : *number == 0 ? 0 : *number + shift;
         const auto& named = regex.NamedCapturingGroups();
         const auto found = named.find(std::string(name));
         return found == named.end() ? -1 : found->second;
@@ -186,6 +190,9 @@ struct RegexTransform::Compiled {
     RE2 regex;
     std::vector<Piece> replacement;
     int groups_used = 1;
+    // The groups that hold the characters beside a match, for word boundaries; 0 where there is none.
+    int before_group = 0;
+    int after_group = 0;
 };
 
 RegexTransform::RegexTransform(std::unique_ptr<Compiled> compiled) : compiled_(std::move(compiled)) {}
@@ -196,9 +203,22 @@ RegexTransform::~RegexTransform() = default;
 Result<RegexTransform> RegexTransform::compile(std::string_view pattern, std::string_view replacement) {
     RE2::Options options;
     options.set_log_errors(false);
-    auto compiled = std::make_unique<Compiled>(PatternRewriter(pattern).run(), options);
-    if (!compiled->regex.ok()) return fail(compiled->regex.error());
-    compiled->replacement = parse_replacement(replacement, compiled->regex);
+    const auto boundaries = take_word_boundaries(pattern);
+    auto compiled = std::make_unique<Compiled>(
+        PatternRewriter(boundaries.pattern, !pattern.starts_with("(?")).run(), options);
+    if (!compiled->regex.ok()) {
+        // The error names the pattern as the user wrote it.
+        if (!boundaries.before && !boundaries.after) return fail(compiled->regex.error());
+        const RE2 plain(PatternRewriter(pattern, !pattern.starts_with("(?")).run(), options);
+        return fail(plain.ok() ? compiled->regex.error() : plain.error());
+    }
+    const int groups = compiled->regex.NumberOfCapturingGroups();
+    compiled->before_group = boundaries.before ? 1 : 0;
+    compiled->after_group = boundaries.after ? groups : 0;
+    const int user_groups = groups - (boundaries.before ? 1 : 0) - (boundaries.after ? 1 : 0);
+    compiled->replacement =
+        parse_replacement(replacement, compiled->regex, user_groups, compiled->before_group);
+    compiled->groups_used = std::max(compiled->before_group, compiled->after_group) + 1;
     for (const auto& piece : compiled->replacement)
         if (const int* group = std::get_if<int>(&piece))
             compiled->groups_used = std::max(compiled->groups_used, *group + 1);
@@ -213,10 +233,38 @@ std::string RegexTransform::apply(std::string_view input) const {
     std::size_t copied = 0;
     std::size_t search = 0;
     std::size_t previous_end = std::string_view::npos;
-    while (search <= input.size() &&
-           regex.Match(input, search, input.size(), RE2::UNANCHORED, groups.data(), compiled_->groups_used)) {
-        const auto start = static_cast<std::size_t>(groups[0].data() - input.data());
-        const auto end = start + groups[0].size();
+    const auto offset = [&](const re2::StringPiece& piece) {
+        return static_cast<std::size_t>(piece.data() - input.data());
+    };
+    // The next match from `at` on, without the characters beside it that only tell where a word begins
+    // or ends. The character before `at` is searched too, since a word may begin at `at`; where that
+    // character starts the text, the text's start would match instead, so the search then starts at `at`.
+    std::size_t start = 0;
+    std::size_t end = 0;
+    const auto find = [&](std::size_t at) {
+        std::size_t from = at;
+        if (compiled_->before_group > 0 && at > 0) {
+            // Back to the first byte of the character before.
+            --from;
+            while (from > 0 && (static_cast<unsigned char>(input[from]) & 0xC0) == 0x80) --from;
+        }
+        for (;;) {
+            if (!regex.Match(input, from, input.size(), RE2::UNANCHORED, groups.data(),
+                             compiled_->groups_used))
+                return false;
+            start = offset(groups[0]);
+            end = start + groups[0].size();
+            if (const auto& before = groups[compiled_->before_group];
+                compiled_->before_group > 0 && before.data())
+                start = offset(before) + before.size();
+            if (const auto& after = groups[compiled_->after_group];
+                compiled_->after_group > 0 && after.data())
+                end = offset(after);
+            if (start >= at || from == at) return start >= at;
+            from = at;
+        }
+    };
+    while (search <= input.size() && find(search)) {
         if (start == end && start == previous_end) {
             // An empty match right after a match is no match of its own.
             if (end == input.size()) break;
@@ -227,7 +275,9 @@ std::string RegexTransform::apply(std::string_view input) const {
         for (const auto& piece : compiled_->replacement) {
             if (const auto* text = std::get_if<std::string>(&piece))
                 out += *text;
-            else if (const int group = std::get<int>(piece); group >= 0 && groups[group].data())
+            else if (const int group = std::get<int>(piece); group == 0)
+                out.append(input.substr(start, end - start));
+            else if (group > 0 && groups[group].data())
                 out.append(groups[group].data(), groups[group].size());
         }
         copied = end;

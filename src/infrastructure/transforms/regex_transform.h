@@ -13,7 +13,8 @@ inline constexpr std::size_t max_regex_pattern = 1024;
 /// A user's pattern and replacement, compiled once. Runs in time linear in the input.
 ///
 /// The pattern is RE2's, where "." also matches a line break unless the pattern opens with its own
-/// flags, \w, \d and \s cover all of Unicode, and the flag x allows spaces and # comments. In the
+/// flags, \w, \d and \s cover all of Unicode, and so does \b where it opens or closes the pattern
+/// (word_boundaries.h), and the flag x allows spaces and # comments. In the
 /// replacement, $0 is the match, $1 or ${1} a group, ${name} a named group and $$ a dollar; "\n", "\t"
 /// and "\\" are a line break, a tab and a backslash. A group that took no part in the match gives nothing.
 class RegexTransform {

@@ -124,18 +124,62 @@ std::optional<std::vector<std::vector<std::string>>> split_records(std::string_v
     return rows;
 }
 
+std::size_t word_count(std::string_view text) {
+    std::size_t words = 0;
+    bool in_word = false;
+    for (const char next : text) {
+        const bool space = next == ' ' || next == '\t' || next == '\n' || next == '\r';
+        if (!space && !in_word) ++words;
+        in_word = !space;
+    }
+    return words;
+}
+
+/// Whether a first row names columns, rather than being the first line of prose that happens to hold
+/// as many commas as the next: a name is a short label, never a sentence.
+bool names_columns(const std::vector<std::string>& row) {
+    constexpr std::size_t longest_name = 64;
+    constexpr std::size_t most_words = 6;
+    return std::ranges::none_of(row, [](const std::string& cell) {
+        const auto name = trim(cell);
+        const auto words = word_count(name);
+        const bool ends_sentence = name.ends_with('.') || name.ends_with('!') || name.ends_with('?');
+        return name.size() > longest_name || words > most_words || (ends_sentence && words > 1);
+    });
+}
+
+/// The names of the columns as keys: a repeated name gets "_2", "_3" and so on, a blank one the
+/// column's number, so that no column is lost.
+std::vector<std::string> column_keys(const std::vector<std::string>& names) {
+    std::vector<std::string> keys;
+    std::set<std::string, std::less<>> taken;
+    for (std::size_t column = 0; column < names.size(); ++column) {
+        const std::string name =
+            is_blank(names[column]) ? fmt::format("column_{}", column + 1) : names[column];
+        std::string key = name;
+        for (int count = 2; taken.contains(key); ++count) key = fmt::format("{}_{}", name, count);
+        taken.insert(key);
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
 std::optional<Json> from_table(std::string_view text) {
     for (const char separator : {'\t', ',', ';'}) {
         const auto rows = split_records(text, separator);
         if (!rows || rows->size() < 2) continue;
         const auto width = rows->front().size();
-        if (width < 2 || std::ranges::any_of(*rows, [&](const auto& row) { return row.size() != width; }))
+        if (width < 2 ||
+            std::ranges::any_of(
+                *rows, [&](const auto& row) { return row.size() != width; }) ||
+            !names_columns(rows->front()))
             continue;
+        const auto keys = column_keys(rows->front());
         Json result = Json::array();
         for (std::size_t row = 1; row < rows->size(); ++row) {
             Json record = Json::object();
             for (std::size_t column = 0; column < width; ++column)
-                record[rows->front()[column]] = (*rows)[row][column];
+                record[keys[column]] = (*rows)[row][column];
             result.push_back(std::move(record));
         }
         return result;

@@ -24,6 +24,8 @@ constexpr auto health_timeout = 2s;
 constexpr std::chrono::milliseconds transfer_time_limit = std::chrono::hours(24);
 constexpr std::string_view variant_marker = "variant.txt";
 constexpr std::string_view server_program = "whisper-server";
+/// The model host and the release host both answer with a redirect to a content host.
+constexpr int download_redirects = 5;
 
 std::optional<std::uint64_t> parse_count(std::string_view digits) {
     std::uint64_t count = 0;
@@ -171,6 +173,8 @@ Result<> WhisperManager::start() {
     if (!path_exists(model)) return fail("Model file not found: {}", to_text(model));
 
     std::optional<std::uint16_t> port;
+    // The port of the last run first, so that a quick restart keeps the address that callers know.
+    if (last_port_ && children_.loopback_port_free(*last_port_)) port = last_port_;
     for (auto candidate = options_.first_port; candidate <= options_.last_port && !port; ++candidate)
         if (children_.loopback_port_free(candidate)) port = candidate;
     if (!port) return fail("No available port in range {}-{}", options_.first_port, options_.last_port);
@@ -186,6 +190,7 @@ Result<> WhisperManager::start() {
         return healthy;
     }
     port_ = port;
+    last_port_ = port;
     return {};
 }
 
@@ -264,6 +269,7 @@ Result<> WhisperManager::fetch_model(WhisperModel model, const Path& partial,
 
         HttpRequest request{.method = "GET", .url = options_.model_base_url + std::string(file.file_name)};
         request.timeout = transfer_time_limit;
+        request.max_redirects = download_redirects;
         if (offset > 0) {
             log::info("Resuming download from byte {}", offset);
             request.headers.emplace_back("Range", fmt::format("bytes={}-", offset));
@@ -370,6 +376,7 @@ Result<> WhisperManager::unpack_server_archive(WhisperServerVariant variant) {
     HttpRequest request{.method = "GET", .url = url};
     request.timeout = transfer_time_limit;
     request.max_reply_bytes = archive.size + 1;
+    request.max_redirects = download_redirects;
     const auto response = transfers_->send(request);
     if (!response) {
         if (response.error().kind == HttpFailureKind::too_large)

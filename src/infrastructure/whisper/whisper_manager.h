@@ -112,6 +112,7 @@ private:
 
     std::unique_ptr<ChildProcess> child_;
     std::optional<std::uint16_t> port_;
+    std::optional<std::uint16_t> last_port_;
     std::optional<WhisperModel> installed_model_;
     std::optional<WhisperServerVariant> server_variant_;
     bool downloading_ = false;

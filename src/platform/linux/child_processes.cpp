@@ -9,8 +9,10 @@
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -152,14 +154,26 @@ public:
     }
 
     bool loopback_port_free(std::uint16_t port) override {
-        const Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (!socket) return false;
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-               ::listen(socket.get(), 128) == 0;
+        const auto* const where = reinterpret_cast<const sockaddr*>(&address);
+        // Address reuse, as the server binds, gets past the connections of a just-stopped server that
+        // wait out TIME_WAIT; it would also share the port with a live server that allows reuse, so a
+        // server that answers a connection holds the port.
+        const Descriptor caller(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!caller) return false;
+        // A server too busy to take the connection makes the call wait until this, and holds the port.
+        const timeval patience{.tv_sec = 0, .tv_usec = 500'000};
+        ::setsockopt(caller.get(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        if (::connect(caller.get(), where, sizeof address) == 0 || errno != ECONNREFUSED) return false;
+        const Descriptor probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!probe) return false;
+        const int on = 1;
+        ::setsockopt(probe.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ::setsockopt(probe.get(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+        return ::bind(probe.get(), where, sizeof address) == 0 && ::listen(probe.get(), 128) == 0;
     }
 
 private:

@@ -23,18 +23,26 @@ Result<> write_all(const Descriptor& file, std::string_view bytes) {
     return {};
 }
 
+Result<> write_owner_only(const Path& path, std::string_view bytes, int flags) {
+    const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, owner_only));
+    if (!file) return fail(last_system_error());
+    // A file that was already there keeps its old mode otherwise.
+    if (::fchmod(file.get(), owner_only) != 0)
+        log::warn("Could not restrict file permissions on {}: {}. File may be readable by other users.",
+                  to_text(path), last_system_error());
+    TRY(write_all(file, bytes));
+    if (::fsync(file.get()) != 0) return fail(last_system_error());
+    return {};
+}
+
 class LinuxFiles final : public Files {
 public:
     Result<> write_private(const Path& path, std::string_view bytes) override {
-        const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, owner_only));
-        if (!file) return fail(last_system_error());
-        // A file that was already there keeps its old mode otherwise.
-        if (::fchmod(file.get(), owner_only) != 0)
-            log::warn("Could not restrict file permissions on {}: {}. File may be readable by other users.",
-                      to_text(path), last_system_error());
-        TRY(write_all(file, bytes));
-        if (::fsync(file.get()) != 0) return fail(last_system_error());
-        return {};
+        return write_owner_only(path, bytes, O_TRUNC);
+    }
+
+    Result<> create_private(const Path& path, std::string_view bytes) override {
+        return write_owner_only(path, bytes, O_EXCL | O_NOFOLLOW);
     }
 };
 

@@ -32,7 +32,7 @@ std::optional<Path> desktop_folder() {
     if (!home || !config) return std::nullopt;
 
     constexpr std::string_view entry = "XDG_DESKTOP_DIR=\"";
-    const auto listing = read_text_file(*config / "user-dirs.dirs").value_or("");
+    const auto listing = read_text_file(*config / "user-dirs.dirs", 64 << 10).value_or("");
     for (const auto line : split_lines(listing)) {
         if (!line.starts_with(entry)) continue;
         const auto quoted = split(line.substr(entry.size()), '"').front();

@@ -8,6 +8,9 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include <X11/Xlib.h>
 
@@ -66,6 +69,31 @@ bool wait_for_end_request(const std::stop_token& stop) {
         }
     }
     return false;
+}
+
+bool wait_for_replaced_start(std::chrono::milliseconds patience) {
+    const char* const named = std::getenv(replaced_start_variable);  // NOLINT(concurrency-mt-unsafe)
+    const std::string pid = named ? named : "";
+    ::unsetenv(replaced_start_variable);  // NOLINT(concurrency-mt-unsafe): before any thread starts
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return true;
+    const std::string stat_path = "/proc/" + pid + "/stat";
+    // Ended once it is gone, or only a zombie that waits for its parent: the state follows the name's ")".
+    const auto running = [&] {
+        std::ifstream stat(stat_path);
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        const auto name_end = line.rfind(')');
+        if (name_end == std::string::npos || name_end + 2 >= line.size()) return false;
+        const char state = line[name_end + 2];
+        return state != 'Z' && state != 'X';
+    };
+    constexpr auto poll_interval = std::chrono::milliseconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(poll_interval);
+    }
+    return true;
 }
 
 }  // namespace bw::native

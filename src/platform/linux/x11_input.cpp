@@ -40,8 +40,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 /// How long our keys wait for the user to let go of the hotkey: while it is held, the program in front
-/// takes our Ctrl+C for another chord.
-constexpr auto release_patience = milliseconds(1000);
+/// takes our Ctrl+C or Ctrl+V for another chord. As long as the wait for the modifiers before a copy.
+constexpr auto release_patience = milliseconds(2000);
 constexpr auto release_poll = milliseconds(10);
 /// A grabbed press of ours that never arrived is forgotten after this.
 constexpr auto own_press_lifetime = milliseconds(1000);
@@ -346,7 +346,7 @@ private:
         const std::scoped_lock lock(inject_mutex_);
         TRY(open_injector());
         Display* const display = injector_.get();
-        wait_for_release(display);
+        TRY(wait_for_release(display));
         const Keymap keymap(display);
         auto sent = std::forward<Keys>(keys)(display, keymap);
         XSync(display, False);
@@ -375,15 +375,17 @@ private:
         XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime);
     }
 
-    static void wait_for_release(Display* display) {
+    /// Keys sent while others are held would reach the program as another chord, so none are sent then.
+    static Result<> wait_for_release(Display* display) {
         const auto limit = Clock::now() + release_patience;
         while (Clock::now() < limit) {
             std::array<char, 32> keys{};
             XQueryKeymap(display, keys.data());
-            if (std::ranges::all_of(keys, [](char byte) { return byte == 0; })) return;
+            if (std::ranges::all_of(keys, [](char byte) { return byte == 0; })) return {};
             std::this_thread::sleep_for(release_poll);
         }
-        log::warn("[hotkeys] Keys still held after {} ms; sending ours anyway", release_patience.count());
+        log::warn("[hotkeys] Keys still held after {} ms; ours are not sent", release_patience.count());
+        return fail("keys were still held after {} ms", release_patience.count());
     }
 
     Result<> open_injector() {

@@ -25,6 +25,23 @@ namespace {
 /// File managers of the GNOME family read a copied file list only from this format.
 constexpr auto gnome_files_format = "x-special/gnome-copied-files";
 
+/// The local files that a file manager's copy names: its URI list, or GNOME's own list, whose first line
+/// says whether the files were copied or cut. Nothing when the clipboard names no file, or anything else.
+std::vector<QUrl> copied_files(const QMimeData& data) {
+    QList<QUrl> urls = data.urls();
+    if (urls.isEmpty()) {
+        const auto lines = QString::fromUtf8(data.data(QString::fromLatin1(gnome_files_format))).split(u'\n');
+        for (qsizetype line = 1; line < lines.size(); ++line)
+            if (const auto entry = lines[line].trimmed(); !entry.isEmpty()) urls.push_back(QUrl(entry));
+    }
+    std::vector<QUrl> files;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) return {};
+        files.push_back(url);
+    }
+    return files;
+}
+
 /// How often what we put on the clipboard was taken by others. Touched by the GUI thread only, but for
 /// `reads`, which any thread may look at.
 struct ReadCount {
@@ -59,8 +76,14 @@ public:
     }
 
     Result<std::string> read_text() override {
-        return on_gui<std::string>(
-            []() -> Result<std::string> { return from_qt(QGuiApplication::clipboard()->text()); });
+        return on_gui<std::string>([]() -> Result<std::string> {
+            const QMimeData* const data = QGuiApplication::clipboard()->mimeData();
+            if (!data) return std::string();
+            // The toolkit reads a file list as its URIs' text, and file managers put the paths beside it,
+            // but a copied file is no text: it has its own road, as on Windows. A link is not a file.
+            if (!copied_files(*data).empty()) return std::string();
+            return from_qt(data->text());
+        });
     }
 
     Result<> write_text(std::string_view text) override {
@@ -104,9 +127,8 @@ public:
         return on_gui<std::vector<std::string>>([]() -> Result<std::vector<std::string>> {
                    std::vector<std::string> paths;
                    const QMimeData* const data = QGuiApplication::clipboard()->mimeData();
-                   if (!data || !data->hasUrls()) return paths;
-                   for (const QUrl& url : data->urls())
-                       if (url.isLocalFile()) paths.push_back(from_qt(url.toLocalFile()));
+                   if (!data) return paths;
+                   for (const QUrl& url : copied_files(*data)) paths.push_back(from_qt(url.toLocalFile()));
                    return paths;
                })
             .value_or(std::vector<std::string>{});

@@ -33,6 +33,8 @@ struct DesktopCallbacks {
     /// The user or a page asked to close a window. The window stays unless the callback closes it.
     std::function<void(std::string_view label)> close_requested;
     std::function<void(std::string_view label, Point corner)> moved;
+    /// A window came onto the screen, whoever showed it: the program, its page or the window manager.
+    std::function<void(std::string_view label)> shown;
     /// A second start of the program.
     std::function<void()> second_start;
     std::function<void()> tray_clicked;

@@ -19,7 +19,9 @@ void make_overlay(QWidget& window, bool focusable) {
     window.setWindowFlags(flags);
     window.setWindowTitle({});
     window.setAttribute(Qt::WA_TranslucentBackground);
-    window.setAttribute(Qt::WA_ShowWithoutActivating, !focusable);
+    // Whether or not it takes the keyboard when clicked, no overlay takes it from the user's program by
+    // showing up.
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
     window.move(parking_place);
 #ifdef _WIN32
@@ -29,7 +31,6 @@ void make_overlay(QWidget& window, bool focusable) {
 
 void set_overlay_focusable(QWidget& window, bool focusable) {
     const Qt::WindowFlags flags = window.windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, !focusable);
-    window.setAttribute(Qt::WA_ShowWithoutActivating, !focusable);
     window.setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
     if (flags != window.windowFlags()) {
         // Setting the widget's flags would hide the window; its native window takes them as it stands.

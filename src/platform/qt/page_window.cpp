@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QMoveEvent>
+#include <QShowEvent>
 
 #include <utility>
 
@@ -42,6 +43,11 @@ void PageWindow::moveEvent(QMoveEvent* event) {
     QWebEngineView::moveEvent(event);
     const QPoint corner = frameGeometry().topLeft() * scale();
     if (callbacks_.moved && isVisible()) callbacks_.moved(label_.toStdString(), {corner.x(), corner.y()});
+}
+
+void PageWindow::showEvent(QShowEvent* event) {
+    QWebEngineView::showEvent(event);
+    if (callbacks_.shown) callbacks_.shown(label_.toStdString());
 }
 
 bool PageWindow::event(QEvent* event) {

@@ -12,7 +12,7 @@ namespace {
 
 class QtPdfText final : public PdfText {
 public:
-    Result<std::string> extract_text(std::string_view pdf_bytes) override {
+    Result<std::string> extract_text(std::string_view pdf_bytes, std::size_t max_bytes) override {
         // The PDF library keeps global state and serves one document at a time.
         const std::scoped_lock one_at_a_time(mutex_);
         QByteArray bytes(pdf_bytes.data(), static_cast<qsizetype>(pdf_bytes.size()));
@@ -23,9 +23,16 @@ public:
         if (document.status() != QPdfDocument::Status::Ready) return fail(error_text(document.error()));
 
         QStringList pages;
-        for (int page = 0; page < document.pageCount(); ++page)
+        std::size_t size = 0;
+        for (int page = 0; page < document.pageCount(); ++page) {
             pages.push_back(document.getAllText(page).text());
-        return pages.join(QStringLiteral("\n\n")).toStdString();
+            // A UTF-16 unit takes at least one byte as UTF-8.
+            size += static_cast<std::size_t>(pages.back().size()) + 2;
+            if (size > max_bytes) return fail("The PDF holds more than {} MiB of text", max_bytes >> 20);
+        }
+        auto text = pages.join(QStringLiteral("\n\n")).toStdString();
+        if (text.size() > max_bytes) return fail("The PDF holds more than {} MiB of text", max_bytes >> 20);
+        return text;
     }
 
 private:

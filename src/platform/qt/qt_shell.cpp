@@ -1,11 +1,13 @@
 #include "base/log.h"
 #include "platform/qt/desktop_state.h"
 #include "platform/qt/overlay_window.h"
+#include "platform/session.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QWebEnginePage>
 
@@ -201,8 +203,15 @@ public:
             state_.instances.close();
             QStringList arguments = QCoreApplication::arguments();
             arguments.removeFirst();
-            if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
-                log::error("[tray] Failed to start the program again");
+            // The new start waits until this one has ended before it touches anything.
+            QProcess successor;
+            successor.setProgram(QCoreApplication::applicationFilePath());
+            successor.setArguments(arguments);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(native::replaced_start_variable),
+                               QString::number(QCoreApplication::applicationPid()));
+            successor.setProcessEnvironment(environment);
+            if (!successor.startDetached()) log::error("[tray] Failed to start the program again");
             QCoreApplication::exit(0);
         });
     }

@@ -3,6 +3,7 @@
 #include "base/tasks.h"
 #include "platform/qt/qt_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -60,6 +61,9 @@ public:
     ~QtWebSocketSession() override { close(); }
 
     Result<void, WebSocketError> open(const std::string& url, std::chrono::milliseconds patience) {
+        // A task's thread has no event dispatcher until an event loop is made on it. Without one the socket
+        // connects but never hears that it did, so it would send no handshake.
+        if (!QAbstractEventDispatcher::instance()) const QEventLoop make_dispatcher;
         socket_.open(QUrl(QString::fromStdString(url)));
         const bool open = wait_until(
             [this] { return socket_.state() == QAbstractSocket::ConnectedState || failed_; }, patience);

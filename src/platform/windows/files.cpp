@@ -56,19 +56,28 @@ Result<> write_all(HANDLE file, std::string_view bytes) {
     return {};
 }
 
+Result<> write_owner_only(const Path& path, std::string_view bytes, DWORD disposition, DWORD flags) {
+    const Handle file = file_handle(::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr,
+                                                  disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
+    if (!file) return fail(last_error_text());
+    // Set on the open file, so that a file that was already there loses its old entries too.
+    if (auto restricted = restrict_to_owner(file.get()); !restricted)
+        log::warn("Could not restrict file permissions on {}: {}. File may be readable by other users.",
+                  to_text(path), restricted.error());
+    TRY(write_all(file.get(), bytes));
+    if (!::FlushFileBuffers(file.get())) return fail(last_error_text());
+    return {};
+}
+
 class WindowsFiles final : public Files {
 public:
     Result<> write_private(const Path& path, std::string_view bytes) override {
-        const Handle file = file_handle(::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr,
-                                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return fail(last_error_text());
-        // Set on the open file, so that a file that was already there loses its old entries too.
-        if (auto restricted = restrict_to_owner(file.get()); !restricted)
-            log::warn("Could not restrict file permissions on {}: {}. File may be readable by other users.",
-                      to_text(path), restricted.error());
-        TRY(write_all(file.get(), bytes));
-        if (!::FlushFileBuffers(file.get())) return fail(last_error_text());
-        return {};
+        return write_owner_only(path, bytes, CREATE_ALWAYS, 0);
+    }
+
+    Result<> create_private(const Path& path, std::string_view bytes) override {
+        // A link that is there already makes CREATE_NEW fail; the flag keeps the handle off any link.
+        return write_owner_only(path, bytes, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
     }
 };
 

@@ -2,6 +2,11 @@
 
 #include "platform/windows/win32.h"
 
+#include <array>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
 namespace bw::native {
 namespace {
 
@@ -39,6 +44,25 @@ bool wait_for_end_request(const std::stop_token& stop) {
         }
     }
     return false;
+}
+
+bool wait_for_replaced_start(std::chrono::milliseconds patience) {
+    std::array<wchar_t, 32> value{};
+    const std::wstring name(replaced_start_variable,
+                            replaced_start_variable + std::strlen(replaced_start_variable));
+    const DWORD length =
+        ::GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    ::SetEnvironmentVariableW(name.c_str(), nullptr);
+    if (length == 0 || length >= value.size()) return true;
+    wchar_t* end = nullptr;
+    const unsigned long pid = std::wcstoul(value.data(), &end, 10);
+    if (end != value.data() + length || pid == 0) return true;
+    HANDLE const process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    // A process that cannot be opened has ended already.
+    if (!process) return true;
+    const DWORD waited = ::WaitForSingleObject(process, static_cast<DWORD>(patience.count()));
+    ::CloseHandle(process);
+    return waited != WAIT_TIMEOUT;
 }
 
 }  // namespace bw::native

@@ -150,9 +150,10 @@ TEST_F(ActionCatalogTest, AnImportedCatalogReplacesTheListAndIsRepairedLikeALoad
                              {"deleted_default_ids", ids_of(builtin_default_actions(std::nullopt))}})
                         .value();
     imported.deleted_default_ids.pop_back();
-    const auto replaced = catalog->replace_actions(imported);
+    const auto replaced = catalog->replace_actions(imported, {});
     ASSERT_OK(replaced);
-    EXPECT_EQ(*replaced, (std::pair<std::size_t, int>{3, 2}));
+    EXPECT_EQ(replaced->actions, 3U);
+    EXPECT_EQ(replaced->chains_cleared, 2);
     EXPECT_EQ(stored()["catalog_version"], 5);
     EXPECT_EQ(stored()["actions"].back()["id"], "default_audio_isolation");
 }
@@ -166,7 +167,11 @@ TEST(BuiltinActions, HoldWhatTheProgramPromises) {
         EXPECT_FALSE(each.name.starts_with("[")) << each.id;
         EXPECT_EQ(each.created_at, actions.front().created_at);
         EXPECT_EQ(each.prompt_text.has_value(), each.prompt_type.has_value()) << each.id;
-        if (each.direct_hotkey) hotkeys.push_back(each.direct_hotkey->substr(21));
+        // Stored as they are compared, so that no start rewrites them.
+        if (each.direct_hotkey) {
+            EXPECT_EQ(normalize_hotkey(*each.direct_hotkey), *each.direct_hotkey);
+            hotkeys.push_back(each.direct_hotkey->substr(21));
+        }
         if (each.enabled) enabled.push_back(each.id);
         if (each.hidden) hidden.push_back(each.id);
     }

@@ -22,6 +22,9 @@ using testing::HasSubstr;
 class FullDisk final : public Files {
 public:
     Result<> write_private(const Path&, std::string_view) override { return fail("No space left on device"); }
+    Result<> create_private(const Path&, std::string_view) override {
+        return fail("No space left on device");
+    }
 };
 
 template <class Prompt>

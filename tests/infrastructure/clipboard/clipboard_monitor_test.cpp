@@ -1,10 +1,14 @@
 #include "infrastructure/clipboard/clipboard_monitor.h"
 
 #include "base/crypto.h"
+#include "base/tasks.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_clock.h"
+#include "fakes/fake_input_hooks.h"
+#include "fakes/fake_keystrokes.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/clipboard/delivery.h"
+#include "platform/platform.h"
 #include "support/checks.h"
 #include "support/temp_dir.h"
 
@@ -121,19 +125,26 @@ TEST(ClipboardSnapshot, ALargePictureFileIsNeitherReadNorDecoded) {
     }
 }
 
-TEST(ClipboardSnapshot, KeysAndTokensAreRecognisedAnywhereInAText) {
+TEST(ClipboardMonitor, KeepsNoCopiedKeyOfAnyVendor) {
     const std::string jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl";
+    Watched watched;
+    std::size_t kept = 0;
     for (const auto& [text, secret] :
          {std::pair<std::string, bool>{"my key is sk-proj-Ab12_cd34-EF56gh78IJ90kl in the text", true},
-          {"sk-abcdefghijklmnopqrstuvwxyz", true},
           {"sk-ant-api03-abcdefghijklmnopqrstu", true},
           {"AIzaSyA-1234567890abcdefghijklmnopqrstu", true},
           {"gsk_abcdefghijklmnopqrst1234", true},
-          {"xai-abcdefghijklmnopqrst1234", true},
           {"token: " + jwt, true},
+          {"Xk9Qm2LpR7vT4bN8cW1zY6hJ3fD5sA0e", true},
+          {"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", true},
+          {"9f86d081884c7d659a2feaa0c55ad015", true},
           {"a sketch of the task: sk-short", false},
-          {"Grüße aus Köln", false}})
-        EXPECT_EQ(looks_like_secret_key(text), secret) << text;
+          {"Grüße aus Köln", false}}) {
+        watched.clock->advance(31s);
+        watched.user_copies({.text = text});
+        kept += secret ? 0 : 1;
+        EXPECT_EQ(watched.recorded(), kept) << text;
+    }
 }
 
 TEST(ClipboardMonitor, KeepsTheUsersCopiesOnceAndNeverThePrograms) {
@@ -173,10 +184,60 @@ TEST(ClipboardMonitor, NeitherShowsNorKeepsTheMarkerThatAutoCopyLeavesAMoment) {
     EXPECT_EQ(watched.monitor.latest_snapshot().preview, "before");
     EXPECT_EQ(watched.events.copy(), (std::vector<std::string>{"clipboard-changed", "history-changed"}));
 
-    // The selection that the copy then brings is the user's.
+    // Another program's copy afterwards is the user's.
     watched.user_copies({.text = "selected"});
     EXPECT_EQ(watched.monitor.latest_snapshot().preview, "selected");
     EXPECT_EQ(watched.recorded(), 2U);
+}
+
+TEST(ClipboardMonitor, KeepsNoSelectionThatAnActionCopiedUntilTheUserCopiesAgain) {
+    // Whether the monitor looks while the copy is under way, or only once it is done; and whether the run
+    // then pastes its result and puts the selection back, or fails and leaves the selection there.
+    for (const bool look_during_copy : {true, false})
+        for (const bool run_pastes : {true, false}) {
+            Tasks tasks;
+            Watched watched;
+            auto keys = std::make_shared<FakeKeystrokes>();
+            keys->on_copy = [&] {
+                watched.clipboard->copy_by_user({.text = "hunter2 selected"});
+                if (look_during_copy) watched.monitor.check_now();
+            };
+            Platform platform{.clipboard = watched.clipboard,
+                              .clock = watched.clock,
+                              .input_hooks = std::make_shared<FakeInputHooks>(),
+                              .keystrokes = keys};
+            Delivery delivery(watched.handle, platform, tasks);
+            watched.user_copies({.text = "the user's own"});
+            ASSERT_EQ(delivery.auto_copy_selection(false), "hunter2 selected");
+            watched.monitor.check_now();
+            if (run_pastes) {
+                ASSERT_OK(delivery.deliver_result("answer", ExecutionMode::paste, false, 0,
+                                                  watched.handle->backup()));
+                watched.monitor.check_now();
+            }
+            EXPECT_EQ(watched.monitor.latest_snapshot().preview, "hunter2 selected");
+            EXPECT_EQ(watched.recorded(), 1U) << look_during_copy << run_pastes;
+
+            // The user copies that same text anew, and something else.
+            watched.user_copies({.text = "next"});
+            watched.clock->advance(31s);
+            watched.user_copies({.text = "hunter2 selected"});
+            EXPECT_EQ(watched.recorded(), 3U) << look_during_copy << run_pastes;
+        }
+}
+
+TEST(ClipboardMonitor, KeepsNotThePlaceholderThatStandsInForAnEmptiedClipboard) {
+    Watched watched;
+    watched.user_copies({.text = "copied in a program that then quits"});
+    // The program quits: the clipboard is left empty, and the monitor puts the placeholder there.
+    watched.user_copies({});
+    watched.monitor.check_now();
+    watched.monitor.check_now();
+    EXPECT_EQ(watched.monitor.latest_snapshot().preview, std::string(clipboard_placeholder));
+    EXPECT_EQ(watched.recorded(), 1U);
+    ASSERT_OK(watched.handle->write_placeholder());
+    watched.user_copies({.text = std::string(clipboard_placeholder)});
+    EXPECT_EQ(watched.recorded(), 1U);
 }
 
 TEST(ClipboardMonitor, LeavesOutTextsWithAKeyEvenBeyondThePreview) {

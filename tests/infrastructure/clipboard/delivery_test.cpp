@@ -167,6 +167,33 @@ TEST(Delivery, AutoCopyGivesUpWhileModifiersStayHeldAndTouchesNothing) {
     EXPECT_EQ(desk.clock->elapsed(), 2000ms);
 }
 
+TEST(Delivery, APasteWaitsForTheHotkeyToComeUpAndIsReportedWhenItNeverDoes) {
+    for (const auto mode : {ExecutionMode::paste, ExecutionMode::paste_clipboard}) {
+        // Let go after a second, or held on beyond the wait.
+        for (const bool let_go : {true, false}) {
+            Desk desk;
+            desk.clipboard->copy_by_user({.text = "the user's own"});
+            desk.hooks->hold({.ctrl = true, .alt = true, .shift = true});
+            desk.clock->on_sleep = [&](std::chrono::milliseconds /*waited*/) {
+                if (let_go && desk.clock->elapsed() >= 1000ms) desk.hooks->hold({});
+            };
+            const auto delivered =
+                desk.delivery.deliver_result("answer", mode, true, 0, desk.handle->backup());
+            SCOPED_TRACE(fmt::format("{} let_go={}", name_of(mode), let_go));
+            if (let_go) {
+                ASSERT_OK(delivered);
+                EXPECT_EQ(desk.pasted.copy(), std::vector<std::string>{"answer"});
+                EXPECT_EQ(desk.keys->sent(), (std::vector<std::string>{"paste", "enter"}));
+                continue;
+            }
+            ASSERT_FALSE(delivered);
+            EXPECT_THAT(delivered.error(), testing::HasSubstr("could not be pasted"));
+            EXPECT_TRUE(desk.keys->sent().empty()) << "neither Ctrl+V nor Enter";
+            EXPECT_EQ(desk.clipboard->text(), mode == ExecutionMode::paste ? "the user's own" : "answer");
+        }
+    }
+}
+
 TEST(Delivery, TheLogNeverHoldsTheUsersText) {
     CapturedLog log;
     Desk desk;

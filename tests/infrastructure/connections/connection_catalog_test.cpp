@@ -41,7 +41,8 @@ TEST_F(ConnectionCatalogLoad, RepairsInMemoryAndLeavesTheFileUntilTheNextSave) {
     EXPECT_EQ(service.connections()[1].system_prompt_chat, "");
     EXPECT_EQ(service.connections()[0].system_prompt_chat, chat_prompt());
     EXPECT_EQ(service.connections()[0].system_prompt_promptbar, versatile_prompt());
-    EXPECT_FALSE(service.connections()[1].endpoint_url);
+    EXPECT_EQ(service.connections()[1].endpoint_url, "https://10.1.2.3/v1")
+        << "a refused endpoint is kept, so that the key never goes to the public address instead";
     EXPECT_EQ(folder.read("connections.json"), text);
 }
 
@@ -65,7 +66,8 @@ TEST(ConnectionAddresses, OnlyReachWhatTheProviderMayReach) {
     for (const auto& [url, local, allowed] : {
              Case{"http://localhost:11434/v1", true, true},
              {"HTTP://LOCALHOST:11434", true, true},
-             {"https://127.0.0.1/v1", false, false},
+             {"https://127.0.0.1/v1", false, true},
+             {"http://localhost:4000/v1", false, true},
              {"http://[::1]:8080", true, true},
              {"https://api.example.com/v1", false, true},
              {"http://api.example.com/v1", false, false},

@@ -29,6 +29,18 @@ protected:
         server.Get("/away", [this](const httplib::Request&, httplib::Response& response) {
             response.set_redirect(other_.url("/echo"));
         });
+        server.Get("/scheme-relative", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(fmt::format("//localhost:{}/echo", other_.port()));
+        });
+        // Three hops of 400 ms each before the answer.
+        server.Get(R"(/hop/(\d))", [](const httplib::Request& request, httplib::Response& response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            const int hop = std::stoi(request.matches[1]);
+            if (hop < 3)
+                response.set_redirect(fmt::format("/hop/{}", hop + 1));
+            else
+                response.set_content("{}", "application/json");
+        });
         server.Get("/loop", [](const httplib::Request&, httplib::Response& response) {
             response.set_redirect("/loop");
         });
@@ -54,7 +66,8 @@ protected:
 
     ProviderResult<StepReply> run(const CustomApiStep& step, VariableContext& context,
                                   std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        return execute_custom_api_step({.number = 1, .http = http_, .timeout = timeout, .secrets = secrets},
+        KnownSecrets known{secrets[0]};
+        return execute_custom_api_step({.number = 1, .http = http_, .timeout = timeout, .secrets = known},
                                        step, context);
     }
 
@@ -103,15 +116,82 @@ TEST_F(StepRequest, SortsAJsonBodyAndSendsItsContentTypeOnce) {
     EXPECT_EQ(seen.get_header_value_count("Content-Type"), 1u);
 }
 
+TEST_F(StepRequest, AJsonBodyKeepsEveryNumberAsTheTemplateRenderedIt) {
+    auto post = step(origin_.url("/echo"));
+    post.method = CustomApiHttpMethod::post;
+    post.body = R"({"big": {{n}}, "f": [0.1, 1E5, 1.0, -2.50, 5e-324], "i": [-7, 18446744073709551615]})";
+    // The service answers what it got; a value taken from the answer keeps its digits too.
+    post.extract = {{"big", CustomApiExtractionSource::body, "big"},
+                    {"f", CustomApiExtractionSource::body, "f"}};
+    VariableContext context{{"n", "123456789012345678901234567890"}};
+    ASSERT_TRUE(run(post, context));
+    EXPECT_EQ(seen_.lock()->body, R"({"big":123456789012345678901234567890,"f":[0.1,1E5,1.0,-2.50,5e-324],)"
+                                  R"("i":[-7,18446744073709551615]})");
+    EXPECT_EQ(context.at("steps.1.big"), "123456789012345678901234567890");
+    EXPECT_EQ(context.at("steps.1.f"), "[0.1,1E5,1.0,-2.50,5e-324]");
+}
+
+TEST_F(StepRequest, AQueryKeyGoesIntoTheQueryBeforeAFragment) {
+    VariableContext context{{"api_key", secrets[0]}};
+    for (const auto* path : {"/echo#part", "/echo?q=1#part?x", "/echo"}) {
+        auto keyed = step(origin_.url(path));
+        keyed.auth = CustomApiAuth{{CustomApiAuthKind::api_key_query, "key"}, "{{api_key}}"};
+        ASSERT_TRUE(run(keyed, context)) << path;
+        EXPECT_EQ(seen_.lock()->get_param_value("key"), secrets[0]) << path;
+    }
+    EXPECT_EQ(seen_.lock()->get_param_value("q"), "");
+}
+
+TEST_F(StepRequest, AFormWithoutPartsSendsNoBodyAndNoContentType) {
+    for (const auto& parts : {std::optional<std::vector<CustomApiMultipartPart>>(),
+                              std::optional(std::vector<CustomApiMultipartPart>{})}) {
+        auto post = step(origin_.url("/echo"));
+        post.method = CustomApiHttpMethod::post;
+        post.body_content_type = "multipart/form-data";
+        post.body = "unused";
+        post.multipart_parts = parts;
+        VariableContext context;
+        ASSERT_TRUE(run(post, context));
+        const auto seen = *seen_.lock();
+        EXPECT_EQ(seen.body, "");
+        EXPECT_FALSE(seen.has_header("Content-Type")) << seen.get_header_value("Content-Type");
+    }
+}
+
 TEST_F(StepRequest, RedirectsAreCheckedAndCarryNoKeyToAnotherOrigin) {
     auto away = step(origin_.url("/away"));
-    away.auth = CustomApiAuth{{CustomApiAuthKind::bearer, {}}, "{{api_key}}"};
-    VariableContext context{{"api_key", secrets[0]}};
+    away.auth = CustomApiAuth{{CustomApiAuthKind::api_key_header, "X-Auth"}, "{{token}}"};
+    away.headers = {{"X-Goog-Api-Key", "{{api_key}}"}, {"X-Trace", "t-1"}};
+    VariableContext context{{"api_key", secrets[0]}, {"token", "tok-not-listed"}};
     ASSERT_TRUE(run(away, context));
-    EXPECT_FALSE(seen_.lock()->has_header("Authorization"));
+    {
+        const auto seen = *seen_.lock();
+        EXPECT_EQ(seen.local_port, other_.port());
+        EXPECT_FALSE(seen.has_header("X-Auth"));
+        EXPECT_FALSE(seen.has_header("X-Goog-Api-Key")) << "a key in the step's own headers stays behind too";
+        EXPECT_EQ(seen.get_header_value("X-Trace"), "t-1");
+    }
+
+    // Read as a browser reads it: another host, not a path on this one.
+    auto relative = step(origin_.url("/scheme-relative"));
+    relative.headers = {{"X-Goog-Api-Key", "{{api_key}}"}};
+    ASSERT_TRUE(run(relative, context));
+    EXPECT_EQ(seen_.lock()->local_port, other_.port());
+    EXPECT_FALSE(seen_.lock()->has_header("X-Goog-Api-Key"));
+
     const auto loop = run(step(origin_.url("/loop")), context);
     ASSERT_FALSE(loop);
     EXPECT_THAT(loop.error().message, HasSubstr("too many redirects"));
+}
+
+TEST_F(StepRequest, AStepWaitsNoLongerThanItsTimeOutAcrossRedirects) {
+    VariableContext context;
+    EXPECT_TRUE(run(step(origin_.url("/hop/0")), context, std::chrono::seconds(5)));
+    const auto start = std::chrono::steady_clock::now();
+    const auto late = run(step(origin_.url("/hop/0")), context, std::chrono::milliseconds(1000));
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error().message, step_timed_out);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 TEST_F(StepRequest, ErrorsNeverCarryTheKey) {

@@ -21,23 +21,24 @@ std::string template_with_steps(std::size_t count) {
 class Gallery : public testing::Test {
 protected:
     Gallery() {
-        site_.server().Get(R"(/templates/(.*))", [this](const httplib::Request& request,
-                                                        httplib::Response& response) {
-            ++requests_;
-            const auto& name = request.matches[1].str();
-            if (name == "manifest.json")
-                response.set_content(manifest_, "application/json");
-            else if (name == "one.json")
-                response.set_content(template_with_steps(1), "application/json");
-            else if (name == "eleven.json")
-                response.set_content(template_with_steps(11), "application/json");
-            else if (name == "big.json")
-                response.set_content(std::string(512 * 1024 + 1, ' '), "application/json");
-            else if (name == "yaml")
-                response.set_content(write_custom_api_config_yaml(default_custom_api_config()), "text/yaml");
-            else
-                response.status = 404;
-        });
+        site_.server().Get(
+            R"(/templates/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+                ++requests_;
+                const auto& name = request.matches[1].str();
+                if (name == "manifest.json")
+                    response.set_content(manifest_, "application/json");
+                else if (name == "one.json")
+                    response.set_content(template_with_steps(1), "application/json");
+                else if (name == "eleven.json")
+                    response.set_content(template_with_steps(11), "application/json");
+                else if (name == "big.json")
+                    response.set_content(std::string(512 * 1024 + 1, ' '), "application/json");
+                else if (name == "yaml")
+                    response.set_content(write_custom_api_config_yaml(default_custom_api_config()).value(),
+                                         "text/yaml");
+                else
+                    response.status = 404;
+            });
         site_.start();
     }
 

@@ -88,7 +88,7 @@ CustomApiConfig sample() {
 
 TEST(CustomApiYaml, ExportReadsBackUnchanged) {
     const auto config = sample();
-    const auto yaml = write_custom_api_config_yaml(config);
+    const auto yaml = write_custom_api_config_yaml(config).value();
     EXPECT_THAT(yaml, HasSubstr("auth_type: !api_key_header\n      header_name: X-Api-Key\n"));
     EXPECT_THAT(yaml, HasSubstr("- name: 'null'"));
     EXPECT_FALSE(yaml.starts_with("---"));
@@ -130,12 +130,11 @@ result_from: steps.1.x
 TEST(CustomApiYaml, BrokenInputGivesAPositionedErrorQuickly) {
     const std::string head =
         "version: 1\nvariables: []\nresult_from: r\nsteps:\n- name: s\n  method: GET\n  url: u\n";
-    std::string bomb = "a: &a [x, x, x, x, x, x, x, x, x]\n";
-    for (char c = 'b'; c <= 'j'; ++c) {
-        const std::string previous(1, static_cast<char>(c - 1));
-        bomb +=
-            fmt::format("{0}: &{0} [*{1}, *{1}, *{1}, *{1}, *{1}, *{1}, *{1}, *{1}, *{1}]\n", c, previous);
-    }
+    // Each alias of the variable copies its long name once more.
+    std::string bomb =
+        fmt::format("x: &v {{name: {}, source: config}}\nvariables: [*v", std::string(10'000, 'n'));
+    for (int i = 0; i < 2'000; ++i) bomb += ", *v";
+    bomb += "]\n";
     for (const auto& [text, reason] : std::vector<std::pair<std::string, std::string>>{
              {"", "missing field `version`"},
              {head, "steps[0]: missing field `headers` at line 5 column 3"},
@@ -159,7 +158,7 @@ TEST(CustomApiYaml, BrokenInputGivesAPositionedErrorQuickly) {
              {head + "  headers: []\n  extract: []\n---\nversion: 2\n", "more than one document"},
              {head + "  headers: [\n", "line"},
              {head + "  headers: *nowhere\n", "unknown anchor"},
-             {bomb + head, "repetition limit exceeded"},
+             {bomb + head.substr(head.find("result_from")), "repetition limit exceeded"},
              {std::string(5000, '[') + std::string(5000, ']'), "recursion limit exceeded"},
          }) {
         const auto started = std::chrono::steady_clock::now();

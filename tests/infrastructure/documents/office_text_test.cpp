@@ -1,10 +1,12 @@
 #include "infrastructure/documents/office_text.h"
 
 #include "support/checks.h"
+#include "support/peak_memory.h"
 #include "support/temp_dir.h"
 
 #include <zip.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -91,6 +93,117 @@ TEST(OfficeText, ExcelGivesEachSheetsRowsOfStoredValues) {
             << name;
 }
 
+/// A one-sheet workbook with its styles, as a spreadsheet program writes it.
+Parts workbook(std::string_view rows, std::string_view styles = "", std::string_view shared = "",
+               std::string_view properties = "") {
+    return {
+        {"xl/workbook.xml", fmt::format(R"(<workbook xmlns:r="r">{}<sheets>)"
+                                        R"(<sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)",
+                                        properties)},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/styles.xml", fmt::format("<styleSheet>{}</styleSheet>", styles)},
+        {"xl/sharedStrings.xml", fmt::format("<sst>{}</sst>", shared)},
+        {"xl/worksheets/sheet1.xml",
+         fmt::format(R"(<worksheet xmlns="x"><sheetData>{}</sheetData></worksheet>)", rows)}};
+}
+
+TEST(OfficeText, ExcelShowsNumbersAsTheirFormatShowsThem) {
+    TempDir folder;
+    // Styles: 0 plain, 1 built-in date, 2 a date and time of the workbook's own, 3 a time, 4 a red number
+    // whose colour name holds a "d", 5 a format whose quoted text holds a "y".
+    const auto styles =
+        R"(<numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy\ hh:mm"/><numFmt numFmtId="165" formatCode="[Red]0.00"/>)"
+        R"(<numFmt numFmtId="166" formatCode="0&quot; days&quot;"/></numFmts><cellXfs><xf numFmtId="0"/>)"
+        R"(<xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="21"/><xf numFmtId="165"/><xf numFmtId="166"/></cellXfs>)";
+    const auto rows =
+        R"(<row><c r="A1" s="1"><v>45352</v></c><c r="B1" s="2"><v>45352.5729166667</v></c>)"
+        R"(<c r="C1" s="3"><v>0.75</v></c><c r="D1" s="4"><v>3.5</v></c><c r="E1" s="5"><v>7</v></c>)"
+        R"(<c r="F1"><v>45352</v></c><c r="G1" s="1" t="str"><v>45352</v></c></row>)"
+        R"(<row><c r="A2" s="1"><v>59</v></c><c r="B2" s="1"><v>61</v></c><c r="C2" s="1"><v>-1</v></c>)"
+        R"(<c r="D2" s="1"><v>n/a</v></c><c r="E2" s="9"><v>45352</v></c></row>)";
+    EXPECT_EQ(*extract_office_text(write_package(folder, "dates.xlsx", workbook(rows, styles))),
+              "Data\n2024-03-01\t2024-03-01 13:45:00\t18:00:00\t3.5\t7\t45352\t45352\n"
+              "1900-02-28\t1900-03-01\t-1\tn/a\t45352");
+    EXPECT_EQ(*extract_office_text(write_package(folder, "mac.xlsx",
+                                                 workbook(R"(<row><c r="A1" s="1"><v>0</v></c></row>)",
+                                                          R"(<cellXfs><xf/><xf numFmtId="15"/></cellXfs>)",
+                                                          "", R"(<workbookPr date1904="1"/>)"))),
+              "Data\n1904-01-01");
+}
+
+TEST(OfficeText, LargeSpreadsheetsAreReadQuickly) {
+    TempDir folder;
+    std::string rows;
+    for (int row = 1; row <= 6000; ++row)
+        rows += fmt::format(
+            R"(<row r="{0}"><c r="A{0}" t="s"><v>{1}</v></c><c r="B{0}"><v>{2}</v></c>)"
+            R"(<c r="C{0}" s="1"><v>{3}</v></c><c r="D{0}" t="inlineStr"><is><t>Note {0}</t></is></c></row>)",
+            row, row % 2, row * 1.5, 45000 + row % 365);
+    const auto path = write_package(folder, "orders.xlsx",
+                                    workbook(rows, R"(<cellXfs><xf/><xf numFmtId="14"/></cellXfs>)",
+                                             "<si><t>apple</t></si><si><t>pear</t></si>"));
+    const auto started = std::chrono::steady_clock::now();
+    const auto text = extract_office_text(path);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    ASSERT_OK(text);
+    EXPECT_EQ(text->substr(0, text->find('\n', 5)), "Data\npear\t1.5\t2023-03-16\tNote 1");
+    EXPECT_EQ(text->substr(text->rfind('\n')), "\napple\t9000\t2023-08-22\tNote 6000");
+}
+
+TEST(OfficeText, LargeOldExcelFilesAreReadQuickly) {
+    TempDir folder;
+    const auto path = folder / "orders.xls";
+    // The spreadsheet writer of scripts/setup makes a real file of the old binary format.
+    const auto script = fmt::format(
+        R"(perl -MSpreadsheet::WriteExcel -e 'my $b = Spreadsheet::WriteExcel->new("{}"); )"
+        R"(my $s = $b->add_worksheet("Orders"); my $d = $b->add_format(num_format => "yyyy-mm-dd"); )"
+        R"(for my $r (0..5999) {{ $s->write_string($r, 0, "Item $r"); $s->write_number($r, 1, $r * 1.5); )"
+        R"($s->write_number($r, 2, 45000 + $r % 365, $d); $s->write_string($r, 3, "Notes for row $r") }} )"
+        R"($b->close' 2>/dev/null)",
+        to_text(path));
+    if (std::system(script.c_str()) != 0) GTEST_SKIP() << "scripts/setup installs the spreadsheet writer";
+    const auto started = std::chrono::steady_clock::now();
+    const auto text = extract_office_text(path);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    ASSERT_OK(text);
+    EXPECT_EQ(text->substr(0, text->find('\n', 7)), "Orders\nItem 0\t0\t2023-03-15\tNotes for row 0");
+    EXPECT_EQ(text->substr(text->rfind('\n')), "\nItem 5999\t8998.5\t2023-08-21\tNotes for row 5999");
+}
+
+TEST(OfficeText, SmallFilesBuiltToSwellAreRefusedQuickly) {
+    TempDir folder;
+    // One long shared string in every cell; one cell at the far right of every row; a body of a few KB
+    // that unpacks to hundreds of times its size.
+    std::string repeated;
+    for (int row = 1; row <= 2000; ++row) {
+        repeated += "<row>";
+        for (int cell = 0; cell < 20; ++cell) repeated += R"(<c t="s"><v>0</v></c>)";
+        repeated += "</row>";
+    }
+    std::string far_right;
+    for (int row = 1; row <= 5000; ++row)
+        far_right += fmt::format(R"(<row><c r="XFD{}"><v>1</v></c></row>)", row);
+    const auto long_string = fmt::format("<si><t>{}</t></si>", std::string(1u << 20, 'x'));
+    const std::pair<Path, const char*> cases[] = {
+        {write_package(folder, "shared.xlsx", workbook(repeated, "", long_string)),
+         "The document holds more than 8 MiB of text"},
+        {write_package(folder, "far.xlsx", workbook(far_right)),
+         "The spreadsheet holds more than 2 million cells"},
+        {write_package(folder, "swell.docx",
+                       {{"word/document.xml", word_document(std::string(8u << 20, ' '))}}),
+         "Office file is built to swell: word/document.xml unpacks to more than 200 times its size"},
+    };
+    for (const auto& [path, error] : cases) {
+        EXPECT_LT(std::filesystem::file_size(path), 64u << 10) << to_text(path);
+        const auto memory_before = peak_memory();
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(error_of(extract_office_text(path)), error) << to_text(path);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << to_text(path);
+        EXPECT_LT(peak_memory() - memory_before, 100u << 20) << to_text(path);
+    }
+}
+
 TEST(OfficeText, OldExcelFilesAreRead) {
     const Path sample = "/usr/share/doc/libspreadsheet-parseexcel-perl/examples/sample/Excel/Test97.xls";
     if (!std::filesystem::exists(sample)) GTEST_SKIP() << "scripts/setup installs the sample spreadsheets";
@@ -112,11 +225,11 @@ TEST(OfficeText, RefusesWhatIsNoUsableDocumentQuickly) {
     EXPECT_LT(std::filesystem::file_size(bomb), 1u << 20);
 
     const auto valid = write_package(folder, "valid.docx", {{"word/document.xml", word_document("<w:p/>")}});
-    auto truncated = read_file(valid).value();
+    auto truncated = read_file(valid, no_size_limit).value();
     truncated.resize(truncated.size() / 2);
 
     const std::pair<Path, const char*> cases[] = {
-        {bomb, "Office file unpacks to more than 100 MiB"},
+        {bomb, "Office file is built to swell: word/document.xml unpacks to more than 200 times its size"},
         {folder.write("cut.docx", truncated), "Not a readable Office file"},
         {folder.write("noise.xlsx", "PK\x03\x04 not really"), "Not a readable Office file"},
         {folder.write("noise.xls", std::string(4096, 'x')), "Not a readable Excel file"},

@@ -1,5 +1,7 @@
 #include "infrastructure/file_output/save_to_file.h"
 
+#include "base/tasks.h"
+#include "base/text.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_images.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
@@ -7,6 +9,9 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 namespace bw {
 namespace {
@@ -28,7 +33,7 @@ TEST(SaveToFile, SavesUnderAFreshNameAndNeverOverwrites) {
         const auto saved = save_clipboard_to_file(saver.output, saver.config, std::nullopt, "Save");
         ASSERT_OK(saved);
         EXPECT_EQ(to_path(*saved).filename(), expected);
-        EXPECT_EQ(read_file(to_path(*saved)).value(), "Meeting notes");
+        EXPECT_EQ(read_file(to_path(*saved), no_size_limit).value(), "Meeting notes");
     }
 }
 
@@ -43,7 +48,7 @@ TEST(SaveToFile, RendersTemplatesAndCountsTheSequence) {
         FileNameTemplate params{.pattern = pattern, .name = "x", .text = text, .custom_text = custom};
         EXPECT_EQ(render_file_name_template(params, saver.home.path(), {}), expected) << pattern;
     }
-    EXPECT_EQ(read_file(saver.home.path() / "save_file_seq.txt").value(), "5");
+    EXPECT_EQ(read_file(saver.home.path() / "save_file_seq.txt", no_size_limit).value(), "5");
     // Nothing left falls back to the prefix and the time.
     EXPECT_TRUE(
         render_file_name_template({.pattern = "{custom}"}, saver.home.path(), {}).starts_with("clipboard_"));
@@ -79,7 +84,60 @@ TEST(SaveToFile, CopiesFileListsIntoTheFolder) {
     ASSERT_OK(saved);
     EXPECT_EQ(*saved,
               fmt::format("{}\n{}", to_text(saver.home / "notes.md"), to_text(saver.home / "README.bin")));
-    EXPECT_EQ(read_file(saver.home / "README.bin").value(), "b");
+    EXPECT_EQ(read_file(saver.home / "README.bin", no_size_limit).value(), "b");
+}
+
+TEST(SaveToFile, ShortensANameTooLongForTheFileSystem) {
+    Saver saver;
+    std::string cjk;
+    for (int i = 0; i < 100; ++i) cjk += "\u8bb0";  // three bytes each, so 300 for the text alone
+    saver.config.filename_template = "{text}_{name}_{seq}";
+    saver.config.filename_text_max_chars = 100;
+    saver.clipboard->copy_by_user({.text = cjk});
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        const auto saved =
+            save_clipboard_to_file(saver.output, saver.config, std::nullopt, std::string(300, 'n'));
+        ASSERT_OK(saved);
+        EXPECT_EQ(read_file(to_path(*saved), no_size_limit).value(), cjk);
+        names.push_back(to_text(to_path(*saved).filename()));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    for (const auto& name : names) {
+        EXPECT_LE(name.size(), max_file_name_bytes) << name;
+        EXPECT_TRUE(name.ends_with(".txt") && is_valid_utf8(name)) << name;
+    }
+    // The same stem twice: the second keeps its number, and the stem gives way for it.
+    const TempDir folder;
+    EXPECT_EQ(write_new_file(folder.path(), cjk + cjk, "txt", "a")->filename(),
+              to_path(numbered_file_name(cjk + cjk, 0, "txt")));
+    EXPECT_EQ(write_new_file(folder.path(), cjk + cjk, "txt", "b")->filename(),
+              to_path(numbered_file_name(cjk + cjk, 1, "txt")));
+    EXPECT_TRUE(numbered_file_name(cjk, 1, "txt").ends_with("\u8bb0_1.txt"));
+    EXPECT_EQ(numbered_file_name("a", 0, std::string(300, 'x')), "");
+}
+
+TEST(SaveToFile, EndsAtOnceOnAFolderThatCannotTakeTheFile) {
+    Saver saver;
+    const auto not_a_folder = saver.home.write("plain", "x");
+    const auto started = std::chrono::steady_clock::now();
+    const auto written = write_new_file(not_a_folder, "name", "txt", "bytes");
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().starts_with("Failed to save file: ")) << written.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+
+    // A save that its task was asked to stop ends instead of trying name after name.
+    Tasks tasks;
+    std::promise<Result<Path>> outcome;
+    auto stop = tasks.spawn("save", [&] {
+        while (!this_task::stop_requested()) this_task::sleep(std::chrono::milliseconds(1));
+        outcome.set_value(write_new_file(saver.home.path(), "stopped", "txt", "bytes"));
+    });
+    stop.request_stop();
+    const auto stopped = outcome.get_future().get();
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), "Failed to save file: stopped");
 }
 
 TEST(SaveToFile, DecodesHistoryMediaInEitherBase64Alphabet) {

@@ -190,13 +190,35 @@ TEST(HotkeyService, ActionsRegisterInCatalogOrderAndOnlyWhenEnabled) {
 }
 
 TEST(HotkeyService, AnUnusableMainHotkeyKeepsTheOneInForce) {
+    for (const char* unusable : {"<ctrl>+<alt>", "ctrl+alt+b", "<CTRL>+b"}) {
+        Hotkeys hotkeys;
+        hotkeys.service.update_main_trigger({.hotkey = unusable, .mouse_trigger = "middle"});
+        EXPECT_FALSE(hotkeys.press('B')) << unusable << ": the bare key reaches the program";
+        hotkeys.press(key_v, main_chord);
+        hotkeys.clock.advance(1s);
+        hotkeys.hooks->click(MouseButton::middle);
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(hotkeys.fired_after(1), std::vector<std::string>{"main"})
+            << unusable << ": nor its mouse trigger changed";
+    }
+}
+
+TEST(HotkeyService, AHotkeyWithModifiersItCannotReadBindsNoBareKeyAndTheOneInForceStays) {
     Hotkeys hotkeys;
-    hotkeys.service.update_main_trigger({.hotkey = "<ctrl>+<alt>", .mouse_trigger = "middle"});
-    hotkeys.press(key_v, main_chord);
-    hotkeys.clock.advance(1s);
-    hotkeys.hooks->click(MouseButton::middle);
+    hotkeys.service.update_actions({{.id = "act", .hotkey = "<ctrl>+<alt>+t"}});
+    hotkeys.service.update_chat_hotkey("<ctrl>+<alt>+v", false);
+    hotkeys.service.update_actions({{.id = "act", .hotkey = "ctrl+t"}, {.id = "new", .hotkey = "alt+v"}});
+    hotkeys.service.update_chat_hotkey("ctrl+b", false);
+    hotkeys.service.update_repaste_hotkey("<Ctrl>+v", false);
+    for (const std::uint32_t bare : {key_t, key_v, std::uint32_t{'B'}})
+        EXPECT_FALSE(hotkeys.press(bare)) << bare << " reaches the program as typed";
+    EXPECT_TRUE(hotkeys.press(key_t, ctrl_alt));
+    EXPECT_TRUE(hotkeys.press(key_v, ctrl_alt));
+    // Each fires on a thread of its own, in either order.
+    EXPECT_THAT(hotkeys.fired_after(2), testing::UnorderedElementsAre("act", "__chat__"));
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(hotkeys.fired_after(1), std::vector<std::string>{"main"}) << "nor its mouse trigger changed";
+    EXPECT_EQ(hotkeys.fired.copy().size(), 2U);
+    EXPECT_THAT(hotkeys.hooks->claimable(), testing::Not(testing::Contains(std::uint32_t{'B'})));
 }
 
 }  // namespace

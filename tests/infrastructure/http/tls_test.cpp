@@ -40,7 +40,8 @@ TEST_F(Tls, TrustedCertificateSucceedsAndUntrustedFails) {
 TEST_F(Tls, TokensAreCachedRenewedAndDropped) {
     std::atomic<int> requests = 0;
     server_.server().Post("/token", [&](const httplib::Request& request, httplib::Response& response) {
-        EXPECT_EQ(request.body, "grant_type=client_credentials");
+        EXPECT_EQ(request.body,
+                  "grant_type=client_credentials&scope=https%3A%2F%2Fcognitiveservices.azure.com%2F.default");
         if (request.get_header_value("Authorization") != "Basic aWQ6c2VjcmV0") {  // id:secret
             response.status = 401;
             response.set_content(R"({"error":"invalid_client"})", "application/json");

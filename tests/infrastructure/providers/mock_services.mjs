@@ -13,6 +13,16 @@ await mock.start();
 const [keyFile, certificateFile] = process.argv.slice(2);
 const tokens = new OAuth2Server(keyFile, certificateFile);
 await tokens.issuer.keys.generate("RS256");
+// As Microsoft Entra does: client credentials without a scope get no token.
+tokens.service.on("beforeResponse", (response, request) => {
+  if (request.body?.grant_type === "client_credentials" && !request.body.scope) {
+    response.statusCode = 400;
+    response.body = {
+      error: "invalid_request",
+      error_description: "AADSTS90014: The required field 'scope' is missing.",
+    };
+  }
+});
 await tokens.start(0, "127.0.0.1");
 
 process.stdout.write(`${JSON.stringify({ ai: mock.url, token: `${tokens.issuer.url}/token` })}\n`);

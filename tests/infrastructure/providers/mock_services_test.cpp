@@ -1,4 +1,5 @@
 #include "base/clock.h"
+#include "base/crypto.h"
 #include "infrastructure/http/http_client.h"
 #include "infrastructure/model_catalog/model_catalog.h"
 #include "infrastructure/providers/oauth2_tokens.h"
@@ -12,6 +13,18 @@
 
 namespace bw {
 namespace {
+
+/// The "scope" claim of a token that the mock token server signed.
+std::string token_scope(const std::string& token) {
+    const auto first = token.find('.');
+    const auto second = token.find('.', first + 1);
+    std::string payload = token.substr(first + 1, second - first - 1);
+    std::ranges::replace(payload, '-', '+');
+    std::ranges::replace(payload, '_', '/');
+    while (payload.size() % 4 != 0) payload += '=';
+    const auto claims = parse_json(from_base64(payload).value_or(""));
+    return claims ? string_member(*claims, "scope").value_or("") : "";
+}
 
 /// The independent mock of the AI services, and a mock OAuth2 token server over HTTPS.
 class MockServices : public testing::Test {
@@ -95,6 +108,15 @@ TEST_F(MockServices, AzureTakesItsTokenFromTheTokenServer) {
     const auto token = tokens_->token(config, "Azure OpenAI");
     ASSERT_TRUE(token) << token.error().message;
     EXPECT_EQ(std::ranges::count(*token, '.'), 2) << "a signed token";
+    EXPECT_EQ(token_scope(*token), "https://cognitiveservices.azure.com/.default");
+
+    auto scoped = config;
+    scoped.connection_id = "conn-2";
+    scoped.api_key =
+        R"({"client_id":"brindlewharf","client_secret":"s3cret-value","scope":"api://gateway/.default"})";
+    const auto own = tokens_->token(scoped, "Azure OpenAI");
+    ASSERT_TRUE(own) << own.error().message;
+    EXPECT_EQ(token_scope(*own), "api://gateway/.default") << "the scope that the connection names";
 
     auto plain = config;
     plain.token_url = "http" + address("token").substr(5);

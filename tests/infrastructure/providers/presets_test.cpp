@@ -72,10 +72,10 @@ TEST(Presets, RegistryBuildsClientsAndNamesUnknownProviders) {
     EXPECT_EQ(error_of(registry.get_provider("nobody")), "Unknown provider: nobody");
 
     StoredModelCatalog stored;
-    stored.providers["anthropic"] = {{"claude-sonnet-4-6", {"llm"}}, {"claude-next", {"llm", "vision"}}};
+    stored.providers["anthropic"] = {{"claude-sonnet-4-6", {"llm"}}, {"claude-opus-5-1", {"llm", "vision"}}};
     auto merged = build_provider_registry({}, stored);
     const auto& models = merged.find_preset("anthropic")->curated_models.at("llm");
-    EXPECT_EQ(models, (std::vector<std::string>{"claude-sonnet-4-6", "claude-haiku-4-5", "claude-next"}));
+    EXPECT_EQ(models, (std::vector<std::string>{"claude-sonnet-4-6", "claude-haiku-4-5", "claude-opus-5-1"}));
     EXPECT_EQ(merged.find_preset("anthropic")->model_caps.at("claude-sonnet-4-6"),
               (std::vector<std::string>{"llm", "vision"}))
         << "nothing built in changes";

@@ -79,8 +79,8 @@ TEST(ProviderFailures, EachFailureHasItsCategoryAndTextAndNeverTheKey) {
     const std::vector<Case> cases{
         {service.url("unauthorized"), ErrorCategory::auth_missing,
          "Authentication failed: OpenAI API Error (401): "},
-        {service.url("limited"), ErrorCategory::provider_error,
-         "OpenAI API Error (429): slow down (retry-after: 7)"},
+        {service.url("limited"), ErrorCategory::api_limit_error,
+         "Rate limited — try again in 7s.\n\nRaw error: OpenAI API Error (429): slow down (retry-after: 7)"},
         {service.url("broken"), ErrorCategory::provider_error, "OpenAI API Error (500): {\"error\""},
         {service.url("slow"), ErrorCategory::provider_error, "Request timed out — the server took too long"},
         {fmt::format("http://127.0.0.1:{}/v1", closed_port()), ErrorCategory::provider_error,

@@ -68,16 +68,6 @@ TEST(ReplyShapes, EachProtocolsReplyBecomesTextAndUsage) {
         EXPECT_EQ(answer->usage ? std::optional(answer->usage->total_tokens) : std::nullopt, total)
             << provider_id;
     }
-
-    service.reply(R"({"promptFeedback":{"blockReason":"SAFETY"}})");
-    const auto blocked =
-        (*registry.get_provider("google"))
-            ->chat({{.role = "user", .content = "Hi"}}, {.provider_id = "google",
-                                                         .model = "m",
-                                                         .api_key = "k",
-                                                         .endpoint_url = service.url("/v1beta")});
-    ASSERT_FALSE(blocked);
-    EXPECT_EQ(blocked.error().message, "Google Gemini API Error (200): SAFETY");
 }
 
 TEST(ReplyShapes, LocalRunnersKeepTheirModelAndSpeechServersTheirRoute) {

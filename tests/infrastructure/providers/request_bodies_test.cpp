@@ -1,3 +1,4 @@
+#include "base/crypto.h"
 #include "base/guarded.h"
 #include "infrastructure/http/http_client.h"
 #include "infrastructure/model_catalog/model_catalog.h"
@@ -22,6 +23,7 @@ public:
     CapturingService() {
         server_.server().Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
             bodies_.lock()->emplace_back(request.path, request.body);
+            paths_.lock()->push_back(request.target);
             if (request.path.ends_with("/messages"))
                 response.set_content(R"({"content":[{"type":"text","text":"ok"}]})", "application/json");
             else if (request.path.ends_with(":generateContent"))
@@ -35,9 +37,12 @@ public:
 
     [[nodiscard]] std::string url(std::string_view path) const { return server_.url(path); }
     std::vector<std::pair<std::string, std::string>> bodies() { return bodies_.copy(); }
+    /// With their queries.
+    std::vector<std::string> paths() { return paths_.copy(); }
 
 private:
     Guarded<std::vector<std::pair<std::string, std::string>>> bodies_{"Captured bodies"};
+    Guarded<std::vector<std::string>> paths_{"Captured paths"};
     LoopbackServer<> server_;
 };
 
@@ -123,6 +128,130 @@ TEST(RequestBodies, EachProtocolCarriesTheSystemPromptImageAndLimitInItsOwnWay) 
     EXPECT_EQ(gemini_path, "/v1beta/models/m?1:generateContent");
     EXPECT_EQ(gemini["systemInstruction"]["parts"][0]["text"], "Be brief.");
     EXPECT_EQ(gemini["generationConfig"]["maxOutputTokens"], 99);
+}
+
+TEST(RequestBodies, AzureNamesTheTokenLimitAsItsApiVersionKnowsIt) {
+    CapturingService service;
+    const auto registry = build_provider_registry({.http = std::make_shared<HttpClient>()}, {});
+    auto azure = registry.get_provider("azure-openai");
+    ASSERT_OK(azure);
+    for (const auto& [version, format, field] :
+         std::vector<std::tuple<std::optional<std::string>, std::optional<std::string>, std::string>>{
+             {std::nullopt, std::nullopt, "max_completion_tokens"},
+             {"2024-08-01-preview", std::nullopt, "max_tokens"},
+             {"2024-06-01", std::nullopt, "max_tokens"},
+             {"2024-09-01-preview", std::nullopt, "max_completion_tokens"},
+             {"2025-04-01-preview", std::nullopt, "max_completion_tokens"},
+             {"2024-06-01", "v1", "max_completion_tokens"},
+         }) {
+        const auto reply =
+            (*azure)->chat({{.role = "user", .content = "Hi"}}, {.provider_id = "azure-openai",
+                                                                 .model = "dep",
+                                                                 .api_key = "key",
+                                                                 .endpoint_url = service.url(""),
+                                                                 .max_tokens = 99,
+                                                                 .api_version = version,
+                                                                 .api_format = format});
+        ASSERT_TRUE(reply) << reply.error().message;
+        const auto [path, sent] = service.bodies().back();
+        const auto body = parse_json(sent).value_or(Json());
+        EXPECT_EQ(body[field], 99) << version.value_or("default") << " " << format.value_or("legacy");
+        EXPECT_EQ(body.size(), 3U) << "one name for the limit only: " << sent;
+    }
+    EXPECT_EQ(service.paths().front(), "/openai/deployments/dep/chat/completions?api-version=2024-10-21")
+        << "the default version is one that Azure still serves";
+}
+
+/// A WAV header and a few samples, the same bytes that the SDK side uploads.
+const std::string wav = std::string("RIFF$\0\0\0WAVEfmt ", 16) + std::string(28, '\x01');
+
+TEST(RequestBodies, EachCallIsSentAsTheServicesOfficialSdkSendsIt) {
+    const TempDir folder;
+    const auto recorded = folder.path() / "ours.json";
+    const std::string script = "tests/infrastructure/providers/sdk_requests.mjs";
+    {
+        const NodeService recorder(script, {"capture", recorded.string()});
+        const auto url = string_member(parse_json(recorder.ready_line()).value_or(Json()), "url");
+        ASSERT_TRUE(url) << "the recorder did not start";
+        const auto registry = build_provider_registry({.http = std::make_shared<HttpClient>()}, {});
+        const auto config = [&](std::string_view name, std::string_view provider_id, std::string_view base,
+                                std::string model) {
+            return ProviderConfig{.provider_id = std::string(provider_id),
+                                  .model = std::move(model),
+                                  .api_key = "key-1",
+                                  .endpoint_url = fmt::format("{}/{}{}", *url, name, base),
+                                  .max_tokens = 99};
+        };
+        const auto chat = [&](std::string_view name, std::string_view provider_id, std::string_view base,
+                              std::string model, std::vector<ProviderMessage> messages) {
+            auto provider = registry.get_provider(provider_id);
+            ASSERT_OK(provider);
+            const auto reply = (*provider)->chat(messages, config(name, provider_id, base, std::move(model)));
+            EXPECT_TRUE(reply) << name << ": " << reply.error().message;
+        };
+        const auto transcribe = [&](std::string_view name, std::string_view provider_id,
+                                    std::string_view base, std::string model,
+                                    std::optional<std::string> prompt = std::nullopt) {
+            auto provider = registry.get_provider(provider_id);
+            ASSERT_OK(provider);
+            const auto reply = (*provider)->transcribe(
+                {.audio = wav, .format = "wav", .language = "de", .prompt = std::move(prompt)},
+                config(name, provider_id, base, std::move(model)));
+            EXPECT_TRUE(reply) << name << ": " << reply.error().message;
+        };
+        const auto synthesize = [&](std::string_view name, AudioGenRequest request) {
+            auto provider = registry.get_provider("elevenlabs");
+            ASSERT_OK(provider);
+            const auto made = (*provider)->synthesize(request, config(name, "elevenlabs", "", ""));
+            EXPECT_TRUE(made) << name << ": " << made.error().message;
+        };
+
+        const std::vector<ProviderMessage> image{
+            {.role = "system", .content = "Be brief."},
+            {.role = "user", .content = "Describe this", .image = std::string(pixel)}};
+        const std::vector<ProviderMessage> audio{{.role = "system", .content = "Transcribe."},
+                                                 {.role = "user", .audio = to_base64(wav)}};
+        chat("openai_chat_image", "openai", "/v1", "gpt-5.2", image);
+        chat("openai_chat_audio", "openai", "/v1", "gpt-audio-1.5", audio);
+        transcribe("openai_transcribe_list", "openai", "/v1", "gpt-transcribe");
+        transcribe("openai_transcribe_one", "openai", "/v1", "whisper-1", "Names: Anaïs");
+        chat("azure_chat_image", "azure-openai", "", "my-deployment", image);
+        transcribe("azure_transcribe", "azure-openai", "", "my-whisper");
+        chat("anthropic_chat_image", "anthropic", "/v1", "claude-sonnet-4-6", image);
+        chat("gemini_chat_image", "google", "/v1beta", "gemini-flash-latest", image);
+        chat("gemini_chat_audio", "google", "/v1beta", "gemini-flash-lite-latest", audio);
+        chat("mistral_chat_image", "mistral", "/v1", "mistral-medium-latest", image);
+        transcribe("mistral_transcribe", "mistral", "/v1", "voxtral-mini-transcribe-latest");
+        const std::string settings = R"({"stability":0.5,"similarity_boost":0.75})";
+        synthesize("eleven_speech", {.type = AudioGenType::text_to_speech,
+                                     .text = "Read this aloud",
+                                     .model = "eleven_multilingual_v2",
+                                     .voice_id = "voice 1",
+                                     .voice_settings = settings,
+                                     .language_code = "de",
+                                     .seed = 7,
+                                     .output_format = "mp3_44100_128"});
+        synthesize("eleven_sound", {.type = AudioGenType::sound_effect,
+                                    .text = "Rain on a tin roof",
+                                    .model = "eleven_text_to_sound_v2",
+                                    .output_format = "mp3_44100_128",
+                                    .sfx_duration_seconds = 2.5,
+                                    .sfx_prompt_influence = 0.3,
+                                    .sfx_loop = true});
+        synthesize("eleven_voice_change", {.type = AudioGenType::voice_changer,
+                                           .audio = wav,
+                                           .model = "eleven_english_sts_v2",
+                                           .voice_id = "voice 1",
+                                           .voice_settings = settings,
+                                           .seed = 7,
+                                           .output_format = "mp3_44100_128",
+                                           .vc_remove_background_noise = true});
+        synthesize("eleven_isolation", {.type = AudioGenType::audio_isolation, .audio = wav});
+        transcribe("eleven_transcribe", "elevenlabs", "", "scribe_v2");
+    }
+    std::string output;
+    EXPECT_EQ(run_node_script(script, {"compare", recorded.string()}, output), 0) << output;
+    EXPECT_THAT(output, testing::HasSubstr("calls match")) << output;
 }
 
 }  // namespace

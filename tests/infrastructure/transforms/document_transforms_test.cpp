@@ -30,7 +30,19 @@ TEST(HtmlToMarkdown, ConvertsTheCommonElements) {
          "use `ls -l` or ~~not~~\n\n---\n\nend"},
         {"<table><tr><th>A</th><th>B|C</th></tr><tr><td>1</td><td> 2 </td></tr></table>",
          "| A | B\\|C |\n| --- | --- |\n| 1 | 2 |"},
-        {"<p>&lt;tag&gt; &amp; &eacute;&nbsp;x</p>", "<tag> & é x"},
+        {"<p>&lt;tag&gt; &amp; &eacute;&nbsp;x</p>", "\\<tag> & é x"},
+        // Text that Markdown would read as formatting stays as the page showed it.
+        {"<p>2*3*4, snake_case, _x_, [a](b), `c`, ~d~, &amp;copy; and a\\b</p>",
+         R"(2\*3\*4, snake_case, \_x\_, \[a\](b), \`c\`, \~d\~, \&copy; and a\\b)"},
+        {"<p># no heading</p><p>1. no list</p><p>- nor this</p><p>&gt; nor a quote</p><ul><li>+ "
+         "plus</li></ul>",
+         "\\# no heading\n\n1\\. no list\n\n\\- nor this\n\n\\> nor a quote\n\n- \\+ plus"},
+        {"<p>#tag 1.5 -1 <b>#</b> x</p>", "#tag 1.5 -1 **#** x"},
+        {"<code>a``b</code> <code>`x`</code>", "```a``b``` `` `x` ``"},
+        {"<pre>```\nfenced\n```</pre>", "````\n```\nfenced\n```\n````"},
+        {R"html(<a href="https://x.example/a b(1)" title='say "hi"'>l</a> <img src="i.png" alt="[x]">)html",
+         R"md([l](https://x.example/a%20b\(1\) "say \"hi\"") ![\[x\]](i.png))md"},
+        {"<table><tr><th>a*b</th></tr></table>", "| a\\*b |\n| --- |"},
         {"<script>alert(1)</script><style>p{}</style><!-- note --><custom-tag>kept</custom-tag>", "kept"},
         {"plain   words\n across lines", "plain words across lines"},
     };
@@ -70,6 +82,15 @@ TEST(TextToJson, TakesTheFirstFormThatFits) {
         {"first line\n\n  \nsecond, with comma", R"(["first line", "second, with comma"])"},
         {"<a><b></a>", R"(["<a><b></a>"])"},
         {"a,b\n1,2,3", R"(["a,b", "1,2,3"])"},
+        // No column is lost to a repeated or blank name, and none of the new keys takes an existing one.
+        {"id,name,name,,name_2\n1,Ann,Bob,x,y",
+         R"([{"id": "1", "name": "Ann", "name_2": "Bob", "column_4": "x", "name_2_2": "y"}])"},
+        // Prose whose lines hold as many commas as each other is no table.
+        {"Yes, I agree.\nNo, thanks.", R"(["Yes, I agree.", "No, thanks."])"},
+        {"Well, when we met last week in the old town we talked\nThen, at last we left",
+         R"(["Well, when we met last week in the old town we talked", "Then, at last we left"])"},
+        {"No.,Date of last purchase,Total\n1,2024-01-02,3.50",
+         R"([{"No.": "1", "Date of last purchase": "2024-01-02", "Total": "3.50"}])"},
     };
     for (const auto& [text, expected] : cases) {
         const auto converted = text_to_json(text);

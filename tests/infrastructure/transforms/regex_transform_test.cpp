@@ -34,6 +34,18 @@ TEST(RegexTransform, ReplacesEveryMatchByTheUsersSyntax) {
         {"x*", "-", "abc", "-a-b-c-"},
         {"a*", "-", "baac", "-b-c-"},
         {"", "-", "ab", "-a-b-"},
+        // Word boundaries beside letters of every script, with the user's groups where they were.
+        {R"(\bмир\b)", "[$0]", "мир, мирный мир", "[мир], мирный [мир]"},
+        {R"(\bа\b)", "X", "а а а", "X X X"},
+        {R"(\bа)", "X", "аа а", "Xа X"},
+        {R"(\b(foo|bär)\b)", "$1!", "foo foobär bär", "foo! foobär bär!"},
+        {R"(\b(\w)(\w*)\b)", "$2$1", "абв где", "бва дег"},
+        {R"(\b(?P<w>日本)\b)", "<${w}>", "日本 日本語", "<日本> 日本語"},
+        {R"(\bé\w*)", "X", "été bébé", "X bébé"},
+        {R"(\b\.\b)", "X", "a.b . c.", "aXb . c."},
+        {R"((?i)\bМИР\b)", "X", "мир", "X"},
+        {R"(\bcat\b)", "X", "cat concat cat.", "X concat X."},
+        {R"(\bx|y\b)", "Z", "x ay", "Z aZ"},
     };
     for (const auto& [pattern, replacement, input, expected] : cases) {
         const auto transform = RegexTransform::compile(pattern, replacement);

@@ -84,6 +84,17 @@ TEST(RealWhisperServer, IsStartedFoundHealthyAskedAndStopped) {
     HttpRequest health{.method = "GET", .url = fmt::format("http://127.0.0.1:{}/health", *port)};
     health.timeout = 2s;
     EXPECT_FALSE(http.send(health));
+
+    // Each stop leaves the server's side of its connections waiting out TIME_WAIT on its port.
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+        const auto again = manager.start();
+        ASSERT_TRUE(again) << "cycle " << cycle << ": " << again.error();
+        EXPECT_EQ(manager.running_port(), port) << "cycle " << cycle << " keeps the port of the last run";
+        health.url = fmt::format("http://127.0.0.1:{}/health", manager.running_port().value_or(0));
+        const auto answer = http.send(health);
+        EXPECT_TRUE(answer && answer->ok()) << "cycle " << cycle;
+        manager.stop();
+    }
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct ModelHub {
     std::vector<std::string> range_headers;
     /// Runs after each piece of 1,000 bytes has been sent.
     std::function<void()> after_piece;
+    /// When set, the connection breaks after this many pieces.
+    std::optional<std::size_t> cut_after;
     LoopbackServer<> server;
 
     ModelHub() {
@@ -52,6 +54,7 @@ struct ModelHub {
                         sink.done();
                         return true;
                     }
+                    if (cut_after && at >= *cut_after * 1000) return false;
                     sink.write(rest.data() + at, std::min<std::size_t>(1000, rest.size() - at));
                     if (after_piece) after_piece();
                     return true;
@@ -211,6 +214,58 @@ TEST(WhisperManager, ResumesAPartialModel) {
     EXPECT_EQ(f.hub.range_headers.size(), 1U);
 }
 
+/// Sends every model request on to the content host, as the model hub does.
+struct HubFront {
+    LoopbackServer<> server;
+    explicit HubFront(std::function<std::string()> target) {
+        server.server().Get(R"(/resolve/main/(.+))",
+                            [target](const httplib::Request&, httplib::Response& response) {
+                                response.set_redirect(target());
+                            });
+        server.start();
+    }
+};
+
+TEST(WhisperManager, FollowsTheHubToItsContentHostAndResumesThereAfterACut) {
+    DownloadFixture f;
+    // Another host name of this machine, with a signed query as content hosts give.
+    HubFront front([&] {
+        return fmt::format("http://localhost:{}/models/ggml-small.bin?sig=a%2Fb", f.hub.server.port());
+    });
+    f.options.model_base_url = front.server.url("/resolve/main/");
+    f.hub.cut_after = 2;
+    auto manager = f.make();
+    const auto cut = f.download(manager);
+    ASSERT_FALSE(cut);
+    EXPECT_TRUE(cut.error().starts_with("Download stream error")) << cut.error();
+    EXPECT_EQ(f.data.read("whisper-models/ggml-small.bin.partial"), model_bytes.substr(0, 2000));
+
+    f.hub.cut_after.reset();
+    const auto resumed = f.download(manager);
+    ASSERT_TRUE(resumed) << resumed.error();
+    EXPECT_EQ(f.hub.range_headers, (std::vector<std::string>{"", "bytes=2000-"}));
+    EXPECT_TRUE(f.data.read("whisper-models/ggml-small.bin") == model_bytes);
+    EXPECT_EQ(f.progress.back(), 5000U);
+    EXPECT_EQ(manager.status().download_total_bytes, 5000U) << "counted against the content host's answer";
+    EXPECT_EQ(manager.status().model_verified, true);
+}
+
+TEST(WhisperManager, ARedirectAwayFromTheSecureWebIsRefused) {
+    for (const auto* target : {"http://cdn.example/ggml-small.bin", "https://10.0.0.7/ggml-small.bin",
+                               "https://169.254.169.254/latest/meta-data/"}) {
+        DownloadFixture f;
+        HubFront front([target] { return std::string(target); });
+        f.options.model_base_url = front.server.url("/resolve/main/");
+        auto manager = f.make();
+        const auto refused = f.download(manager);
+        ASSERT_FALSE(refused) << target;
+        EXPECT_TRUE(refused.error().starts_with("Download request failed: a redirect to a "))
+            << refused.error();
+        EXPECT_FALSE(path_exists(f.data / "whisper-models/ggml-small.bin.partial")) << target;
+        EXPECT_EQ(manager.installed_model(), std::nullopt);
+    }
+}
+
 TEST(WhisperManager, StartsAfreshWhenTheRangeCannotBeUsed) {
     for (const auto ranges : {ModelHub::Ranges::ignored, ModelHub::Ranges::honoured}) {
         DownloadFixture f;
@@ -304,10 +359,14 @@ struct ReleaseFixture : Fixture {
 
     ReleaseFixture() {
         options.executable_name = "whisper-server.exe";
-        releases.server().Get("/release/whisper-bin-x64.zip",
-                              [this](const httplib::Request&, httplib::Response& response) {
-                                  response.set_content(archive, "application/zip");
-                              });
+        // The release host sends every download on to its content host.
+        releases.server().Get(
+            "/release/whisper-bin-x64.zip", [this](const httplib::Request&, httplib::Response& response) {
+                response.set_redirect(fmt::format("http://localhost:{}/assets/1?name=x64", releases.port()));
+            });
+        releases.server().Get("/assets/1", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(archive, "application/zip");
+        });
         releases.start();
         options.server_base_url = releases.url("/release/");
         options.archives[0] = {"whisper-bin-x64.zip", archive.size(), digest};

@@ -1,6 +1,6 @@
 import { AppShell } from "./AppShell";
 import { SettingsScreen } from "./settings/SettingsScreen";
-import { mainViews } from "./shellContext";
+import { mainViews } from "./shared/shellContext";
 import { GuidedTour } from "./tours/GuidedTour";
 import { UpdatePrompt } from "./tours/UpdatePrompt";
 import { SetupWizard } from "./wizard/SetupWizard";

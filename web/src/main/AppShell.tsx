@@ -19,7 +19,8 @@ import {
   type ShellServices,
   type TourKind,
   type WizardMode,
-} from "./shellContext";
+} from "./shared/shellContext";
+import { visibleActions } from "./shared/windowSize";
 import { useChatVoice } from "./speech/useChatVoice";
 import { useRecorder } from "./speech/useRecorder";
 import { TitleBar } from "./TitleBar";
@@ -28,7 +29,6 @@ import { toastFromActionError, useActionToast } from "./useActionToast";
 import { useSplashHandOver } from "./useSplashHandOver";
 import { useStartupChecks } from "./useStartupChecks";
 import { useWindowSizing } from "./useWindowSizing";
-import { visibleActions } from "./windowSize";
 
 /** The main window: its title bar, the home view or the settings screen, and what shows over them. */
 export function AppShell() {
@@ -244,7 +244,7 @@ export function AppShell() {
                 : undefined
             }
             onInstallUpdate={
-              updates.update
+              updates.update?.installable
                 ? () => {
                     setUpdatePromptShown(true);
                     void updates.install();

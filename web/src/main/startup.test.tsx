@@ -49,6 +49,7 @@ describe("the checks of a program start", () => {
     date: "",
     download_url: "https://x/setup.exe",
     allow_unsigned: true,
+    installable: true,
   };
 
   it("checks for an update three seconds after connecting, and installs it only when unattended", async () => {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { ToastLevel } from "./shellContext";
+import type { ToastLevel } from "./shared/shellContext";
 
 const actionToastMs = 20_000;
 

@@ -3,7 +3,7 @@ import { mainWindowCommands } from "../runtime/ipc";
 import { logError } from "../runtime/log";
 import type { SettingsSchema } from "../runtime/records";
 import { currentWindow } from "../runtime/shell";
-import { splashSize } from "./windowSize";
+import { splashSize } from "./shared/windowSize";
 
 /** Without settings by then, the main window takes over from the splash all the same. */
 const handOverFallbackMs = 8000;

@@ -2,7 +2,7 @@ import { useEffect, useRef } from "react";
 import { logError } from "../runtime/log";
 import type { SettingsPatch, SettingsSchema } from "../runtime/records";
 import type { Status } from "../runtime/store";
-import type { UpdateChecker } from "./shellContext";
+import type { UpdateChecker } from "./shared/shellContext";
 
 /** The update check waits until the window has settled. */
 const updateCheckDelayMs = 3000;

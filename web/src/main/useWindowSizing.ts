@@ -2,7 +2,7 @@ import { useEffect, useRef } from "react";
 import { ipc } from "../runtime/ipc";
 import { logError } from "../runtime/log";
 import { currentWindow } from "../runtime/shell";
-import { type SizingInput, windowSize } from "./windowSize";
+import { type SizingInput, windowSize } from "./shared/windowSize";
 
 /** `ready` is false until the settings, and with them the scale, have arrived. */
 export type SizingState = Omit<SizingInput, "previousScale"> & { autoResize: boolean; ready: boolean };

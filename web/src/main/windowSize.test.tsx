@@ -2,8 +2,8 @@ import { act, renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import type { ActionDefinition } from "../runtime/records";
 import { installFakeShell } from "../test/fakeShell";
+import { visibleActions, windowSize } from "./shared/windowSize";
 import { useWindowSizing } from "./useWindowSizing";
-import { visibleActions, windowSize } from "./windowSize";
 
 const home = {
   previousScale: 1,

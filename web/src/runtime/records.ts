@@ -591,6 +591,8 @@ export interface UpdateInfo {
   date: string;
   download_url: string;
   allow_unsigned: boolean;
+  /** False where this build holds no key to check an installer: it tells of the release but installs nothing. */
+  installable: boolean;
 }
 
 export interface ImportSummary {
@@ -599,6 +601,10 @@ export interface ImportSummary {
   backup_path?: string | null;
   connection_ids_cleared: number;
   chains_cleared: number;
+  /** Actions of the bundle left out because an earlier one had their id. */
+  repeated_ids_dropped: number;
+  /** Hotkeys and mouse triggers cleared that another action or the program itself already uses. */
+  bindings_cleared: number;
   warning?: string | null;
 }
 

@@ -19,7 +19,7 @@ export function SuggestionList({
 }) {
   if (sections.length === 0) return null;
   return (
-    <div className="model-suggestions glass-pane" role="listbox">
+    <div className="model-suggestions glass-pane floating-list" role="listbox">
       {sections.map((section) => (
         <div key={section.key}>
           {sections.length > 1 && <div className="model-suggestions__heading ty-micro">{section.title}</div>}

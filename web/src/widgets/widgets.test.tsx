@@ -3,6 +3,8 @@ import { useRef, useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { Modal } from "./Modal";
+import { NumberInput } from "./NumberInput";
+import { settledNumber, typedNumber } from "./numberText";
 import { Text } from "./Text";
 import { ToggleSwitch } from "./ToggleSwitch";
 import { Tooltip } from "./Tooltip";
@@ -175,5 +177,79 @@ describe("outside clicks", () => {
     view.rerender(<Menu enabled={false} />);
     fireEvent.mouseDown(screen.getByText("elsewhere"));
     expect(outside).toEqual(["out"]);
+  });
+});
+
+describe("number fields", () => {
+  it("reads typed text as a number only once it is one within the bounds, and settles it when left", () => {
+    const bounds = { min: 1, max: 300 };
+    for (const [text, typed, settled] of [
+      ["120", 120, 120],
+      ["", undefined, 7],
+      ["0", undefined, 1],
+      ["301", undefined, 300],
+      ["-", undefined, 7],
+      ["42s", undefined, 42],
+    ] as const) {
+      expect(typedNumber(text, bounds), text).toBe(typed);
+      expect(settledNumber(text, bounds, 7), text).toBe(settled);
+    }
+    expect(settledNumber("", { ...bounds, empty: null }, 7)).toBeNull();
+    expect(typedNumber("0.3", { min: 0, max: 1, decimal: true })).toBe(0.3);
+    expect(typedNumber("0.", { min: 0, max: 1, decimal: true })).toBeUndefined();
+  });
+
+  /** A stored value whose saves answer only when the test lets them, as a slow core does. */
+  function SlowStore({ saves }: { saves: { value: number | null; answer: () => void }[] }) {
+    const [stored, setStored] = useState<number | null>(300);
+    return (
+      <NumberInput
+        aria-label="seconds"
+        min={1}
+        max={300}
+        value={stored}
+        onValue={(value) =>
+          new Promise<void>((resolve) =>
+            saves.push({
+              value,
+              answer: () => {
+                setStored(value);
+                resolve();
+              },
+            }),
+          )
+        }
+      />
+    );
+  }
+
+  it("keeps quick typing and a cleared field while saves are on their way, and stores what was typed", async () => {
+    const saves: { value: number | null; answer: () => void }[] = [];
+    render(<SlowStore saves={saves} />);
+    const field = screen.getByLabelText("seconds") as HTMLInputElement;
+    fireEvent.focus(field);
+    for (const text of ["", "1", "12", "120"]) fireEvent.change(field, { target: { value: text } });
+    expect(field.value).toBe("120");
+    // The first answer comes back while the user is still typing: it must not overwrite the text.
+    await act(async () => saves[0]?.answer());
+    expect(field.value).toBe("120");
+    fireEvent.blur(field);
+    for (const save of saves.slice(1)) await act(async () => save.answer());
+    expect(saves.map((save) => save.value)).toEqual([1, 12, 120]);
+    expect(field.value).toBe("120");
+
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: "" } });
+    fireEvent.change(field, { target: { value: "3" } });
+    fireEvent.keyDown(field, { key: "Enter" });
+    for (const save of saves.slice(3)) await act(async () => save.answer());
+    expect(saves.map((save) => save.value)).toEqual([1, 12, 120, 3]);
+    expect(field.value).toBe("3");
+
+    fireEvent.change(field, { target: { value: "0" } });
+    fireEvent.blur(field);
+    for (const save of saves.slice(4)) await act(async () => save.answer());
+    expect(saves.at(-1)?.value).toBe(1);
+    expect(field.value).toBe("1");
   });
 });

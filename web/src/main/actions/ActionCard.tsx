@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { logError } from "../../runtime/log";
 import type { ActionDefinition } from "../../runtime/records";
@@ -44,7 +44,23 @@ export function ActionCard(props: ActionCardProps) {
   const card = useRef<HTMLLIElement>(null);
   const isOpen = open || props.forcedOpen;
 
+  // A new link regroups the list: the card stays where the user sees it while the list settles.
+  const anchor = useRef<{ top: number; until: number } | null>(null);
+  useLayoutEffect(() => {
+    const held = anchor.current;
+    if (!held || !card.current) return;
+    if (Date.now() > held.until) {
+      anchor.current = null;
+      return;
+    }
+    const moved = card.current.getBoundingClientRect().top - held.top;
+    const content = card.current.closest(".settings-content");
+    if (content && Math.abs(moved) >= 1) content.scrollTop += moved;
+  });
+
   const edit: typeof save = (patch, options) => {
+    if ("chained_action_id" in patch && card.current)
+      anchor.current = { top: card.current.getBoundingClientRect().top, until: Date.now() + 2000 };
     if ("mode" in patch || "capability_requirements" in patch) props.onKindChange(patch);
     return save(patch, options);
   };

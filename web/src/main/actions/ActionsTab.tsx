@@ -6,10 +6,10 @@ import { errorText, logError } from "../../runtime/log";
 import type { ActionDefinition } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { HotkeyEditorDialog, MouseTriggerEditorDialog } from "../../widgets/trigger_editor";
-import type { DialogServices } from "../settings/MainTriggerControl";
-import { useTriggerSaveContext } from "../settings/MainTriggerControl";
-import { SubTabBar } from "../settings/SubTabBar";
-import { saveActionTrigger } from "../settings/triggerSaves";
+import { saveActionTrigger } from "../../widgets/trigger_editor/triggerSaves";
+import type { DialogServices } from "../shared/MainTriggerControl";
+import { useTriggerSaveContext } from "../shared/MainTriggerControl";
+import { SubTabBar } from "../shared/SubTabBar";
 import { ActionCard } from "./ActionCard";
 import {
   type ActionCategory,
@@ -200,37 +200,34 @@ export function ActionsTab({ dialogs, forcedSubTab }: { dialogs: DialogServices;
             const linksToNext = action.chained_action_id && action.chained_action_id === shown[index + 1]?.id;
             return (
               <Fragment key={action.id}>
-                {member ? (
-                  <li className="chain-member">
-                    {path.length >= 2 && (
-                      <nav className="chain-path ty-micro" aria-label={t("action.chain_label")}>
-                        {path.map((entry, at) => (
-                          <Fragment key={entry.id}>
-                            {at > 0 && (
-                              <span className="chain-path__arrow reading-arrow" aria-hidden="true">
-                                →
-                              </span>
-                            )}
-                            {entry.id === action.id ? (
-                              <strong className={entry.enabled ? undefined : "is-off"}>{entry.name}</strong>
-                            ) : (
-                              <button
-                                type="button"
-                                className={`link-btn chain-path__link${entry.enabled ? "" : " is-off"}`}
-                                onClick={() => goTo(entry)}
-                              >
-                                {entry.name}
-                              </button>
-                            )}
-                          </Fragment>
-                        ))}
-                      </nav>
-                    )}
-                    <ul className="action-list action-list--inner">{cardView}</ul>
-                  </li>
-                ) : (
-                  cardView
-                )}
+                {/* One shape for every card, so that joining or leaving a chain keeps the card as it is. */}
+                <li className={member ? "action-slot chain-member" : "action-slot"}>
+                  {member && path.length >= 2 && (
+                    <nav className="chain-path ty-micro" aria-label={t("action.chain_label")}>
+                      {path.map((entry, at) => (
+                        <Fragment key={entry.id}>
+                          {at > 0 && (
+                            <span className="chain-path__arrow reading-arrow" aria-hidden="true">
+                              →
+                            </span>
+                          )}
+                          {entry.id === action.id ? (
+                            <strong className={entry.enabled ? undefined : "is-off"}>{entry.name}</strong>
+                          ) : (
+                            <button
+                              type="button"
+                              className={`link-btn chain-path__link${entry.enabled ? "" : " is-off"}`}
+                              onClick={() => goTo(entry)}
+                            >
+                              {entry.name}
+                            </button>
+                          )}
+                        </Fragment>
+                      ))}
+                    </nav>
+                  )}
+                  <ul className="action-list action-list--inner">{cardView}</ul>
+                </li>
                 {linksToNext && (
                   <li className="chain-connector" aria-hidden="true">
                     <Link2 size={13} />

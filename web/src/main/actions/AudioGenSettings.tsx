@@ -1,8 +1,8 @@
 import { useApp } from "../../runtime/AppProvider";
 import type { ActionDefinition, AudioGenConfig } from "../../runtime/records";
 import { FormField } from "../../widgets/FormField";
-import { AppInput, CompactSelect } from "../../widgets/inputs";
-import { clampInt } from "../settings/settingsValues";
+import { CompactSelect } from "../../widgets/inputs";
+import { NumberInput } from "../../widgets/NumberInput";
 import { outputFormats, permissionHints } from "./audioFormats";
 import { Segments } from "./Segments";
 import { Toggle } from "./TriggerSection";
@@ -40,18 +40,15 @@ export function AudioGenSettings({ action, edit }: { action: ActionDefinition; e
         <>
           <div className="editor-row">
             <FormField label={t("label.sfx_prompt_influence")} labelVariant="small">
-              <AppInput
-                type="number"
+              <NumberInput
                 min={0}
                 max={1}
+                decimal
                 step={0.1}
                 width="xs"
                 aria-label={t("label.sfx_prompt_influence")}
-                value={String(config.sfx_prompt_influence ?? 0.3)}
-                onChange={(event) => {
-                  const value = Number.parseFloat(event.target.value);
-                  save({ sfx_prompt_influence: Number.isFinite(value) && value !== 0 ? value : undefined });
-                }}
+                value={config.sfx_prompt_influence ?? 0.3}
+                onValue={(value) => save({ sfx_prompt_influence: value || undefined })}
               />
             </FormField>
           </div>
@@ -88,14 +85,13 @@ export function AudioGenSettings({ action, edit }: { action: ActionDefinition; e
           </div>
           <div className="editor-row">
             <FormField label={t("label.num_takes")} labelVariant="small">
-              <AppInput
-                type="number"
+              <NumberInput
                 min={1}
                 max={10}
                 width="xs"
                 aria-label={t("label.num_takes")}
-                value={String(config.num_takes)}
-                onChange={(event) => save({ num_takes: clampInt(event.target.value, 1, 10, 1) })}
+                value={config.num_takes}
+                onValue={(value) => save({ num_takes: value ?? 1 })}
               />
             </FormField>
           </div>

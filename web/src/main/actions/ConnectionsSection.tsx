@@ -11,9 +11,8 @@ import type {
 } from "../../runtime/records";
 import { FormField } from "../../widgets/FormField";
 import { CompactSelect, TextArea } from "../../widgets/inputs";
-import { connectionOptionLabel } from "../settings/controls";
+import { connectionOptionLabel } from "../shared/controls";
 import { chainTargets, connectionsOffering } from "./actionRules";
-import { Field } from "./Field";
 import { presetOf, speechConnectionOf, speechPromptsShown } from "./speechRules";
 import type { ActionEdit } from "./useActionRecord";
 
@@ -160,7 +159,7 @@ function ConnectionPrompt({
   const [text, setText] = useState(stored);
   useEffect(() => setText(stored), [stored]);
   return (
-    <Field label={label} className="prompt-field__label">
+    <FormField labelVariant="small" layout="wide" gap={4} label={label} className="prompt-field__label">
       {(id) => (
         <TextArea
           id={id}
@@ -170,6 +169,6 @@ function ConnectionPrompt({
           onBlur={() => text !== stored && onSave(field, text)}
         />
       )}
-    </Field>
+    </FormField>
   );
 }

@@ -7,8 +7,8 @@ import type { ActionDefinition, AudioGenConfig, SaveFileConfig } from "../../run
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
 import { AppInput } from "../../widgets/inputs";
+import { NumberInput } from "../../widgets/NumberInput";
 import { Tooltip } from "../../widgets/Tooltip";
-import { clampInt } from "../settings/settingsValues";
 import { defaultFilenameTemplate, defaultSaveFileConfig } from "./actionRules";
 import { dateStamp, previewFileName, timeStamp } from "./fileName";
 import { Segments } from "./Segments";
@@ -153,16 +153,13 @@ export function FileOutputSection({ action, edit }: { action: ActionDefinition; 
       {template.includes("{text}") && (
         <div className="editor-row">
           <FormField label={t("label.filename_text_max_chars")} labelVariant="small">
-            <AppInput
-              type="number"
+            <NumberInput
               min={1}
               max={100}
               width="xs"
               aria-label={t("label.filename_text_max_chars")}
-              value={String(fields.filename_text_max_chars)}
-              onChange={(event) =>
-                save({ filename_text_max_chars: clampInt(event.target.value, 1, 100, 20) })
-              }
+              value={fields.filename_text_max_chars}
+              onValue={(chars) => save({ filename_text_max_chars: chars ?? 20 })}
             />
           </FormField>
         </div>

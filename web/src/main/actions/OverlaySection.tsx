@@ -2,9 +2,9 @@ import { useApp } from "../../runtime/AppProvider";
 import type { ActionDefinition } from "../../runtime/records";
 import { FormField } from "../../widgets/FormField";
 import { ChoiceSelect } from "../../widgets/inputs";
-import { OverlayDurationInput } from "../settings/OverlayDurationInput";
-import { overlayChoices } from "../settings/overlayChoices";
-import { readableDuration } from "../settings/settingsValues";
+import { OverlayDurationInput } from "../shared/OverlayDurationInput";
+import { overlayChoices } from "../shared/overlayChoices";
+import { readableDuration } from "../shared/settingsValues";
 import { Segments } from "./Segments";
 import type { ActionEdit } from "./useActionRecord";
 
@@ -55,7 +55,7 @@ export function OverlaySection({
           <OverlayDurationInput
             label={t("label.overlay_duration")}
             value={duration}
-            onChange={(seconds) => void edit({ overlay_duration_secs: seconds })}
+            onChange={(seconds) => edit({ overlay_duration_secs: seconds })}
           />
         </FormField>
       </div>

@@ -1,8 +1,8 @@
-import { useEffect, useRef, useState } from "react";
-import { PromptLibraryPanel } from "../../overlays/prompt_library/PromptLibraryPanel";
+import { useEffect, useState } from "react";
+import { usePromptLibraryPicker } from "../../overlays/prompt_library/usePromptLibraryPicker";
 import { useApp } from "../../runtime/AppProvider";
+import { FormField } from "../../widgets/FormField";
 import { TextArea } from "../../widgets/inputs";
-import { Field } from "./Field";
 
 /** A prompt (or fixed text) saved when the field is left, with the prompt library to pick one from. */
 export function PromptBlock({
@@ -22,15 +22,20 @@ export function PromptBlock({
 }) {
   const { t } = useApp();
   const [text, setText] = useState(value);
-  const [libraryOpen, setLibraryOpen] = useState(false);
-  const library = useRef<HTMLDivElement>(null);
   useEffect(() => setText(value), [value]);
-  useEffect(() => {
-    if (libraryOpen) library.current?.scrollIntoView?.({ behavior: "smooth", block: "nearest" });
-  }, [libraryOpen]);
+  const { link, library } = usePromptLibraryPicker((chosen) => {
+    setText(chosen);
+    onSave(chosen);
+  });
   return (
     <div className="prompt-field" data-tour-id={tourId}>
-      <Field label={`${label}:`} className="prompt-field__label">
+      <FormField
+        labelVariant="small"
+        layout="wide"
+        gap={4}
+        label={`${label}:`}
+        className="prompt-field__label"
+      >
         {(id) => (
           <TextArea
             id={id}
@@ -41,25 +46,12 @@ export function PromptBlock({
             onBlur={() => text !== value && onSave(text)}
           />
         )}
-      </Field>
+      </FormField>
       <div className="prompt-field__under">
-        <button type="button" className="link-btn ty-small" onClick={() => setLibraryOpen(!libraryOpen)}>
-          {t("label.prompt_library")}
-        </button>
+        {link}
         <span className="ty-micro prompt-field__hint">{t("hint.shift_enter_newline")}</span>
       </div>
-      <div ref={library}>
-        <PromptLibraryPanel
-          variant="inline"
-          isOpen={libraryOpen}
-          onClose={() => setLibraryOpen(false)}
-          onSelect={(chosen) => {
-            setLibraryOpen(false);
-            setText(chosen);
-            onSave(chosen);
-          }}
-        />
-      </div>
+      {library}
     </div>
   );
 }

@@ -5,9 +5,9 @@ import { windowEvents } from "../../runtime/bridge";
 import { logError } from "../../runtime/log";
 import type { ActionDefinition } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
+import { FormField } from "../../widgets/FormField";
 import { AppInput, TextArea } from "../../widgets/inputs";
 import { Tooltip } from "../../widgets/Tooltip";
-import { Field } from "./Field";
 import { RegexTemplatePicker } from "./RegexTemplatePicker";
 import { claimRegexAssistant, openRegexAssistant, regexHelpExamples } from "./regexTemplates";
 import type { ActionEdit } from "./useActionRecord";
@@ -102,7 +102,13 @@ export function RegexEditor({ action, edit }: { action: ActionDefinition; edit: 
       <div className="regex-preview">
         <div className="ty-small regex-preview__title">{t("label.regex_preview")}</div>
         <div className="regex-preview__panes">
-          <Field label={t("label.regex_before")} className="regex-preview__pane">
+          <FormField
+            labelVariant="small"
+            layout="wide"
+            gap={4}
+            label={t("label.regex_before")}
+            className="regex-preview__pane"
+          >
             {(id) => (
               <TextArea
                 id={id}
@@ -113,8 +119,14 @@ export function RegexEditor({ action, edit }: { action: ActionDefinition; edit: 
                 onChange={(event) => setSample(event.target.value)}
               />
             )}
-          </Field>
-          <Field label={t("label.regex_after")} className="regex-preview__pane">
+          </FormField>
+          <FormField
+            labelVariant="small"
+            layout="wide"
+            gap={4}
+            label={t("label.regex_after")}
+            className="regex-preview__pane"
+          >
             {(id) => (
               <TextArea
                 id={id}
@@ -126,7 +138,7 @@ export function RegexEditor({ action, edit }: { action: ActionDefinition; edit: 
                 value={preview.error ?? preview.result}
               />
             )}
-          </Field>
+          </FormField>
         </div>
       </div>
     </div>

@@ -31,7 +31,10 @@ export function RegexTemplatePicker({
         </Button>
       </div>
       {open && (
-        <ul className="regex-picker__list glass-pane" aria-label={t("aw.regex_templates_button")}>
+        <ul
+          className="regex-picker__list glass-pane floating-list"
+          aria-label={t("aw.regex_templates_button")}
+        >
           {regexTemplates.map((template) => {
             const selected = template.pattern === pattern;
             return (

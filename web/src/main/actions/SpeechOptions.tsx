@@ -8,7 +8,7 @@ import { FormField } from "../../widgets/FormField";
 import { AppInput, CompactSelect } from "../../widgets/inputs";
 import { Text } from "../../widgets/Text";
 import { Tooltip } from "../../widgets/Tooltip";
-import { AudioOptionsForm } from "../settings/AudioOptionsForm";
+import { AudioOptionsForm } from "../shared/AudioOptionsForm";
 import {
   type AudioChange,
   type AudioScope,
@@ -18,8 +18,8 @@ import {
   scopeConnection,
   shownValues,
   toggleChange,
-} from "../settings/AudioScopes";
-import { useMicrophones } from "../settings/AudioSwitcher";
+} from "../shared/AudioScopes";
+import { useMicrophones } from "../speech/useMicrophones";
 import { Segments } from "./Segments";
 import { isAudioModel, presetOf, speechConnectionOf } from "./speechRules";
 import type { ActionEdit } from "./useActionRecord";

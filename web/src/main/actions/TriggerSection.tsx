@@ -2,9 +2,9 @@ import { useApp } from "../../runtime/AppProvider";
 import type { ActionDefinition, ExecutionMode } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
-import { AppInput, CompactSelect } from "../../widgets/inputs";
+import { CompactSelect } from "../../widgets/inputs";
+import { NumberInput } from "../../widgets/NumberInput";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
-import { clampInt } from "../settings/settingsValues";
 import { isSpeechAction } from "./actionRules";
 import { Segments } from "./Segments";
 import type { ActionEdit } from "./useActionRecord";
@@ -124,16 +124,13 @@ export function TriggerSection({
                   </CompactSelect>
                   {typeof clear === "number" && clear > 0 && (
                     <>
-                      <AppInput
-                        type="number"
+                      <NumberInput
                         min={1}
                         max={300}
                         width="xs"
                         aria-label={t("label.clipboard_auto_clear_unit")}
-                        value={String(clear)}
-                        onChange={(event) =>
-                          void edit({ clipboard_auto_clear_seconds: clampInt(event.target.value, 1, 300, 1) })
-                        }
+                        value={clear}
+                        onValue={(seconds) => edit({ clipboard_auto_clear_seconds: seconds ?? clear })}
                       />
                       <span className="ty-small">{t("label.clipboard_auto_clear_unit")}</span>
                     </>

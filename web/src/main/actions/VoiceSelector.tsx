@@ -127,7 +127,7 @@ export function VoiceSelector({
         </Tooltip>
       </div>
       {showList && (
-        <ul className="voice-list glass-pane">
+        <ul className="voice-list glass-pane floating-list">
           {group(t("label.my_voices"), groups.own)}
           {group(t("label.default_voices"), groups.premade)}
         </ul>

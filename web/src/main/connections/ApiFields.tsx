@@ -1,8 +1,9 @@
 import { useApp } from "../../runtime/AppProvider";
 import type { ProviderPreset } from "../../runtime/records";
+import { FormField } from "../../widgets/FormField";
 import { CompactSelect } from "../../widgets/inputs";
-import { Field } from "./ConnectionField";
-import type { ConnectionEditor, ConnectionForm } from "./useConnectionEditor";
+import type { ConnectionForm } from "./connectionRules";
+import type { ConnectionEditor } from "./useConnectionEditor";
 
 interface ApiFieldProps {
   editor: ConnectionEditor;
@@ -14,7 +15,7 @@ export function AuthMethodField({ editor, preset }: ApiFieldProps) {
   const { t } = useApp();
   const { form, setForm } = editor;
   return (
-    <Field label={t("label.auth_method")}>
+    <FormField label={t("label.auth_method")} labelVariant="small" layout="wide" gap={4}>
       <CompactSelect
         aria-label={t("label.auth_method")}
         value={form.auth_method ?? "api_key"}
@@ -33,7 +34,7 @@ export function AuthMethodField({ editor, preset }: ApiFieldProps) {
           </option>
         ))}
       </CompactSelect>
-    </Field>
+    </FormField>
   );
 }
 
@@ -42,7 +43,7 @@ export function ApiFormatField({ editor, preset }: ApiFieldProps) {
   const { t } = useApp();
   const { form, setForm } = editor;
   return (
-    <Field label={t("label.api_format")}>
+    <FormField label={t("label.api_format")} labelVariant="small" layout="wide" gap={4}>
       <CompactSelect
         aria-label={t("label.api_format")}
         value={form.api_format ?? "legacy"}
@@ -68,6 +69,6 @@ export function ApiFormatField({ editor, preset }: ApiFieldProps) {
           );
         })}
       </CompactSelect>
-    </Field>
+    </FormField>
   );
 }

@@ -41,7 +41,7 @@ export function ApiKeyHelp({ preset }: { preset: ProviderPreset }) {
           <LinkButton url={preset.api_key_help_url}>{preset.display_name}</LinkButton>,
         )}
       </p>
-      <p>{t("hint.api_key_billing")}</p>
+      <p>{t("hint.api_key_billing").replaceAll("{author}", t("app.author"))}</p>
       <p>
         {withLink(
           t("hint.api_key_multiplier"),

@@ -1,14 +1,16 @@
 import { useEffect } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../../widgets/Button";
+import { FormField } from "../../widgets/FormField";
 import { AppInput } from "../../widgets/inputs";
+import { NumberInput } from "../../widgets/NumberInput";
 import { ApiFormatField, AuthMethodField } from "./ApiFields";
 import { ApiKeyHelp } from "./ApiKeyHelp";
 import { CapabilityRows } from "./CapabilityRows";
 import { ChildPresets } from "./ChildPresets";
-import { Field } from "./ConnectionField";
 import { Prompts, promptVisibility } from "./ConnectionPrompts";
 import { CustomFields } from "./CustomFields";
+import type { ConnectionForm } from "./connectionRules";
 import { CustomApiEditor } from "./custom_api/CustomApiEditor";
 import { emptyCustomApiConfig } from "./custom_api/customApiRules";
 import { KeepAlive } from "./KeepAlive";
@@ -18,7 +20,7 @@ import { ProviderField } from "./ProviderField";
 import { storedSecretMask } from "./secretMasks";
 import { TestConnection } from "./TestConnection";
 import { TokenUsage } from "./TokenUsage";
-import type { ConnectionEditor, ConnectionForm } from "./useConnectionEditor";
+import type { ConnectionEditor } from "./useConnectionEditor";
 
 export function ConnectionFormView({ editor, inline }: { editor: ConnectionEditor; inline: boolean }) {
   const { state, t } = useApp();
@@ -30,6 +32,24 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
   const show = promptVisibility(form, preset);
   const stored = editing && editor.hasStoredSecret;
   const patch = (change: Partial<ConnectionForm>) => setForm({ ...editor.latest(), ...change });
+
+  // A user-defined service that was stored without its request gets the working default one.
+  const needsCustomApi = isCustom && !form.custom_api_config;
+  useEffect(() => {
+    if (!needsCustomApi) return;
+    const id = form.connection_id;
+    let gone = false;
+    void editor.defaultCustomApiConfig().then((config) => {
+      const current = editor.latest();
+      if (gone || !config || current.custom_api_config) return;
+      const next = { ...current, custom_api_config: config };
+      setForm(next);
+      if (id && current.connection_id === id) void editor.saveForm(next);
+    });
+    return () => {
+      gone = true;
+    };
+  }, [needsCustomApi, form.connection_id]);
 
   // A speech model starts out transcribing, with the default transcription prompt.
   useEffect(() => {
@@ -78,22 +98,22 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
         <ApiFormatField editor={editor} preset={preset} />
       ) : null}
       {preset?.requires_endpoint && !isCustom && !isChild && (
-        <Field label={t("label.endpoint_url")}>
+        <FormField label={t("label.endpoint_url")} labelVariant="small" layout="wide" gap={4}>
           <AppInput
             aria-label={t("label.endpoint_url")}
             placeholder={t("placeholder.endpoint_url")}
             value={form.endpoint_url ?? ""}
             onChange={(event) => patch({ endpoint_url: event.target.value || null })}
-            onBlur={() => void editor.saveForm()}
+            onBlur={() => editor.onAddressBlur("endpoint_url")}
           />
-        </Field>
+        </FormField>
       )}
       {preset && !isCustom && !isChild && form.auth_method === "oauth2" && <OAuthFields editor={editor} />}
       {preset &&
         !isChild &&
         form.auth_method !== "oauth2" &&
         (preset.requires_auth !== false || isCustom) && (
-          <Field label={t("label.api_key")}>
+          <FormField label={t("label.api_key")} labelVariant="small" layout="wide" gap={4}>
             <div className="key-field">
               {!isCustom && <ApiKeyHelp preset={preset} />}
               <AppInput
@@ -107,19 +127,19 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
               />
               {isCustom && <p className="ty-small form-note">{t("hint.custom_api_vault")}</p>}
             </div>
-          </Field>
+          </FormField>
         )}
       {preset && isChild && !isCustom && (
-        <Field label={t("label.api_key")}>
+        <FormField label={t("label.api_key")} labelVariant="small" layout="wide" gap={4}>
           <div className="inherited-box ty-small">{inherited}</div>
-        </Field>
+        </FormField>
       )}
       {preset &&
         !isCustom &&
         !isChild &&
         (preset.supported_auth_methods?.length ?? 0) > 1 &&
         form.api_format !== "v1" && (
-          <Field label={t("label.api_version")}>
+          <FormField label={t("label.api_version")} labelVariant="small" layout="wide" gap={4}>
             <AppInput
               aria-label={t("label.api_version")}
               placeholder={t("placeholder.api_version")}
@@ -127,30 +147,27 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
               onChange={(event) => patch({ api_version: event.target.value || null })}
               onBlur={() => void editor.saveForm()}
             />
-          </Field>
+          </FormField>
         )}
       {preset && !isCustom && (
-        <Field label={t("label.max_completion_tokens")}>
-          <AppInput
-            type="number"
-            min={1}
+        <FormField label={t("label.max_completion_tokens")} labelVariant="small" layout="wide" gap={4}>
+          <NumberInput
+            min={0}
             max={128000}
+            empty={null}
             width="sm"
             aria-label={t("label.max_completion_tokens")}
             placeholder={t("placeholder.max_completion_tokens")}
-            value={form.max_completion_tokens ?? ""}
-            onChange={(event) => {
-              const value = Number.parseInt(event.target.value, 10);
-              patch({ max_completion_tokens: Number.isFinite(value) && value > 0 ? value : null });
-            }}
+            value={form.max_completion_tokens}
+            onValue={(tokens) => patch({ max_completion_tokens: tokens || null })}
             onBlur={() => void editor.saveForm()}
           />
-        </Field>
+        </FormField>
       )}
       {preset && !isCustom && preset.provider_class === "local" && <KeepAlive editor={editor} />}
       {preset && <Prompts editor={editor} show={show} />}
       {preset && <CapabilityRows editor={editor} />}
-      <Field label={t("label.connection_name")}>
+      <FormField label={t("label.connection_name")} labelVariant="small" layout="wide" gap={4}>
         <AppInput
           aria-label={t("label.connection_name")}
           placeholder={t("placeholder.connection_name")}
@@ -161,7 +178,7 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
           }}
           onBlur={() => void editor.saveForm()}
         />
-      </Field>
+      </FormField>
       {preset && !isCustom && !isChild && <CustomFields editor={editor} />}
       {preset && (
         <div className="form-note ty-small thinking-hint">
@@ -174,9 +191,9 @@ export function ConnectionFormView({ editor, inline }: { editor: ConnectionEdito
       )}
       {editing && preset && <TestConnection editor={editor} custom={isCustom} />}
       {editing && form.connection_id && <TokenUsage connectionId={form.connection_id} />}
-      {editing && !inline && (
+      {!inline && (
         <div className="form-buttons">
-          <Button onClick={() => void editor.onDone()}>{t("label.done")}</Button>
+          {editing && <Button onClick={() => void editor.onDone()}>{t("label.done")}</Button>}
           <Button variant="secondary" onClick={() => void editor.onCancel()}>
             {t("label.cancel_edit")}
           </Button>

@@ -1,9 +1,11 @@
+import { usePromptLibraryPicker } from "../../overlays/prompt_library/usePromptLibraryPicker";
 import { useApp } from "../../runtime/AppProvider";
 import type { AudioMode, ProviderPreset } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
+import { FormField } from "../../widgets/FormField";
 import { TextArea } from "../../widgets/inputs";
-import { Field } from "./ConnectionField";
-import type { ConnectionEditor, ConnectionForm } from "./useConnectionEditor";
+import type { ConnectionForm } from "./connectionRules";
+import type { ConnectionEditor } from "./useConnectionEditor";
 
 /** Which prompt fields a connection shows, from what it can do. */
 export function promptVisibility(form: ConnectionForm, preset: ProviderPreset | undefined) {
@@ -79,6 +81,7 @@ export function Prompts({
       {t("label.reset_prompt")}
     </button>
   );
+  const { link: libraryLink, library } = usePromptLibraryPicker((chosen) => savePrompt(mainField, chosen));
   const chooseMode = (mode: AudioMode) => {
     if ((mode === "instruct" && show.speechOnly) || (show.transcribe ? "transcribe" : "instruct") === mode)
       return;
@@ -90,7 +93,7 @@ export function Prompts({
   return (
     <>
       {show.systemPrompt && (
-        <Field label={t("label.system_prompt")}>
+        <FormField label={t("label.system_prompt")} labelVariant="small" layout="wide" gap={4}>
           <div className="prompt-block">
             <div className="prompt-block__tools">
               {show.switchShown && (
@@ -111,33 +114,35 @@ export function Prompts({
               {reset(mainField, mainDefault)}
             </div>
             {area(mainField, "placeholder.system_prompt", 4)}
+            <div className="prompt-block__under">{libraryLink}</div>
+            {library}
           </div>
-        </Field>
+        </FormField>
       )}
       {show.textPrompts && (
         <>
-          <Field label={t("label.system_prompt_promptbar")}>
+          <FormField label={t("label.system_prompt_promptbar")} labelVariant="small" layout="wide" gap={4}>
             <div className="prompt-block">
               <div className="prompt-block__tools">
                 {reset("system_prompt_promptbar", t("default.system_prompt_promptbar"))}
               </div>
               {area("system_prompt_promptbar", "placeholder.system_prompt_promptbar", 4)}
             </div>
-          </Field>
-          <Field label={t("label.system_prompt_chat")}>
+          </FormField>
+          <FormField label={t("label.system_prompt_chat")} labelVariant="small" layout="wide" gap={4}>
             <div className="prompt-block">
               <div className="prompt-block__tools">
                 {reset("system_prompt_chat", t("default.system_prompt_chat"))}
               </div>
               {area("system_prompt_chat", "placeholder.system_prompt_chat", 4)}
             </div>
-          </Field>
+          </FormField>
         </>
       )}
       {show.transcriptionHint && (
-        <Field label={t("label.transcription_hint")}>
+        <FormField label={t("label.transcription_hint")} labelVariant="small" layout="wide" gap={4}>
           {area("transcription_hint", "placeholder.transcription_hint", 2)}
-        </Field>
+        </FormField>
       )}
     </>
   );

@@ -3,7 +3,7 @@ import { useApp } from "../../runtime/AppProvider";
 import type { Capability, StoredConnection } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { CardExpandBar, CardMoveButtons } from "../../widgets/CardControls";
-import type { DialogServices } from "../settings/MainTriggerControl";
+import type { DialogServices } from "../shared/MainTriggerControl";
 import { SpeechServerPanel } from "../speech/SpeechServerPanel";
 import { ConnectionFormView } from "./ConnectionForm";
 import { capabilityLabelKeys } from "./connectionRules";

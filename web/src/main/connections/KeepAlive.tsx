@@ -3,8 +3,8 @@ import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
 import { Button } from "../../widgets/Button";
-import { AppInput } from "../../widgets/inputs";
-import { Field } from "./ConnectionField";
+import { FormField } from "../../widgets/FormField";
+import { NumberInput } from "../../widgets/NumberInput";
 import type { ConnectionEditor } from "./useConnectionEditor";
 
 export function KeepAlive({ editor }: { editor: ConnectionEditor }) {
@@ -26,19 +26,16 @@ export function KeepAlive({ editor }: { editor: ConnectionEditor }) {
     return () => clearTimeout(timer);
   }, [feedback]);
   return (
-    <Field label={t("label.keep_alive_minutes")}>
+    <FormField label={t("label.keep_alive_minutes")} labelVariant="small" layout="wide" gap={4}>
       <div className="keep-alive">
-        <AppInput
-          type="number"
+        <NumberInput
           min={0}
           max={1440}
+          empty={0}
           width="xs"
           aria-label={t("label.keep_alive_minutes")}
-          value={String(minutes)}
-          onChange={(event) => {
-            const value = Number.parseInt(event.target.value, 10);
-            editor.setForm({ ...editor.latest(), keep_alive_minutes: Number.isFinite(value) ? value : 0 });
-          }}
+          value={minutes}
+          onValue={(value) => editor.setForm({ ...editor.latest(), keep_alive_minutes: value ?? 0 })}
           onBlur={() => void editor.saveForm()}
         />
         <span className="ty-small">
@@ -59,6 +56,6 @@ export function KeepAlive({ editor }: { editor: ConnectionEditor }) {
         )}
       </div>
       <p className="ty-small form-note">{t("hint.keep_alive_minutes")}</p>
-    </Field>
+    </FormField>
   );
 }

@@ -2,11 +2,11 @@ import { RefreshCw } from "lucide-react";
 import { useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../../widgets/Button";
+import { FormField } from "../../widgets/FormField";
 import { AppInput } from "../../widgets/inputs";
 import { SuggestionList } from "../../widgets/SuggestionList";
 import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
-import { Field } from "./ConnectionField";
 import { modelSuggestionSections } from "./connectionRules";
 import type { ConnectionEditor } from "./useConnectionEditor";
 
@@ -19,7 +19,7 @@ export function ModelField({ editor }: { editor: ConnectionEditor }) {
   const sections = modelSuggestionSections(preset, form.model_id ?? "");
   const recommended = preset?.recommended_model;
   return (
-    <Field label={t("label.model")}>
+    <FormField label={t("label.model")} labelVariant="small" layout="wide" gap={4}>
       <div className="model-field" ref={box}>
         <div className="model-field__row">
           <AppInput
@@ -68,6 +68,6 @@ export function ModelField({ editor }: { editor: ConnectionEditor }) {
           />
         )}
       </div>
-    </Field>
+    </FormField>
   );
 }

@@ -1,6 +1,6 @@
 import { useApp } from "../../runtime/AppProvider";
+import { FormField } from "../../widgets/FormField";
 import { AppInput } from "../../widgets/inputs";
-import { Field } from "./ConnectionField";
 import { shortMask } from "./secretMasks";
 import type { ConnectionEditor } from "./useConnectionEditor";
 
@@ -21,15 +21,15 @@ export function OAuthFields({ editor }: { editor: ConnectionEditor }) {
   );
   return (
     <div className="oauth-fields">
-      <Field label={t("placeholder.token_url")}>
+      <FormField label={t("placeholder.token_url")} labelVariant="small" layout="wide" gap={4}>
         <AppInput
           aria-label={t("placeholder.token_url")}
           placeholder={t("placeholder.token_url")}
           value={form.token_url ?? ""}
           onChange={(event) => editor.setForm({ ...editor.latest(), token_url: event.target.value || null })}
-          onBlur={() => void editor.saveForm()}
+          onBlur={() => editor.onAddressBlur("token_url")}
         />
-      </Field>
+      </FormField>
       {secret("clientId", "placeholder.client_id")}
       {secret("clientSecret", "placeholder.client_secret")}
       {secret("appKey", "placeholder.app_key")}

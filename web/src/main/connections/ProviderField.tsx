@@ -1,7 +1,7 @@
 import { Fragment } from "react";
 import { useApp } from "../../runtime/AppProvider";
+import { FormField } from "../../widgets/FormField";
 import { CompactSelect } from "../../widgets/inputs";
-import { Field } from "./ConnectionField";
 import type { ConnectionEditor } from "./useConnectionEditor";
 
 /** The service a connection speaks to: chosen from the list, or inherited from its parent. */
@@ -10,13 +10,13 @@ export function ProviderField({ editor, inherited }: { editor: ConnectionEditor;
   const { form, preset } = editor;
   const visible = state.providers.filter((candidate) => !candidate.hidden);
   return form.parent_id ? (
-    <Field label={t("label.provider")}>
+    <FormField label={t("label.provider")} labelVariant="small" layout="wide" gap={4}>
       <div className="inherited-box ty-small">
         {preset?.display_name || form.provider_id} · {inherited}
       </div>
-    </Field>
+    </FormField>
   ) : (
-    <Field label={t("label.provider")}>
+    <FormField label={t("label.provider")} labelVariant="small" layout="wide" gap={4}>
       <CompactSelect
         aria-label={t("label.provider")}
         value={form.provider_id ?? ""}
@@ -34,6 +34,6 @@ export function ProviderField({ editor, inherited }: { editor: ConnectionEditor;
         <option disabled>{"─".repeat(20)}</option>
         <option disabled>{t("label.missing_provider_hint")}</option>
       </CompactSelect>
-    </Field>
+    </FormField>
   );
 }

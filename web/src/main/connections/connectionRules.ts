@@ -1,5 +1,9 @@
 import type { Capability, ConnectionDefinition, CustomField, ProviderPreset } from "../../runtime/records";
 
+/** The connection being edited: a stored record, or the start of a new one. */
+export type ConnectionForm = Partial<ConnectionDefinition> &
+  Pick<ConnectionDefinition, "capabilities" | "default_for">;
+
 export const capabilityOrder: Capability[] = ["llm", "stt", "vision", "tts", "sts"];
 
 export const capabilityLabelKeys: Record<Capability, string> = {

@@ -157,6 +157,27 @@ describe("the connection editor", () => {
     expect(sent()).toEqual([]);
   });
 
+  it("edits the parent as its new companion left it, so Done gives nothing back to it", async () => {
+    shell.answer("get_connections", [
+      { ...stored, capabilities: ["llm", "stt"], default_for: ["llm", "stt"] },
+    ]);
+    const view = await editing();
+    const child = {
+      ...stored,
+      connection_id: "c1-stt",
+      parent_id: "c1",
+      capabilities: ["stt"],
+      default_for: ["stt"],
+    };
+    shell.answer("create_child_connection", () => {
+      shell.answer("get_connections", [stored, child]);
+      return child;
+    });
+    await act(() => view.result.current.editor.onCreateChild("transcribe"));
+    await act(() => view.result.current.editor.onDone());
+    expect(sent().at(-1)).toMatchObject({ capabilities: ["llm"], default_for: ["llm"] });
+  });
+
   it("keeps a voice model's capability when it is picked", async () => {
     const view = await editing();
     await act(async () => view.result.current.editor.onModelChange("voice-1"));

@@ -10,8 +10,9 @@ import type {
   StoredConnection,
 } from "../../runtime/records";
 import { useSavedRecord } from "../../widgets/useSavedRecord";
-import type { DialogServices } from "../settings/MainTriggerControl";
+import type { DialogServices } from "../shared/MainTriggerControl";
 import {
+  type ConnectionForm,
   capabilitiesForModel,
   capabilityOrder,
   connectionNameFor,
@@ -19,9 +20,6 @@ import {
   withoutSecretValues,
 } from "./connectionRules";
 import { useConnectionSecrets } from "./useConnectionSecrets";
-
-export type ConnectionForm = Partial<ConnectionDefinition> &
-  Pick<ConnectionDefinition, "capabilities" | "default_for">;
 
 const emptyConnectionForm = (): ConnectionForm => ({ capabilities: ["llm"], default_for: [] });
 
@@ -58,6 +56,19 @@ export function useConnectionEditor(dialogs: DialogServices) {
     keys.forget();
   };
 
+  const defaultCustomApiConfig = () =>
+    ipc.getDefaultCustomApiConfig().catch((error) => {
+      logError("Failed to load the default custom API configuration", error);
+      return undefined;
+    });
+
+  /**
+   * The connection as the core keeps it now. A child takes capabilities and defaults from its parent, so
+   * after one is made the parent is edited from this record, never from the one held before.
+   */
+  const storedRecord = async (id: string) =>
+    (await ipc.getConnections()).find((stored) => stored.connection_id === id);
+
   const firstFor = (capability: Capability) =>
     isFirstForCapability(connections, latest().connection_id, capability);
 
@@ -89,6 +100,8 @@ export function useConnectionEditor(dialogs: DialogServices) {
   const onProviderChange = async (providerId: string) => {
     const chosen = presetOf(providerId);
     if (!chosen) return;
+    // A user-defined service starts from a working request rather than from nothing.
+    const customApi = chosen.has_custom_config ? await defaultCustomApiConfig() : undefined;
     const recommended = chosen.recommended_model;
     const capabilities: Capability[] = chosen.child_presets.length
       ? chosen.capabilities
@@ -110,9 +123,10 @@ export function useConnectionEditor(dialogs: DialogServices) {
       auth_method: "api_key" as const,
       endpoint_url: chosen.default_endpoint_url || null,
       ...audio,
+      ...(customApi ? { custom_api_config: customApi } : {}),
     };
     if (editing) {
-      const { token_url: _token, api_version: _version, ...rest } = latest();
+      const { token_url: _token, api_version: _version, custom_api_config: _config, ...rest } = latest();
       const next: ConnectionForm = { ...rest, ...fresh };
       setForm(next);
       await saveForm(next);
@@ -134,7 +148,7 @@ export function useConnectionEditor(dialogs: DialogServices) {
           .createChildConnection(id, child.preset_id)
           .catch((error) => logError("Failed to create child", error));
       await refreshData();
-      record.begin({ ...answer, model_id: "" });
+      record.begin({ ...((await storedRecord(id)) ?? answer), model_id: "" });
       setAddShown(false);
       setExpandedId(id);
     } catch (error) {
@@ -227,6 +241,14 @@ export function useConnectionEditor(dialogs: DialogServices) {
     }
   };
 
+  /** An address is stored as the core keeps it: without the blanks that a paste brings along. */
+  const onAddressBlur = (field: "endpoint_url" | "token_url") => {
+    const current = latest();
+    const next = { ...current, [field]: current[field]?.trim() || null };
+    setForm(next);
+    void saveForm(next);
+  };
+
   const onCustomFieldsChange = (fields: CustomField[]) => {
     const next = { ...latest(), custom_fields: fields };
     setForm(next);
@@ -317,6 +339,8 @@ export function useConnectionEditor(dialogs: DialogServices) {
     try {
       await ipc.createChildConnection(id, presetId);
       await refreshData();
+      const parent = await storedRecord(id);
+      if (parent && latest().connection_id === id) record.begin({ ...parent, model_id: latest().model_id });
     } catch (error) {
       logError("Failed to create child connection", error);
       dialogs.showAlert(errorText(error));
@@ -367,12 +391,14 @@ export function useConnectionEditor(dialogs: DialogServices) {
     markFieldSecretDirty: keys.markFieldSecretDirty,
     isFirstForCapability: firstFor,
     saveForm,
+    defaultCustomApiConfig,
     onProviderChange,
     onModelChange,
     onModelBlur,
     onCapabilityToggle,
     onDefaultToggle,
     onSecretBlur: () => void keys.saveSecrets(),
+    onAddressBlur,
     onCustomFieldsChange,
     onCustomFieldSecretBlur: () => void keys.saveFieldSecrets(),
     onDone: done,

@@ -1,9 +1,9 @@
 import { useRef, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
-import { logError } from "../../runtime/log";
-import type { DialogServices } from "../settings/MainTriggerControl";
-import type { ConnectionForm } from "./useConnectionEditor";
+import { errorText, logError } from "../../runtime/log";
+import type { DialogServices } from "../shared/MainTriggerControl";
+import type { ConnectionForm } from "./connectionRules";
 
 export interface SecretTexts {
   apiKey: string;
@@ -25,6 +25,13 @@ const noDirt: Record<keyof SecretTexts, boolean> = {
  */
 export function useConnectionSecrets(latest: () => ConnectionForm, dialogs: DialogServices) {
   const { t } = useApp();
+  /** The store's refusal in the alert; its text may already carry the alert's own words. */
+  const storeFailed = (error: unknown) => {
+    const cause = errorText(error);
+    const text = t("error.secret.store_failed");
+    const before = text.split("{error}")[0] ?? "";
+    return before && cause.startsWith(before) ? cause : text.replaceAll("{error}", cause);
+  };
   const [hasStoredSecret, setHasStoredSecret] = useState(false);
   const [secrets, setSecrets] = useState<SecretTexts>(noSecrets);
   const dirty = useRef({ ...noDirt });
@@ -67,7 +74,7 @@ export function useConnectionSecrets(latest: () => ConnectionForm, dialogs: Dial
       return true;
     } catch (error) {
       logError("Failed to save secret", error);
-      dialogs.showAlert(t("error.secret.store_failed"));
+      dialogs.showAlert(storeFailed(error));
       return false;
     }
   };
@@ -87,7 +94,7 @@ export function useConnectionSecrets(latest: () => ConnectionForm, dialogs: Dial
       return true;
     } catch (error) {
       logError("Failed to save custom field secrets", error);
-      dialogs.showAlert(t("error.secret.store_failed"));
+      dialogs.showAlert(storeFailed(error));
       return false;
     }
   };

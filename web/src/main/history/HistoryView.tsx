@@ -4,11 +4,12 @@ import { windowEvents } from "../../runtime/bridge";
 import { ipc } from "../../runtime/ipc";
 import type { AudioMode, HistoryEntry } from "../../runtime/records";
 import { currentWindow } from "../../runtime/shell";
-import { AppInput, Button, FormField } from "../../widgets";
+import { Button, FormField } from "../../widgets";
+import { NumberInput } from "../../widgets/NumberInput";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
-import type { DialogServices } from "../settings/MainTriggerControl";
-import { RootTriggerControl } from "../settings/RootTriggerControl";
-import { canInstruct, chainLinks, clampMaxEntries, metaLine } from "./historyFormat";
+import type { DialogServices } from "../shared/MainTriggerControl";
+import { RootTriggerControl } from "../shared/RootTriggerControl";
+import { canInstruct, chainLinks, metaLine } from "./historyFormat";
 import "./history.css";
 
 const badgeFor = 1500;
@@ -25,7 +26,6 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
     full_text_max_chars: 0,
   };
   const entries = state.history;
-  const [maxText, setMaxText] = useState(String(history.max_entries ?? 25));
   const [badge, setBadge] = useState<string | null>(null);
   const badgeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const [rerunning, setRerunning] = useState<string | null>(null);
@@ -53,11 +53,6 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
     await updateSetting({ history: { ...history, ...change } } as never);
     refreshData();
     refreshHistory();
-  };
-  const commitMax = () => {
-    const value = clampMaxEntries(maxText);
-    setMaxText(String(value));
-    if (value !== (history.max_entries ?? 25)) patchHistory({ max_entries: value }).catch(ignore);
   };
   const copyText = async (key: string, full: string, preview: string) => {
     await ipc.writeClipboard(full || preview);
@@ -129,15 +124,14 @@ export function HistoryView({ dialogs }: { dialogs: DialogServices }) {
       <header className="history-header" data-tour-id="settings-history-controls">
         <h2 className="ty-heading">{t("label.session_history")}</h2>
         <FormField label={t("label.history_max_entries")} htmlFor={`${ids}-max`} labelVariant="body-sm">
-          <AppInput
+          <NumberInput
             id={`${ids}-max`}
             width="xs"
-            inputMode="numeric"
-            maxLength={3}
-            value={maxText}
-            onChange={(event) => setMaxText(event.target.value.replace(/\D/g, "").slice(0, 3))}
-            onBlur={commitMax}
-            onKeyDown={(event) => event.key === "Enter" && commitMax()}
+            min={1}
+            max={999}
+            empty={25}
+            value={history.max_entries ?? 25}
+            onValue={(entries) => patchHistory({ max_entries: entries ?? 25 }).catch(ignore)}
           />
         </FormField>
         <FormField label={t("label.clipboard_history_enabled")} labelVariant="body-sm">

@@ -3,7 +3,6 @@ import { describe, expect, it } from "vitest";
 import { AppProvider } from "../../runtime/AppProvider";
 import { answerStart, installFakeShell } from "../../test/fakeShell";
 import { HistoryView } from "./HistoryView";
-import { clampMaxEntries } from "./historyFormat";
 
 const base = {
   timestamp: 1_800_000_000,
@@ -152,9 +151,5 @@ describe("the history view", () => {
       entryId: "d1",
       audioMode: "instruct",
     });
-  });
-
-  it("keeps the number of entries between 1 and 999", () => {
-    expect([clampMaxEntries("0"), clampMaxEntries("999"), clampMaxEntries("")]).toEqual([1, 999, 25]);
   });
 });

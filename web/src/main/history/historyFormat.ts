@@ -44,13 +44,6 @@ export function chainLinks(entries: HistoryEntry[], index: number): { fromAbove:
   };
 }
 
-/** Whole numbers from 1 to 999; anything else that is no number is 25. */
-export function clampMaxEntries(text: string): number {
-  const value = Number.parseInt(text, 10);
-  if (!Number.isFinite(value)) return 25;
-  return Math.min(999, Math.max(1, value));
-}
-
 /**
  * Whether a recording can be run again as an instruction: only when the speech connection that would hear it
  * (the one the entry names, else the default one) has a model that takes audio in.

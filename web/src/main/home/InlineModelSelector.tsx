@@ -7,7 +7,7 @@ import type { StoredConnection } from "../../runtime/records";
 import { Text } from "../../widgets/Text";
 import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
-import { useShell } from "../shellContext";
+import { useShell } from "../shared/shellContext";
 import { candidatesFor, capabilityLabelKey, servedCapability } from "./promptRules";
 
 /** Which connection serves what the prompt bar would send now; picking one makes it that capability's default. */

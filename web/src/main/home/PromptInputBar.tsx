@@ -18,7 +18,7 @@ import { Button } from "../../widgets/Button";
 import { Text } from "../../widgets/Text";
 import { Tooltip } from "../../widgets/Tooltip";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
-import { useShell } from "../shellContext";
+import { useShell } from "../shared/shellContext";
 import { RecordingControls } from "../speech/RecordingControls";
 import { InlineModelSelector } from "./InlineModelSelector";
 import { clipboardModes, clipboardUsable, executionModes, freePromptLabel, runBlocked } from "./promptRules";

@@ -5,7 +5,7 @@ import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import type { ExecutionMode } from "../../runtime/records";
 import { Text } from "../../widgets/Text";
-import { mainViews, useShell } from "../shellContext";
+import { mainViews, useShell } from "../shared/shellContext";
 import { ClipboardPreview } from "./ClipboardPreview";
 import { PromptInputBar } from "./PromptInputBar";
 import { QuickPromptRow } from "./QuickPromptRow";

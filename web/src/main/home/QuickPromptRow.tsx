@@ -3,7 +3,7 @@ import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import type { QuickPrompt, QuickPromptAction } from "../../runtime/records";
 import { Tooltip } from "../../widgets/Tooltip";
-import { useShell } from "../shellContext";
+import { useShell } from "../shared/shellContext";
 import { audioModeOf, quickPromptMode, quickPromptsFor } from "./promptRules";
 import { useRuns } from "./useRuns";
 

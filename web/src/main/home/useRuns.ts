@@ -4,7 +4,7 @@ import { useApp } from "../../runtime/AppProvider";
 import { type ActionRequest, ipc } from "../../runtime/ipc";
 import { errorText, logError } from "../../runtime/log";
 import type { ExecutionMode } from "../../runtime/records";
-import { useShell } from "../shellContext";
+import { useShell } from "../shared/shellContext";
 
 export type { LibrarySource } from "../../overlays/prompt_library/libraryRules";
 export type CardRunMode = ExecutionMode | "save_dialog" | "save_auto";

@@ -9,8 +9,8 @@ import { FormField } from "../../widgets/FormField";
 import { AppInput, CompactSelect } from "../../widgets/inputs";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { PromptBlock } from "../actions/PromptBlock";
-import type { DialogServices } from "../settings/MainTriggerControl";
-import { SubTabBar } from "../settings/SubTabBar";
+import type { DialogServices } from "../shared/MainTriggerControl";
+import { SubTabBar } from "../shared/SubTabBar";
 import {
   type ContentType,
   contentTypePatch,

@@ -5,6 +5,8 @@ import { logError } from "../../runtime/log";
 import type { OpacityMode, SettingsSchema } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { Tooltip } from "../../widgets/Tooltip";
+import { ToggleRow, useSettingWriters } from "../shared/controls";
+import { SubTabBar } from "../shared/SubTabBar";
 import {
   type AppearanceSection,
   applyToAllPatch,
@@ -22,8 +24,6 @@ import {
   shownTransparency,
   transparencyMax,
 } from "./appearanceRules";
-import { ToggleRow, useSettingWriters } from "./controls";
-import { SubTabBar } from "./SubTabBar";
 import "./AppearanceTab.css";
 
 const sections: AppearanceSection[] = ["main", "chat", "pl", "result", "recording"];

@@ -1,36 +1,22 @@
-import { useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
 import { FormField } from "../../widgets/FormField";
-import { AppInput } from "../../widgets/inputs";
+import { NumberInput } from "../../widgets/NumberInput";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { PhraseListEditor } from "./PhraseListEditor";
 
 const commands = { add: ipc.addUserRetryPhrase, remove: ipc.removeUserRetryPhrase };
-
-/** The typed limit as stored: empty clears it, 0 or nonsense means the usual 100, and it stays within 50 to 500. */
-export function maxLengthOf(typed: string): number | null {
-  if (typed.trim() === "") return null;
-  const value = Number.parseInt(typed, 10);
-  return Math.min(500, Math.max(50, !value ? 100 : value));
-}
 
 /** The user's own phrases that mark a transcription as failed, and how long an answer they are looked for in. */
 export function AudioRetryPhrases() {
   const { state, t, refreshData } = useApp();
   const phrases = state.userRetryPhrases;
   const stored = phrases?.max_response_length ?? null;
-  // Only a field the user typed into is saved: leaving it untouched keeps the stored limit.
-  const [typed, setTyped] = useState<string | null>(null);
-
-  const commitLength = async () => {
-    if (typed === null) return;
-    const next = maxLengthOf(typed);
-    setTyped(null);
-    if (next === stored) return;
+  // An emptied field goes back to the built-in limit.
+  const saveLength = async (next: number | null) => {
     try {
-      await ipc.updateUserRetryPhrasesSettings({ maxResponseLength: next });
+      await ipc.updateUserRetryPhrasesSettings({ maxResponseLength: next ?? -1 });
       await refreshData();
     } catch (error) {
       logError("Failed to update max response length", error);
@@ -62,14 +48,15 @@ export function AudioRetryPhrases() {
           label={t("label.stt_retry_phrases_max_len")}
           hint={t("label.stt_retry_phrases_max_len_hint")}
         >
-          <AppInput
+          <NumberInput
             width="xs"
-            inputMode="numeric"
+            min={50}
+            max={500}
+            empty={null}
             placeholder="100"
             aria-label={t("label.stt_retry_phrases_max_len")}
-            value={typed ?? (stored === null ? "" : String(stored))}
-            onChange={(event) => setTyped(event.target.value.replace(/\D/g, "").slice(0, 3))}
-            onBlur={() => void commitLength()}
+            value={stored}
+            onValue={saveLength}
           />
         </FormField>
       </div>

@@ -1,13 +1,11 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
 import type { SettingsSchema } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { cardKind } from "../home/cardRules";
-import { listMicrophones, type Microphone } from "../speech/capture";
-import { AudioOptionsForm } from "./AudioOptionsForm";
-import { AudioRetryPhrases } from "./AudioRetryPhrases";
+import { AudioOptionsForm } from "../shared/AudioOptionsForm";
 import {
   type AudioChange,
   type AudioScope,
@@ -19,22 +17,12 @@ import {
   shownValues,
   toggleChange,
   withoutAudioOverride,
-} from "./AudioScopes";
-import { ToggleRow, useSettingWriters } from "./controls";
-import { type SubTab, SubTabBar } from "./SubTabBar";
+} from "../shared/AudioScopes";
+import { ToggleRow, useSettingWriters } from "../shared/controls";
+import { type SubTab, SubTabBar } from "../shared/SubTabBar";
+import { useMicrophones } from "../speech/useMicrophones";
+import { AudioRetryPhrases } from "./AudioRetryPhrases";
 import "./audio.css";
-
-/** The microphones, read again whenever one is plugged in or out. */
-export function useMicrophones(): Microphone[] {
-  const [microphones, setMicrophones] = useState<Microphone[]>([]);
-  useEffect(() => {
-    const read = () => void listMicrophones().then(setMicrophones);
-    read();
-    navigator.mediaDevices?.addEventListener?.("devicechange", read);
-    return () => navigator.mediaDevices?.removeEventListener?.("devicechange", read);
-  }, []);
-  return microphones;
-}
 
 /** Sends the writes of one change; an action's refusal goes to `onError`, a settings refusal is shown by the store. */
 function useAudioWriter(onError?: (error: unknown) => void) {

@@ -1,6 +1,6 @@
 import { useApp } from "../../runtime/AppProvider";
 import type { Capability, SettingsSchema, StoredConnection } from "../../runtime/records";
-import { connectionOptionLabel, SelectRow, ToggleRow, useSettingWriters } from "./controls";
+import { connectionOptionLabel, SelectRow, ToggleRow, useSettingWriters } from "../shared/controls";
 
 /** The choices of a connection select: default routing first, then each connection that offers the capability. */
 export function connectionOptions(

@@ -1,18 +1,16 @@
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { AppInput, Button, FormField } from "../../widgets";
-import { DigitsRow, useSettingWriters } from "./controls";
+import { NumberInput } from "../../widgets/NumberInput";
+import { NumberRow, useSettingWriters } from "../shared/controls";
 import {
-  autoClearSeconds,
   canDeleteAllData,
-  committedDailyLimit,
   type DataDialogs,
   deleteAllData,
   exportData,
   importData,
   restoreDefaults,
 } from "./dataFlows";
-import { typedDigits } from "./dataLogging";
 
 /** The confirmation of "delete all data", kept while the user looks at another sub-tab. */
 export interface DeleteDraft {
@@ -60,13 +58,14 @@ export function DataTab({
           {t("label.restore_defaults")}
         </Button>
       </section>
-      <DigitsRow
+      <NumberRow
         label={t("label.daily_api_call_limit")}
         hint={t("label.daily_api_call_limit_desc")}
         stored={storedLimit}
-        digits={6}
-        settle={committedDailyLimit}
-        onCommit={(value) => void patch({ safety: { daily_api_call_limit: value } })}
+        min={10}
+        max={100000}
+        empty={500}
+        onCommit={(value) => patch({ safety: { daily_api_call_limit: value } })}
       />
       <section className="data-tab__folder">
         <h3 className="ty-body">{t("label.default_save_folder")}</h3>
@@ -100,16 +99,14 @@ export function DataTab({
             <span className="ty-small">
               {t(autoClear === 0 ? "label.clipboard_auto_clear_off" : "label.clipboard_auto_clear_unit")}
             </span>
-            <AppInput
+            <NumberInput
               aria-label={t("label.clipboard_auto_clear")}
-              inputMode="numeric"
               width="sm"
-              value={String(autoClear)}
-              onChange={(event) =>
-                void patchApp({
-                  clipboard_auto_clear_seconds: autoClearSeconds(typedDigits(event.target.value, 4)),
-                })
-              }
+              min={0}
+              max={300}
+              empty={0}
+              value={autoClear}
+              onValue={(seconds) => patchApp({ clipboard_auto_clear_seconds: seconds ?? 0 })}
             />
           </span>
         </FormField>

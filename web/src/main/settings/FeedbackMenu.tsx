@@ -65,7 +65,7 @@ export function FeedbackMenu({ showAlert }: { showAlert: (message: string) => vo
         {t("feedback.button")}
       </Button>
       {open && (
-        <div className="feedback-menu__list glass-pane" role="menu">
+        <div className="feedback-menu__list glass-pane floating-list" role="menu">
           {entries.map((entry) => (
             <button
               key={entry.labelKey}

@@ -5,9 +5,9 @@ import { logError } from "../../runtime/log";
 import type { HotkeyMode, SettingsSchema, SttLanguage, WindowMode } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
-import { SelectRow, ToggleRow, useSettingWriters } from "./controls";
+import { SelectRow, ToggleRow, useSettingWriters } from "../shared/controls";
+import { type DialogServices, MainTriggerControl } from "../shared/MainTriggerControl";
 import { HotkeyModeSafeguard } from "./HotkeyModeSafeguard";
-import { type DialogServices, MainTriggerControl } from "./MainTriggerControl";
 
 const hotkeyModes: HotkeyMode[] = ["passive", "consume_native", "consume_grab"];
 /** The label and hint keys of each mode; the grabbing mode reads as the alternative exclusive one. */

@@ -2,16 +2,16 @@ import { useEffect, useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import type { SttLanguage } from "../../runtime/records";
+import type { DialogServices } from "../shared/MainTriggerControl";
+import { type SubTab, SubTabBar } from "../shared/SubTabBar";
 import { AppearanceTab } from "./AppearanceTab";
 import { AudioSwitcher } from "./AudioSwitcher";
 import { ChatSettingsPanel } from "./ChatSettingsPanel";
 import { DataTab, type DeleteDraft } from "./DataManagement";
 import { GeneralSettingsPanel } from "./GeneralSettingsPanel";
 import { LoggingTab } from "./LoggingTab";
-import type { DialogServices } from "./MainTriggerControl";
 import { PromptbarSettingsPanel } from "./PromptbarSettingsPanel";
 import { StripPhrasesSection } from "./StripPhrasesSection";
-import { type SubTab, SubTabBar } from "./SubTabBar";
 import { TriggerTable } from "./TriggerTable";
 
 export const generalSubTabs = [

@@ -2,8 +2,8 @@ import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
 import { FormField } from "../../widgets";
-import { DigitsRow, ToggleRow } from "./controls";
-import { committedMaxLines, type LoggingSection, loggingPatch } from "./dataLogging";
+import { NumberRow, ToggleRow } from "../shared/controls";
+import { type LoggingSection, loggingDefaults, loggingPatch } from "./dataLogging";
 
 /** The file log: on or off, its length, the debug level, and where the file lies (empty while unknown). */
 export function LoggingTab({ logging, path }: { logging: LoggingSection | undefined; path: string }) {
@@ -38,13 +38,14 @@ export function LoggingTab({ logging, path }: { logging: LoggingSection | undefi
       )}
       {enabled && (
         <>
-          <DigitsRow
+          <NumberRow
             label={t("label.log_max_lines")}
             hint={t("label.logging_restart_hint")}
             stored={stored}
-            digits={5}
-            settle={committedMaxLines}
-            onCommit={(value) => void patch({ max_lines: value })}
+            min={100}
+            max={99999}
+            empty={loggingDefaults.max_lines}
+            onCommit={(value) => patch({ max_lines: value })}
           />
           <ToggleRow
             label={t("label.debug_logging")}

@@ -121,6 +121,8 @@ export function PhraseListEditor({
         <AppInput
           aria-label={t(placeholderKey)}
           placeholder={t(placeholderKey)}
+          // As wide as its example, so that the button moves under it rather than cut the example off.
+          size={t(placeholderKey).length}
           value={added}
           onChange={(event) => setAdded(event.target.value)}
           onKeyDown={(event) => event.key === "Enter" && void add()}

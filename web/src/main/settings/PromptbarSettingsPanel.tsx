@@ -1,11 +1,11 @@
 import { useApp } from "../../runtime/AppProvider";
 import type { ExecutionMode, SettingsSchema } from "../../runtime/records";
 import { FormField } from "../../widgets/FormField";
+import { SegmentRow, SelectRow, ToggleRow, useSettingWriters } from "../shared/controls";
+import { OverlayDurationInput } from "../shared/OverlayDurationInput";
+import { overlayChoices } from "../shared/overlayChoices";
+import { displayTypePatch } from "../shared/settingsValues";
 import { connectionOptions } from "./ChatSettingsPanel";
-import { SegmentRow, SelectRow, ToggleRow, useSettingWriters } from "./controls";
-import { OverlayDurationInput } from "./OverlayDurationInput";
-import { overlayChoices } from "./overlayChoices";
-import { displayTypePatch } from "./settingsValues";
 
 const executionModes: ExecutionMode[] = ["paste", "paste_clipboard", "clipboard", "overlay"];
 
@@ -76,7 +76,7 @@ export function PromptbarSettingsPanel({ settings }: { settings: SettingsSchema 
           <OverlayDurationInput
             label={t("label.overlay_duration")}
             value={duration}
-            onChange={(seconds) => void patch({ promptbar_overlay_duration_secs: seconds })}
+            onChange={(seconds) => patch({ promptbar_overlay_duration_secs: seconds })}
           />
         </FormField>
       </div>

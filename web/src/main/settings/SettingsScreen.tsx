@@ -8,12 +8,12 @@ import { ActionsTab } from "../actions/ActionsTab";
 import { ConnectionsTab } from "../connections/ConnectionsTab";
 import { HistoryView } from "../history/HistoryView";
 import { QuickPromptsTab } from "../quick_prompts/QuickPromptsTab";
-import type { SettingsScreenProps, SettingsTab } from "../shellContext";
-import { useShell } from "../shellContext";
+import type { DialogServices } from "../shared/MainTriggerControl";
+import type { SettingsScreenProps, SettingsTab } from "../shared/shellContext";
+import { useShell } from "../shared/shellContext";
 import { AboutDialog } from "./AboutDialog";
 import { FeedbackMenu } from "./FeedbackMenu";
 import { GeneralTab } from "./GeneralTab";
-import type { DialogServices } from "./MainTriggerControl";
 
 const topTabs: { key: SettingsTab; labelKey: string }[] = [
   { key: "general", labelKey: "label.general" },

@@ -10,8 +10,8 @@ import {
   settingsTriggerFields,
   TriggerControl,
 } from "../../widgets/trigger_editor";
-import { type DialogServices, MainTriggerControl, useTriggerSaveContext } from "./MainTriggerControl";
-import { saveActionTrigger, saveRootTrigger } from "./triggerSaves";
+import { saveActionTrigger, saveRootTrigger } from "../../widgets/trigger_editor/triggerSaves";
+import { type DialogServices, MainTriggerControl, useTriggerSaveContext } from "../shared/MainTriggerControl";
 
 interface Binding {
   id: string;

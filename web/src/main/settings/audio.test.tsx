@@ -5,7 +5,6 @@ import type { ActionDefinition, SettingsSchema } from "../../runtime/records";
 import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
 import { SpeechOptions } from "../actions/SpeechOptions";
 import type { ActionEdit } from "../actions/useActionRecord";
-import { maxLengthOf } from "./AudioRetryPhrases";
 import {
   changeWrites,
   fallbackModelSuggestions,
@@ -13,7 +12,7 @@ import {
   shownValues,
   toggleChange,
   withoutAudioOverride,
-} from "./AudioScopes";
+} from "../shared/AudioScopes";
 import { AudioSwitcher } from "./AudioSwitcher";
 import { replacePhrase } from "./PhraseListEditor";
 
@@ -128,14 +127,6 @@ describe("the phrase lists", () => {
     await replacePhrase(commands, "thanks for watching", "subscribe");
     expect([...stored]).toEqual(["subscribe"]);
   });
-
-  it.each([
-    ["20", 50],
-    ["900", 500],
-    ["0", 100],
-    ["250", 250],
-    ["", null],
-  ])("store a typed length of %j as %j", (typed, stored) => expect(maxLengthOf(typed)).toBe(stored));
 });
 
 describe("the audio sub-tab", () => {
@@ -195,7 +186,7 @@ describe("the audio sub-tab", () => {
     fireEvent.focus(field);
     fireEvent.blur(field);
     fireEvent.change(field, { target: { value: "9000" } });
-    expect((field as HTMLInputElement).value).toBe("900");
+    expect((field as HTMLInputElement).value).toBe("9000");
     await act(async () => {
       fireEvent.blur(field);
     });

@@ -3,9 +3,7 @@ import type { ImportSummary } from "../../runtime/records";
 import { type FakeShell, installFakeShell } from "../../test/fakeShell";
 import { openAboutAddress } from "./dataAbout";
 import {
-  autoClearSeconds,
   canDeleteAllData,
-  committedDailyLimit,
   deleteAllData,
   exportData,
   exportFileName,
@@ -13,11 +11,12 @@ import {
   importData,
   restoreDefaultsPatch,
 } from "./dataFlows";
-import { committedMaxLines, loggingPatch, typedDigits } from "./dataLogging";
+import { loggingPatch } from "./dataLogging";
 
 const texts: Record<string, string> = {
   "status.data_imported": "{action_count} actions and {prompt_count} user prompts imported.",
   "status.data_import_warnings": "{conn_count} connection bindings reset, {chain_count} chain links cleared.",
+  "status.data_import_repairs": "{repeated_count} repeated, {binding_count} keys cleared.",
 };
 const t = (key: string) => texts[key] ?? key;
 const summary = (counts: Partial<ImportSummary>): ImportSummary => ({
@@ -26,6 +25,8 @@ const summary = (counts: Partial<ImportSummary>): ImportSummary => ({
   backup_path: "",
   connection_ids_cleared: 0,
   chains_cleared: 0,
+  repeated_ids_dropped: 0,
+  bindings_cleared: 0,
   ...counts,
 });
 
@@ -45,6 +46,9 @@ describe("the data section", () => {
     expect(importAlertText(t, summary({ user_prompts_imported: 1, connection_ids_cleared: 3 }))).toBe(
       "0 actions and 1 user prompts imported. 3 connection bindings reset, 0 chain links cleared.",
     );
+    expect(
+      importAlertText(t, summary({ actions_imported: 4, repeated_ids_dropped: 1, bindings_cleared: 2 })),
+    ).toBe("4 actions and 0 user prompts imported. 1 repeated, 2 keys cleared.");
   });
 
   it("deletes only after the exact word", () => {
@@ -94,15 +98,7 @@ describe("the about dialog", () => {
 });
 
 describe("the logging sub-tab", () => {
-  it("keeps the log length within its range and patches the whole section", () => {
-    expect(typedDigits("12a34567", 5)).toBe("12345");
-    for (const [text, value] of [
-      ["50", 100],
-      ["", 2000],
-      ["99999", 99999],
-      ["4000", 4000],
-    ] as const)
-      expect(committedMaxLines(text)).toBe(value);
+  it("patches the whole logging section", () => {
     expect(loggingPatch(undefined, { debug: true })).toEqual({
       logging: { enabled: true, max_lines: 2000, debug: true },
     });
@@ -148,18 +144,5 @@ describe("restoring the defaults", () => {
         last_update_check: "x",
       },
     });
-  });
-
-  it("keeps the limit and the clearing delay within their bounds", () => {
-    for (const [text, limit, seconds] of [
-      ["5", 10, 5],
-      ["999999", 100000, 300],
-      ["", 500, 0],
-      ["301", 301, 300],
-      ["3", 10, 3],
-    ] as const) {
-      expect(committedDailyLimit(text), text).toBe(limit);
-      expect(autoClearSeconds(text), text).toBe(seconds);
-    }
   });
 });

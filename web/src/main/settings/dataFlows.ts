@@ -1,8 +1,7 @@
 import { ipc } from "../../runtime/ipc";
 import { errorText, logError } from "../../runtime/log";
 import type { ImportSummary, SettingsPatch, SettingsSchema } from "../../runtime/records";
-import type { DialogServices } from "./MainTriggerControl";
-import { clampInt } from "./settingsValues";
+import type { DialogServices } from "../shared/MainTriggerControl";
 
 type Translate = (key: string) => string;
 
@@ -35,12 +34,22 @@ export function importAlertText(t: Translate, summary: ImportSummary): string | 
     action_count: summary.actions_imported,
     prompt_count: summary.user_prompts_imported,
   });
-  if (summary.connection_ids_cleared === 0 && summary.chains_cleared === 0) return imported;
-  const warnings = fill(t("status.data_import_warnings"), {
-    conn_count: summary.connection_ids_cleared,
-    chain_count: summary.chains_cleared,
-  });
-  return `${imported} ${warnings}`;
+  const parts = [imported];
+  if (summary.connection_ids_cleared > 0 || summary.chains_cleared > 0)
+    parts.push(
+      fill(t("status.data_import_warnings"), {
+        conn_count: summary.connection_ids_cleared,
+        chain_count: summary.chains_cleared,
+      }),
+    );
+  if (summary.repeated_ids_dropped > 0 || summary.bindings_cleared > 0)
+    parts.push(
+      fill(t("status.data_import_repairs"), {
+        repeated_count: summary.repeated_ids_dropped,
+        binding_count: summary.bindings_cleared,
+      }),
+    );
+  return parts.join(" ");
 }
 
 export async function exportData(dialogs: DataDialogs, now = new Date()): Promise<void> {
@@ -123,13 +132,4 @@ export async function restoreDefaults(
     logError("restore_defaults", error);
     dialogs.showAlert(t("error.restore_defaults_failed"));
   }
-}
-
-export function committedDailyLimit(text: string): number {
-  return clampInt(text, 10, 100000, 500);
-}
-
-/** Seconds after which the clipboard is emptied, as typed: 0 is off, and five minutes is the most. */
-export function autoClearSeconds(text: string): number {
-  return clampInt(text, 0, 300, 0);
 }

@@ -1,23 +1,16 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActionDefinition, SettingsPatch, SettingsSchema } from "../../runtime/records";
 import { type FakeShell, installFakeShell } from "../../test/fakeShell";
-import { clampInt, displayTypePatch } from "./settingsValues";
+import {
+  saveActionTrigger,
+  saveMainHotkey,
+  saveRootTrigger,
+  type TriggerSaveContext,
+} from "../../widgets/trigger_editor/triggerSaves";
+import { displayTypePatch } from "../shared/settingsValues";
 import { conflictingRows } from "./TriggerTable";
-import { saveActionTrigger, saveMainHotkey, saveRootTrigger, type TriggerSaveContext } from "./triggerSaves";
 
 describe("settings values", () => {
-  it("clamps whole numbers from a field's text", () => {
-    for (const [input, expected] of [
-      ["1500", 999],
-      ["", 0],
-      ["42s", 42],
-      ["-5", 0],
-      ["abc", 0],
-      [12.7, 12],
-    ] as const)
-      expect(clampInt(input, 0, 999, 0)).toBe(expected);
-  });
-
   it("gives chat displays at least ten seconds, leaving 0 alone", () => {
     expect(displayTypePatch("chat", 5)).toEqual({
       promptbar_overlay_display_type: "chat",

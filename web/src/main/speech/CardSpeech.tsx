@@ -4,7 +4,7 @@ import { ipc } from "../../runtime/ipc";
 import type { ActionDefinition, AudioMode } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { Tooltip } from "../../widgets/Tooltip";
-import { useShell } from "../shellContext";
+import { useShell } from "../shared/shellContext";
 import {
   cardInputLanguage,
   cardOutputLanguage,

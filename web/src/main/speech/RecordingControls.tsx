@@ -2,7 +2,7 @@ import { Pause, Play, Square, X } from "lucide-react";
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../../widgets/Button";
 import { Tooltip } from "../../widgets/Tooltip";
-import type { RecorderControls } from "./useRecorder";
+import type { RecorderControls } from "../shared/recording";
 import "./speech.css";
 
 /**

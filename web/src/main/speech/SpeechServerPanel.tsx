@@ -107,7 +107,7 @@ function Choices({ server }: { server: Server }) {
 
 function Choice<V extends string>(props: ChoiceSelectProps<V>) {
   return (
-    <FormField label={props.label} layout="vertical" gap={4}>
+    <FormField label={props.label} labelVariant="small" layout="vertical" gap={4}>
       <ChoiceSelect {...props} />
     </FormField>
   );

@@ -3,13 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ActionDefinition, SettingsSchema } from "../../runtime/records";
 import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
 import { renderMainWindow } from "../../test/mainWindow";
-import { effectiveRecordingOptions, recordingToWav } from "./capture";
+import { effectiveRecordingOptions, recordingToWav } from "../shared/capture";
+import { encodeWav, wavRms } from "../shared/wav";
 import { pickInput, toggleOutput } from "./cardSpeech";
 import { recordingLanguages } from "./languages";
-import { encodeWav, wavRms } from "./wav";
 
-vi.mock("./capture", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./capture")>()),
+vi.mock("../shared/capture", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../shared/capture")>()),
   recordingToWav: vi.fn(),
 }));
 

@@ -3,7 +3,7 @@ import { useApp } from "../../runtime/AppProvider";
 import { events } from "../../runtime/bridge";
 import { ipc, toBase64 } from "../../runtime/ipc";
 import { errorText, logError } from "../../runtime/log";
-import { effectiveRecordingOptions, listMicrophones, recordingToWav, scopeValues } from "./capture";
+import { effectiveRecordingOptions, listMicrophones, recordingToWav, scopeValues } from "../shared/capture";
 
 const pieceMs = 250;
 const ignore = () => {};

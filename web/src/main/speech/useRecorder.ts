@@ -6,43 +6,23 @@ import { ipc } from "../../runtime/ipc";
 import { errorText, logError } from "../../runtime/log";
 import type { ExecutionMode, WindowMode } from "../../runtime/records";
 import { currentWindow } from "../../runtime/shell";
-import type { ToastLevel } from "../shellContext";
 import {
   effectiveRecordingOptions,
   listMicrophones,
   type Microphone,
   recordingToWav,
   scopeValues,
-} from "./capture";
+} from "../shared/capture";
+import type {
+  RecorderControls,
+  Recording,
+  RecordingSource,
+  RecordingState,
+  RecordingTarget,
+} from "../shared/recording";
+import type { ToastLevel } from "../shared/shellContext";
+import { silenceRms, wavRms } from "../shared/wav";
 import { recordingLanguages } from "./languages";
-import { silenceRms, wavRms } from "./wav";
-
-export type RecordingState = "idle" | "recording" | "paused" | "stopping" | "processing";
-export type RecordingSource = "prompt" | "action";
-export type RecordingTarget = ExecutionMode | "text" | "tts_generate";
-
-/** What the views see of the one recording that may run. */
-export interface Recording {
-  state: RecordingState;
-  source: RecordingSource | null;
-  actionId: string | null;
-}
-
-export interface RecorderControls {
-  recording: Recording;
-  startRecording: (
-    source: RecordingSource,
-    target: RecordingTarget,
-    cursorX?: number,
-    cursorY?: number,
-    actionId?: string | null,
-    fromHotkey?: boolean,
-  ) => Promise<void>;
-  pauseRecording: () => void;
-  resumeRecording: () => void;
-  stopRecording: () => void;
-  cancelRecording: () => void;
-}
 
 /** A recording ends by itself after this long, and counts down its last two minutes in the overlay. */
 const recordingLimitSecs = 783;

@@ -1,4 +1,4 @@
-import type { TourProps } from "../shellContext";
+import type { TourProps } from "../shared/shellContext";
 import { HelpTour } from "./HelpTour";
 import { tours } from "./tourSteps";
 

@@ -4,7 +4,7 @@ import { logError } from "../../runtime/log";
 import { currentWindow } from "../../runtime/shell";
 import { Button } from "../../widgets/Button";
 import "./tours.css";
-import type { SettingsTab } from "../shellContext";
+import type { SettingsTab } from "../shared/shellContext";
 import { cardStyle, mostDots, nextSectionStep, spotlightMargin, type TargetRect } from "./tourRules";
 import type { TourStep } from "./tourSteps";
 

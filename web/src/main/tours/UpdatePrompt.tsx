@@ -1,9 +1,12 @@
 import { useApp } from "../../runtime/AppProvider";
 import { Button } from "../../widgets/Button";
 import { Modal } from "../../widgets/Modal";
-import type { UpdatePromptProps } from "../shellContext";
+import type { UpdatePromptProps } from "../shared/shellContext";
 
-/** Offers a newer release: install it now, later, never, or always without asking. */
+/**
+ * Offers a newer release: install it now, later, never, or always without asking. A build that cannot check an
+ * installer only tells of the release.
+ */
 export function UpdatePrompt({ updates, onClose }: UpdatePromptProps) {
   const { t } = useApp();
   const { update, status, error } = updates;
@@ -15,8 +18,10 @@ export function UpdatePrompt({ updates, onClose }: UpdatePromptProps) {
   };
   const footer = busy ? undefined : (
     <div className="update-prompt__buttons">
-      <Button onClick={() => void updates.install()}>{t("updater.install_now")}</Button>
-      <Button variant="secondary" onClick={notNow}>
+      {update.installable && (
+        <Button onClick={() => void updates.install()}>{t("updater.install_now")}</Button>
+      )}
+      <Button variant={update.installable ? "secondary" : "primary"} onClick={notNow}>
         {t("updater.not_now")}
       </Button>
       <Button
@@ -28,9 +33,11 @@ export function UpdatePrompt({ updates, onClose }: UpdatePromptProps) {
       >
         {t("updater.skip_version")}
       </Button>
-      <Button variant="secondary" onClick={() => void updates.enableUnattended()}>
-        {t("updater.always_auto")}
-      </Button>
+      {update.installable && (
+        <Button variant="secondary" onClick={() => void updates.enableUnattended()}>
+          {t("updater.always_auto")}
+        </Button>
+      )}
     </div>
   );
   return (
@@ -44,6 +51,7 @@ export function UpdatePrompt({ updates, onClose }: UpdatePromptProps) {
       <div className="update-prompt">
         <p className="ty-body">{t("updater.version_available").replace("{version}", update.version)}</p>
         {update.notes && <p className="ty-small update-prompt__notes">{update.notes}</p>}
+        {!update.installable && <p className="ty-body-sm">{t("updater.no_self_install")}</p>}
         {busy && (
           <p className="ty-body-sm" role="status">
             {t(status === "downloading" ? "updater.downloading" : "updater.installing")}

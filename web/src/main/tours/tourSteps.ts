@@ -1,4 +1,4 @@
-import type { SettingsTab, TourKind } from "../shellContext";
+import type { SettingsTab, TourKind } from "../shared/shellContext";
 
 export type Placement = "center" | "top" | "bottom" | "inside";
 

@@ -127,6 +127,7 @@ describe("the update prompt", () => {
     date: "2027-01-10",
     download_url: "https://brindlewharf.example/setup",
     allow_unsigned: false,
+    installable: true,
   };
   const app = { ui_scale: 1, language: "de", skipped_update_version: null, unattended_update: false };
   beforeEach(() => {
@@ -181,6 +182,23 @@ describe("the update prompt", () => {
     });
     fireEvent.keyDown(document, { key: "Escape" });
     expect(onClose).toHaveBeenCalled();
+    view.unmount();
+  });
+
+  it("in a build that cannot check an installer, tells of the release and offers no install", async () => {
+    shell.answer("check_for_update", { ...offered, installable: false });
+    const hook = await checker();
+    const view = render(
+      <AppProvider hash="">
+        <UpdatePrompt updates={hook.result.current} onClose={() => {}} />
+      </AppProvider>,
+    );
+    expect(view.getByText("Faster\nSmaller", { normalizer: (text) => text })).toBeTruthy();
+    expect(view.getByText("updater.no_self_install")).toBeTruthy();
+    expect(view.queryByText("updater.install_now")).toBeNull();
+    expect(view.queryByText("updater.always_auto")).toBeNull();
+    await act(() => hook.result.current.install());
+    expect(shell.callsOf("install_update")).toEqual([]);
     view.unmount();
   });
 });

@@ -3,7 +3,7 @@ import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { errorText } from "../../runtime/log";
 import type { AppSection, UpdateInfo } from "../../runtime/records";
-import type { UpdateChecker, UpdateStatus } from "../shellContext";
+import type { UpdateChecker, UpdateStatus } from "../shared/shellContext";
 
 /** The offered update and what the user does with it; the core ends the program once an installer starts. */
 export function useUpdateChecker(): UpdateChecker {
@@ -33,7 +33,7 @@ export function useUpdateChecker(): UpdateChecker {
   const install = useCallback(
     async (chosen?: UpdateInfo) => {
       const target = chosen ?? update;
-      if (!target) return;
+      if (!target?.installable) return;
       setError(null);
       setStatus("downloading");
       try {

@@ -5,7 +5,7 @@ import { logError } from "../../runtime/log";
 import { pendingServerVariant } from "../../runtime/pendingServerVariant";
 import type { ProviderPreset, SttLanguage, WhisperServerVariant } from "../../runtime/records";
 import { Modal } from "../../widgets/Modal";
-import type { WizardProps } from "../shellContext";
+import type { WizardProps } from "../shared/shellContext";
 import { AudioOfferStep } from "./AudioOfferStep";
 import { ConfigureStep } from "./ConfigureStep";
 import { DefaultsStep } from "./DefaultsStep";

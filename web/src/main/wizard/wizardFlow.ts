@@ -56,7 +56,7 @@ export async function testAndSave(
     capabilities,
     default_for: [],
     auth_method: "api_key",
-    endpoint_url: preset.requires_endpoint ? input.endpointUrl : null,
+    endpoint_url: preset.requires_endpoint ? input.endpointUrl.trim() || null : null,
     parent_id: null,
     custom_fields: [],
   };

@@ -122,7 +122,8 @@ export const ChatInput = forwardRef<
         }}
         onKeyDown={keyDown}
         onPaste={paste}
-        onFocus={onInteract}
+        // The field takes the focus by itself whenever the chat shows; only the user's own click counts.
+        onPointerDown={onInteract}
       />
       <button type="button" className="btn btn-primary chat-send" disabled={!ready} onClick={send}>
         {sendLabel}

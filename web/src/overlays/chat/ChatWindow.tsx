@@ -7,7 +7,13 @@ import type { ChatAttachment, ChatConversation, ChatConversationSummary } from "
 import { currentWindow } from "../../runtime/shell";
 import { Button } from "../../widgets";
 import { AttachmentBar, AttachmentMenu } from "./Attachments";
-import { attachmentArguments, maxPendingAttachments, prepareFiles, readAsDataUrl } from "./attachments";
+import {
+  attachmentArguments,
+  fileName,
+  maxPendingAttachments,
+  prepareFiles,
+  readAsDataUrl,
+} from "./attachments";
 import { ChatInput, type ChatInputHandle } from "./ChatInput";
 import { ChatSettingsPanel } from "./ChatSettingsPanel";
 import { type AttachmentView, MessageBubble, type ShownMessage } from "./MessageBubble";
@@ -123,9 +129,9 @@ export const ChatWindow = forwardRef<
   }, [shows]);
 
   const send = useCallback(
-    async (text: string) => {
+    async (text: string, byUser = true) => {
       if (!active || sending) return;
-      onInteract();
+      if (byUser) onInteract();
       const taken = pending;
       setPending([]);
       const index = active.messages.length;
@@ -192,7 +198,8 @@ export const ChatWindow = forwardRef<
     const key = `${active.id}\n${message}`;
     if (autoSent.current === key) return;
     autoSent.current = key;
-    send(message);
+    // The program's own first message leaves a result chat's timer running.
+    send(message, false);
   }, [active, show.auto_message, show.select_conversation_id, sending, send]);
 
   const remove = async (id: string) => {
@@ -235,11 +242,16 @@ export const ChatWindow = forwardRef<
   // A sixth attachment is left out while five are pending.
   const addAttachments = (more: ChatAttachment[]) =>
     setPending((current) => [...current, ...more].slice(0, Math.max(current.length, maxPendingAttachments)));
+  // A file that cannot be attached says why where the user looks, and the others come all the same.
+  const attachmentFailed = (path: string, error: unknown) =>
+    showError(`[${t("chat.attachment_failed_label")}: ${fileName(path)}] ${String(error)}`);
+  // The drop listener lives as long as the window, and so speaks the language of the moment through this.
+  const dropFailed = useRef(attachmentFailed);
+  dropFailed.current = attachmentFailed;
   const pickFiles = async () => {
     onInteract();
     try {
-      for (const path of await ipc.pickChatAttachmentFiles())
-        addAttachments([await ipc.prepareChatAttachment(path)]);
+      addAttachments(await prepareFiles(await ipc.pickChatAttachmentFiles(), attachmentFailed));
     } catch (error) {
       console.error(`ChatWindow: handleAttachFile: ${String(error)}`);
     }
@@ -259,7 +271,7 @@ export const ChatWindow = forwardRef<
           },
         ]);
       else if (clipboard.content_type === "files" && clipboard.file_paths)
-        addAttachments(await prepareFiles(clipboard.file_paths, "ChatWindow: clipboard file attachment"));
+        addAttachments(await prepareFiles(clipboard.file_paths, attachmentFailed));
     } catch (error) {
       console.error(`ChatWindow: handleAttachClipboard: ${String(error)}`);
     }
@@ -303,7 +315,7 @@ export const ChatWindow = forwardRef<
       .onFileDrop(async (event) => {
         setDropping(event.type === "enter");
         if (event.type === "drop")
-          addAttachments(await prepareFiles(event.paths, "ChatWindow: drag-drop attachment"));
+          addAttachments(await prepareFiles(event.paths, (path, error) => dropFailed.current(path, error)));
       })
       .then((unlisten) => {
         stop = unlisten;
@@ -340,7 +352,8 @@ export const ChatWindow = forwardRef<
     .map((message, index) => ({ message, index }))
     .filter(({ message, index }) => message.role !== "system" && index !== firstUser);
   const busy = sending || dictating;
-  const follow = useFollowBottom(active?.id, [messages, busy], settingsOpen);
+  // The row of pending attachments takes its height from the list when it comes.
+  const follow = useFollowBottom(active?.id, [messages, busy, pending.length > 0], settingsOpen);
 
   return (
     <div className={`chat-window${resultChat ? " compact" : ""}`}>

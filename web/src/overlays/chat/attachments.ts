@@ -35,18 +35,24 @@ export async function attachmentArguments(
   return { image, attachedText: parts.length ? parts.join("\n\n") : null };
 }
 
-/** Each path made ready in turn; one that cannot be is logged under `tag` and the others go on. */
-export async function prepareFiles(paths: string[], tag: string): Promise<ChatAttachment[]> {
+/** Each path made ready in turn; one that cannot be goes to `failed` with the reason, and the others go on. */
+export async function prepareFiles(
+  paths: string[],
+  failed: (path: string, error: unknown) => void,
+): Promise<ChatAttachment[]> {
   const prepared: ChatAttachment[] = [];
   for (const path of paths) {
     try {
       prepared.push(await ipc.prepareChatAttachment(path));
     } catch (error) {
-      console.error(`${tag}: ${String(error)}`);
+      failed(path, error);
     }
   }
   return prepared;
 }
+
+/** The name of a file at the end of its path, on either system. */
+export const fileName = (path: string) => path.split(/[\\/]/).pop() || path;
 
 /** The first picture among what is pasted, if any: ahead of it, text is pasted as usual. */
 export function pastedImage(items: DataTransferItemList): File | null {

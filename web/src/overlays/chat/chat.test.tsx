@@ -234,6 +234,30 @@ describe("the chat overlay", () => {
     expect(view.container.querySelector(".chat-remaining")).toBeNull();
   });
 
+  it("keeps a result chat's timer running through the focus it takes and the message it sends itself", async () => {
+    const { shell, view } = await openChat(2, {
+      result_chat_mode: true,
+      duration_secs: 75,
+      auto_message: "Go on",
+    });
+    shell.answer("send_chat_message", { role: "assistant", content: "more", timestamp: 1 });
+    const field = view.container.querySelector("textarea") as HTMLTextAreaElement;
+    // The page had the keyboard already: the field's focus on show is no interaction of the user's.
+    await act(async () => {
+      field.blur();
+      field.focus();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+    expect(document.activeElement).toBe(field);
+    expect(shell.callsOf("cancel_chat_overlay_timer")).toHaveLength(0);
+    expect(view.container.querySelector(".chat-remaining")?.textContent).toBe("01:15");
+
+    await act(async () => {
+      fireEvent.pointerDown(field);
+    });
+    expect(shell.callsOf("cancel_chat_overlay_timer")).toHaveLength(1);
+  });
+
   it("deletes a conversation at the second click of its ×, and a fresh one takes the place of the last", async () => {
     const { shell, view } = await openChat(2);
     shell.answer("delete_chat_conversation", "deleted");

@@ -1,6 +1,5 @@
 import { AppWindow, ClipboardPaste, Copy, Download, Pencil, Plus, X } from "lucide-react";
 import { Fragment, type ReactNode, useEffect, useRef, useState } from "react";
-import { saveRootTrigger, type TriggerSaveContext } from "../../main/settings/triggerSaves";
 import { useApp } from "../../runtime/AppProvider";
 import { ipc } from "../../runtime/ipc";
 import { logError } from "../../runtime/log";
@@ -11,6 +10,7 @@ import { Text } from "../../widgets/Text";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { Tooltip } from "../../widgets/Tooltip";
 import { HotkeyEditorDialog, MouseTriggerEditorDialog, TriggerControl } from "../../widgets/trigger_editor";
+import { saveRootTrigger, type TriggerSaveContext } from "../../widgets/trigger_editor/triggerSaves";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
 import {
   type LibraryItem,

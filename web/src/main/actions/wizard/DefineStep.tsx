@@ -1,8 +1,8 @@
 import { useApp } from "../../../runtime/AppProvider";
 import { logError } from "../../../runtime/log";
 import { Button } from "../../../widgets/Button";
+import { FormField } from "../../../widgets/FormField";
 import { AppInput, TextArea } from "../../../widgets/inputs";
-import { Field } from "../Field";
 import { RegexTemplatePicker } from "../RegexTemplatePicker";
 import { claimRegexAssistant, openRegexAssistant, regexTemplates } from "../regexTemplates";
 import { Check, Question } from "./WizardQuestion";
@@ -31,7 +31,7 @@ export function DefineStep({
     />
   );
   const nameField = (label: string, hint: string, onChange: (name: string) => void) => (
-    <Field label={t(label)} hint={t(hint)}>
+    <FormField labelVariant="small" layout="wide" gap={4} label={t(label)} hint={t(hint)}>
       {(id) => (
         <AppInput
           id={id}
@@ -40,7 +40,7 @@ export function DefineStep({
           onChange={(event) => event.target.value.length <= longestName && onChange(event.target.value)}
         />
       )}
-    </Field>
+    </FormField>
   );
   if (state.type === "ai_transform") {
     const preview = state.promptText.replace("{selected_text}", t("aw.preview_sample_text"));
@@ -65,7 +65,13 @@ export function DefineStep({
           ))}
         </div>
         {nameField("aw.ai_name_label", "aw.ai_name_hint", (name) => setState(withAiName(state, name)))}
-        <Field label={t("aw.ai_prompt_label")} hint={t("aw.ai_prompt_hint")}>
+        <FormField
+          labelVariant="small"
+          layout="wide"
+          gap={4}
+          label={t("aw.ai_prompt_label")}
+          hint={t("aw.ai_prompt_hint")}
+        >
           {(id) => (
             <TextArea
               id={id}
@@ -74,7 +80,7 @@ export function DefineStep({
               onChange={(event) => set({ promptText: event.target.value, promptEdited: true })}
             />
           )}
-        </Field>
+        </FormField>
         {state.promptText && (
           <div className="aw-preview">
             <span className="ty-micro">{t("aw.ai_preview_label")}</span>
@@ -88,7 +94,13 @@ export function DefineStep({
   if (state.type === "static_text_paste")
     return (
       <Question title={t("aw.text_title")} intro={t("aw.text_intro")}>
-        <Field label={t("aw.text_label")} hint={t("aw.text_hint")}>
+        <FormField
+          labelVariant="small"
+          layout="wide"
+          gap={4}
+          label={t("aw.text_label")}
+          hint={t("aw.text_hint")}
+        >
           {(id) => (
             <TextArea
               id={id}
@@ -100,7 +112,7 @@ export function DefineStep({
               }
             />
           )}
-        </Field>
+        </FormField>
         {nameField("aw.text_name_label", "aw.text_name_hint", (name) => set({ name }))}
         {hide}
       </Question>
@@ -126,7 +138,7 @@ export function DefineStep({
         }
       />
       <p className="ty-micro aw-hint">{t("aw.regex_ai_hint")}</p>
-      <Field label={t("aw.regex_pattern_label")}>
+      <FormField labelVariant="small" layout="wide" gap={4} label={t("aw.regex_pattern_label")}>
         {(id) => (
           <AppInput
             id={id}
@@ -136,8 +148,8 @@ export function DefineStep({
             onChange={(event) => set({ pattern: event.target.value })}
           />
         )}
-      </Field>
-      <Field label={t("aw.regex_replacement_label")}>
+      </FormField>
+      <FormField labelVariant="small" layout="wide" gap={4} label={t("aw.regex_replacement_label")}>
         {(id) => (
           <AppInput
             id={id}
@@ -147,7 +159,7 @@ export function DefineStep({
             onChange={(event) => set({ replacement: event.target.value })}
           />
         )}
-      </Field>
+      </FormField>
       {nameField("aw.regex_name_label", "aw.regex_name_hint", (name) => set({ name }))}
       {hide}
     </Question>

@@ -1,6 +1,6 @@
 import { useApp } from "../../../runtime/AppProvider";
-import { overlayChoices } from "../../settings/overlayChoices";
-import { Field } from "../Field";
+import { FormField } from "../../../widgets/FormField";
+import { overlayChoices } from "../../shared/overlayChoices";
 import { Options, Question } from "./WizardQuestion";
 import { overlays, type StepProps } from "./wizardChoices";
 import type { WizardState } from "./wizardFlow";
@@ -19,7 +19,7 @@ export function OverlayStep({ state, set }: StepProps) {
         badge={t("aw.overlay_recommended")}
         onChange={(overlayMode) => set({ overlayMode })}
       />
-      <Field label={t("label.overlay_display_type")}>
+      <FormField labelVariant="small" layout="wide" gap={4} label={t("label.overlay_display_type")}>
         {(id) => (
           <select
             id={id}
@@ -40,8 +40,14 @@ export function OverlayStep({ state, set }: StepProps) {
             ))}
           </select>
         )}
-      </Field>
-      <Field label={t("aw.overlay_position_label")} hint={t("aw.overlay_position_hint")}>
+      </FormField>
+      <FormField
+        labelVariant="small"
+        layout="wide"
+        gap={4}
+        label={t("aw.overlay_position_label")}
+        hint={t("aw.overlay_position_hint")}
+      >
         {(id) => (
           <select
             id={id}
@@ -58,7 +64,7 @@ export function OverlayStep({ state, set }: StepProps) {
             ))}
           </select>
         )}
-      </Field>
+      </FormField>
       <label className="aw-field">
         <span className="ty-small">
           {t("aw.overlay_duration_label")}: {state.overlayDuration}s

@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import { cloneElement, type ReactElement, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import type { CustomApiStep } from "../../../runtime/records";
 import { Button } from "../../../widgets";
 
@@ -10,27 +10,6 @@ export function Section({ title, hint, children }: { title: string; hint?: strin
       <div className="capi-section__title ty-micro">{title}</div>
       {hint && <p className="capi-hint ty-micro">{hint}</p>}
       {children}
-    </div>
-  );
-}
-
-/** A captioned control; the caption also names the control for assistive technology. */
-export function Field({
-  label,
-  hint,
-  className,
-  children,
-}: {
-  label: string;
-  hint?: string;
-  className?: string;
-  children: ReactElement<{ "aria-label"?: string }>;
-}) {
-  return (
-    <div className={className ? `capi-field ${className}` : "capi-field"}>
-      <span className="ty-micro capi-field__label">{label}</span>
-      {cloneElement(children, { "aria-label": label })}
-      {hint && <span className="capi-hint ty-micro">{hint}</span>}
     </div>
   );
 }

@@ -2,9 +2,11 @@ import { useRef, useState } from "react";
 import { useApp } from "../../../runtime/AppProvider";
 import { windowEvents } from "../../../runtime/bridge";
 import { ipc } from "../../../runtime/ipc";
+import { errorText } from "../../../runtime/log";
 import type { CustomApiConfig, CustomApiStepDebug } from "../../../runtime/records";
 import { AppInput, Button, CompactSelect, ConfirmDialog } from "../../../widgets";
-import { Field, RemoveButton, Section } from "./CapiControls";
+import { FormField } from "../../../widgets/FormField";
+import { RemoveButton, Section } from "./CapiControls";
 import {
   importFormat,
   maxSteps,
@@ -39,14 +41,17 @@ export function CustomApiEditor({ config, onChange }: CustomApiEditorProps) {
   const [testVariables, setTestVariables] = useState<TestVariable[]>([]);
   const [galleryShown, setGalleryShown] = useState(false);
   const [chosenUrl, setChosenUrl] = useState<string | null>(null);
+  /** Why the last import failed, in the core's words: the path, line and column of the fault. */
+  const [importError, setImportError] = useState<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const patch = (change: Partial<CustomApiConfig>) => onChange({ ...config, ...change });
 
   const importFile = async (file: File) => {
+    setImportError(null);
     try {
       onChange(await ipc.importCustomApiConfig(await file.text(), importFormat(file.name)));
-    } catch {
-      raise(t, "error.custom_api_import_failed");
+    } catch (error) {
+      setImportError(errorText(error));
     }
   };
 
@@ -170,14 +175,21 @@ export function CustomApiEditor({ config, onChange }: CustomApiEditorProps) {
               {t("customApi.addStep")}
             </Button>
           </Section>
-          <Field label={t("customApi.resultPath")}>
+          <FormField
+            label={t("customApi.resultPath")}
+            labelVariant="micro"
+            labelColor="secondary"
+            layout="wide"
+            gap={2}
+          >
             <AppInput
+              aria-label={t("customApi.resultPath")}
               monospace
               value={config.result_from}
               placeholder={t("placeholder.custom_api_result_path")}
               onChange={(e) => patch({ result_from: e.target.value })}
             />
-          </Field>
+          </FormField>
           <Section title={t("customApi.importExport")}>
             <div className="capi-row capi-wrap">
               <Button variant="secondary" onClick={() => fileInput.current?.click()}>
@@ -202,6 +214,12 @@ export function CustomApiEditor({ config, onChange }: CustomApiEditorProps) {
                 }}
               />
             </div>
+            {importError !== null && (
+              <div className="capi-import-error" role="alert">
+                <p className="ty-small capi-error">{t("error.custom_api_import_failed")}</p>
+                <p className="ty-small capi-error capi-import-error__detail">{importError}</p>
+              </div>
+            )}
           </Section>
           <Section title={t("customApi.debug")} hint={t("customApi.debug.testVarsHint")}>
             {testVariables.map((row, at) => (

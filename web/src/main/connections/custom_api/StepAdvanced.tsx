@@ -3,8 +3,9 @@ import { useState } from "react";
 import { useApp } from "../../../runtime/AppProvider";
 import type { CustomApiStep } from "../../../runtime/records";
 import { AppInput, CompactSelect } from "../../../widgets";
-import { Field } from "./CapiControls";
-import { boundedNumber, newLoop, withOptional } from "./customApiRules";
+import { FormField } from "../../../widgets/FormField";
+import { NumberInput } from "../../../widgets/NumberInput";
+import { newLoop, withOptional } from "./customApiRules";
 
 /** A step's timeout, condition and loop, folded away until asked for. */
 export function StepAdvanced({
@@ -32,30 +33,40 @@ export function StepAdvanced({
       </button>
       {open && (
         <div className="capi-advanced__body">
-          <Field label={t("customApi.timeout")}>
-            <AppInput
-              type="number"
+          <FormField
+            label={t("customApi.timeout")}
+            labelVariant="micro"
+            labelColor="secondary"
+            layout="wide"
+            gap={2}
+          >
+            <NumberInput
+              aria-label={t("customApi.timeout")}
               min={1}
               max={300}
+              empty={null}
               width="sm"
-              value={step.timeout_secs ?? ""}
+              value={step.timeout_secs}
               placeholder={t("customApi.timeoutPlaceholder")}
-              onChange={(e) =>
-                optional(
-                  "timeout_secs",
-                  e.target.value === "" ? undefined : boundedNumber(e.target.value, 1, 300, 1),
-                )
-              }
+              onValue={(seconds) => optional("timeout_secs", seconds ?? undefined)}
             />
-          </Field>
-          <Field label={t("customApi.condition")} hint={t("customApi.conditionHint")}>
+          </FormField>
+          <FormField
+            label={t("customApi.condition")}
+            hint={t("customApi.conditionHint")}
+            labelVariant="micro"
+            labelColor="secondary"
+            layout="wide"
+            gap={2}
+          >
             <AppInput
+              aria-label={t("customApi.condition")}
               monospace
               value={step.condition ?? ""}
               placeholder={t("customApi.conditionPlaceholder")}
               onChange={(e) => optional("condition", e.target.value)}
             />
-          </Field>
+          </FormField>
           <label className="capi-check ty-small">
             <input
               type="checkbox"
@@ -66,23 +77,33 @@ export function StepAdvanced({
           </label>
           {loop && (
             <div className="capi-loop">
-              <Field label={t("customApi.loop.maxIterations")}>
-                <AppInput
-                  type="number"
+              <FormField
+                label={t("customApi.loop.maxIterations")}
+                labelVariant="micro"
+                labelColor="secondary"
+                layout="wide"
+                gap={2}
+              >
+                <NumberInput
+                  aria-label={t("customApi.loop.maxIterations")}
                   min={1}
                   max={30}
                   width="sm"
                   value={loop.max_iterations}
-                  onChange={(e) =>
-                    onChange({
-                      ...step,
-                      loop_config: { ...loop, max_iterations: boundedNumber(e.target.value, 1, 30, 1) },
-                    })
+                  onValue={(iterations) =>
+                    onChange({ ...step, loop_config: { ...loop, max_iterations: iterations ?? 1 } })
                   }
                 />
-              </Field>
-              <Field label={t("customApi.loop.breakWhen")}>
+              </FormField>
+              <FormField
+                label={t("customApi.loop.breakWhen")}
+                labelVariant="micro"
+                labelColor="secondary"
+                layout="wide"
+                gap={2}
+              >
                 <AppInput
+                  aria-label={t("customApi.loop.breakWhen")}
                   monospace
                   value={loop.break_when ?? ""}
                   placeholder={t("customApi.loop.breakWhenPlaceholder")}
@@ -90,9 +111,16 @@ export function StepAdvanced({
                     onChange({ ...step, loop_config: withOptional(loop, "break_when", e.target.value) })
                   }
                 />
-              </Field>
-              <Field label={t("customApi.loop.resultMode")}>
+              </FormField>
+              <FormField
+                label={t("customApi.loop.resultMode")}
+                labelVariant="micro"
+                labelColor="secondary"
+                layout="wide"
+                gap={2}
+              >
                 <CompactSelect
+                  aria-label={t("customApi.loop.resultMode")}
                   value={loop.result_mode}
                   onChange={(e) =>
                     onChange({
@@ -104,7 +132,7 @@ export function StepAdvanced({
                   <option value="last">{t("customApi.loop.resultMode.last")}</option>
                   <option value="append">{t("customApi.loop.resultMode.append")}</option>
                 </CompactSelect>
-              </Field>
+              </FormField>
               <span className="capi-hint ty-micro">{t("customApi.loop.hint")}</span>
               <span className="capi-warning ty-micro">
                 <TriangleAlert size={12} /> {t("customApi.loop.warning")}

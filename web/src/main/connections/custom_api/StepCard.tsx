@@ -3,8 +3,8 @@ import { useState } from "react";
 import { useApp } from "../../../runtime/AppProvider";
 import type { CustomApiStep, CustomApiStepDebug } from "../../../runtime/records";
 import { AppInput, Button, CompactSelect, TextArea } from "../../../widgets";
+import { FormField } from "../../../widgets/FormField";
 import { AuthEditor } from "./AuthEditor";
-import { Field } from "./CapiControls";
 import {
   methods,
   type ShownBody,
@@ -82,16 +82,31 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
       </div>
       {!collapsed && (
         <div className="capi-step__body">
-          <Field label={t("customApi.stepName")}>
+          <FormField
+            label={t("customApi.stepName")}
+            labelVariant="micro"
+            labelColor="secondary"
+            layout="wide"
+            gap={2}
+          >
             <AppInput
+              aria-label={t("customApi.stepName")}
               value={step.name}
               placeholder={title}
               onChange={(e) => patch({ name: e.target.value })}
             />
-          </Field>
+          </FormField>
           <div className="capi-row">
-            <Field label={t("customApi.method")} className="capi-field--method">
+            <FormField
+              label={t("customApi.method")}
+              className="capi-field--method"
+              labelVariant="micro"
+              labelColor="secondary"
+              layout="wide"
+              gap={2}
+            >
               <CompactSelect
+                aria-label={t("customApi.method")}
                 value={step.method}
                 onChange={(e) => patch({ method: e.target.value as CustomApiStep["method"] })}
               >
@@ -99,20 +114,35 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
                   <option key={method}>{method}</option>
                 ))}
               </CompactSelect>
-            </Field>
-            <Field label={t("customApi.url")} className="capi-grow">
+            </FormField>
+            <FormField
+              label={t("customApi.url")}
+              className="capi-grow"
+              labelVariant="micro"
+              labelColor="secondary"
+              layout="wide"
+              gap={2}
+            >
               <AppInput
+                aria-label={t("customApi.url")}
                 monospace
                 value={step.url}
                 placeholder={t("placeholder.custom_api_url")}
                 onChange={(e) => patch({ url: e.target.value })}
               />
-            </Field>
+            </FormField>
           </div>
           <AuthEditor step={step} onChange={onChange} />
           <HeadersEditor step={step} onChange={onChange} />
-          <Field label={t("customApi.bodyType")}>
+          <FormField
+            label={t("customApi.bodyType")}
+            labelVariant="micro"
+            labelColor="secondary"
+            layout="wide"
+            gap={2}
+          >
             <CompactSelect
+              aria-label={t("customApi.bodyType")}
               value={shownBodyType(step.body_content_type)}
               onChange={(e) => onChange(withBodyType(step, e.target.value as ShownBody))}
             >
@@ -120,31 +150,53 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
               <option value="multipart/form-data">{t("customApi.bodyType.multipart")}</option>
               <option value="text/plain">{t("customApi.bodyType.raw")}</option>
             </CompactSelect>
-          </Field>
+          </FormField>
           {shownBodyType(step.body_content_type) === "multipart/form-data" ? (
             <PartsEditor step={step} onChange={onChange} />
           ) : (
-            <Field label={t("customApi.body")}>
+            <FormField
+              label={t("customApi.body")}
+              labelVariant="micro"
+              labelColor="secondary"
+              layout="wide"
+              gap={2}
+            >
               <TextArea
+                aria-label={t("customApi.body")}
                 monospace
                 rows={6}
                 value={step.body ?? ""}
                 placeholder={t("customApi.bodyPlaceholder")}
                 onChange={(e) => patch({ body: e.target.value || null })}
               />
-            </Field>
+            </FormField>
           )}
-          <Field label={t("customApi.streamPath")} hint={t("customApi.streamPathHint")}>
+          <FormField
+            label={t("customApi.streamPath")}
+            hint={t("customApi.streamPathHint")}
+            labelVariant="micro"
+            labelColor="secondary"
+            layout="wide"
+            gap={2}
+          >
             <AppInput
+              aria-label={t("customApi.streamPath")}
               monospace
               value={step.stream_path ?? ""}
               placeholder={t("placeholder.custom_api_stream_path")}
               onChange={(e) => patch({ stream_path: e.target.value || null })}
             />
-          </Field>
+          </FormField>
           <ExtractionEditor step={step} onChange={onChange} />
-          <Field label={t("customApi.onError")}>
+          <FormField
+            label={t("customApi.onError")}
+            labelVariant="micro"
+            labelColor="secondary"
+            layout="wide"
+            gap={2}
+          >
             <CompactSelect
+              aria-label={t("customApi.onError")}
               value={step.on_error ?? "stop"}
               onChange={(e) => patch({ on_error: e.target.value as CustomApiStep["on_error"] })}
             >
@@ -152,7 +204,7 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
               <option value="continue">{t("customApi.onError.continue")}</option>
               <option value="skip">{t("customApi.onError.skip")}</option>
             </CompactSelect>
-          </Field>
+          </FormField>
           <StepAdvanced step={step} onChange={onChange} optional={optional} />
           {result && <StepResult result={result} />}
         </div>

@@ -191,9 +191,11 @@ describe("the custom API editor", () => {
     expect(shell.callsOf("debug_custom_api_config")[0]?.args.testVariables).toEqual({ text: "hello" });
   });
 
-  it("reports a failed debug run and a failed import, leaving the configuration as it was", async () => {
+  it("reports a failed debug run, and a failed import in the editor with the core's reason", async () => {
     shell.refuse("debug_custom_api_config", "boom");
-    shell.refuse("import_custom_api_config", "error.yaml_parse: line 2");
+    const reason =
+      "YAML parse error: steps[0].headers: invalid type: map, expected a sequence at line 8 column 12";
+    shell.refuse("import_custom_api_config", reason);
     await show();
     fireEvent.click(screen.getByText("customApi.debug.run"));
     await waitFor(() => expect(errors).toEqual([{ message: "error.custom_api_debug_failed" }]));
@@ -203,7 +205,10 @@ describe("the custom API editor", () => {
     await act(async () => {
       fireEvent.change(screen.getByTestId("capi-import-file"), { target: { files: [file] } });
     });
-    await waitFor(() => expect(errors).toHaveLength(2));
+    const alert = await screen.findByRole("alert");
+    expect(alert.textContent).toContain("error.custom_api_import_failed");
+    expect(alert.textContent).toContain(reason);
+    expect(errors).toHaveLength(1);
     expect(shell.callsOf("import_custom_api_config")[0]?.args.format).toBe("yaml");
     expect(latest).toBe(config);
   });

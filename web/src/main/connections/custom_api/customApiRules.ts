@@ -151,9 +151,3 @@ export function testVariableObject(rows: readonly TestVariable[]): Record<string
 export function importFormat(fileName: string): "json" | "yaml" {
   return fileName.toLowerCase().endsWith(".json") ? "json" : "yaml";
 }
-
-/** Folds a number input into its bounds; a non-number gives `fallback`. */
-export function boundedNumber(text: string, min: number, max: number, fallback: number): number {
-  const value = Number.parseInt(text, 10);
-  return Number.isFinite(value) ? Math.min(max, Math.max(min, value)) : fallback;
-}

@@ -1,11 +1,11 @@
-import { type ReactNode, useEffect, useState } from "react";
+import type { ReactNode } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import type { AppSection, SettingsPatch } from "../../runtime/records";
 import { Button } from "../../widgets/Button";
 import { FormField } from "../../widgets/FormField";
-import { AppInput, ChoiceSelect } from "../../widgets/inputs";
+import { ChoiceSelect } from "../../widgets/inputs";
+import { NumberInput } from "../../widgets/NumberInput";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
-import { typedDigits } from "./dataLogging";
 
 /** Writes settings; a refusal has been shown by the store already and the control keeps the stored value. */
 export function useSettingWriters() {
@@ -79,43 +79,35 @@ export function ToggleRow({
   );
 }
 
-/**
- * A whole-number setting typed as text of at most `digits` digits. Leaving the field or pressing Enter
- * turns the text into a value with `settle` and hands it on when it differs from `stored`.
- */
-export function DigitsRow({
+/** A whole-number setting from `min` to `max`; a field left empty stands for `empty`. */
+export function NumberRow({
   label,
   hint,
   stored,
-  digits,
-  settle,
+  min,
+  max,
+  empty,
   onCommit,
 }: {
   label: string;
   hint?: string;
   stored: number;
-  digits: number;
-  settle: (typed: string) => number;
-  onCommit: (value: number) => void;
+  min: number;
+  max: number;
+  empty: number;
+  onCommit: (value: number) => unknown;
 }) {
-  const [typed, setTyped] = useState(String(stored));
-  useEffect(() => setTyped(String(stored)), [stored]);
-  const commit = () => {
-    const value = settle(typed);
-    setTyped(String(value));
-    if (value !== stored) onCommit(value);
-  };
   return (
     <div className="settings-row">
       <FormField label={label} hint={hint}>
-        <AppInput
+        <NumberInput
           aria-label={label}
-          inputMode="numeric"
           width="sm"
-          value={typed}
-          onChange={(event) => setTyped(typedDigits(event.target.value, digits))}
-          onBlur={commit}
-          onKeyDown={(event) => event.key === "Enter" && event.currentTarget.blur()}
+          min={min}
+          max={max}
+          empty={empty}
+          value={stored}
+          onValue={(value) => onCommit(value ?? empty)}
         />
       </FormField>
     </div>

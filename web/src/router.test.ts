@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { routeFor } from "./router";
-import { isMainWindowHash } from "./session";
+import { isMainWindowHash } from "./runtime/session";
 
 describe("routing", () => {
   it("picks an overlay page only for its exact address", () => {

@@ -1,10 +1,3 @@
-/** A whole number from a field's text (its leading digits) or a number, kept within its bounds. */
-export function clampInt(value: string | number, min: number, max: number, fallback: number): number {
-  const parsed = typeof value === "number" ? Math.trunc(value) : Number.parseInt(String(value).trim(), 10);
-  if (!Number.isFinite(parsed)) return fallback;
-  return Math.min(max, Math.max(min, parsed));
-}
-
 /** A chat display needs more time to read than a popup: very short durations grow to 10 seconds. */
 export function displayTypePatch(type: "popup" | "chat" | "sidebar_chat", durationSecs: number | undefined) {
   return readableDuration(type, durationSecs ?? 20)

@@ -1,5 +1,4 @@
-import { AppInput } from "../../widgets/inputs";
-import { clampInt } from "./settingsValues";
+import { NumberInput } from "../../widgets/NumberInput";
 
 /** How many seconds a result overlay stays, 0 to 999; 0 keeps it until it is closed. */
 export function OverlayDurationInput({
@@ -9,17 +8,16 @@ export function OverlayDurationInput({
 }: {
   label: string;
   value: number;
-  onChange: (seconds: number) => void;
+  onChange: (seconds: number) => unknown;
 }) {
   return (
-    <AppInput
-      type="number"
+    <NumberInput
       min={0}
       max={999}
       width="xs"
       aria-label={label}
-      value={String(value)}
-      onChange={(event) => onChange(clampInt(event.target.value, 0, 999, 0))}
+      value={value}
+      onValue={(seconds) => onChange(seconds ?? 0)}
     />
   );
 }

@@ -7,8 +7,8 @@ import {
   settingsTriggerFields,
   TriggerControl,
 } from "../../widgets/trigger_editor";
+import { saveRootTrigger } from "../../widgets/trigger_editor/triggerSaves";
 import { type DialogServices, useTriggerSaveContext } from "./MainTriggerControl";
-import { saveRootTrigger } from "./triggerSaves";
 
 /** The hotkey and mouse trigger of one of the program's own jobs, with their editors, outside the table. */
 export function RootTriggerControl({

@@ -2,7 +2,11 @@ import { useState } from "react";
 import { useApp } from "../../runtime/AppProvider";
 import type { SettingsSchema } from "../../runtime/records";
 import { HotkeyEditorDialog, MouseTriggerEditorDialog, TriggerControl } from "../../widgets/trigger_editor";
-import { saveMainHotkey, saveMainMouseTrigger, type TriggerSaveContext } from "./triggerSaves";
+import {
+  saveMainHotkey,
+  saveMainMouseTrigger,
+  type TriggerSaveContext,
+} from "../../widgets/trigger_editor/triggerSaves";
 
 export interface DialogServices {
   showAlert: (message: string) => void;

@@ -5,8 +5,8 @@ import { AppInput, CompactSelect } from "../../widgets/inputs";
 import { SuggestionList } from "../../widgets/SuggestionList";
 import { ToggleSwitch } from "../../widgets/ToggleSwitch";
 import { useOutsideClick } from "../../widgets/useOutsideClick";
-import type { Microphone } from "../speech/capture";
 import { type AudioChange, type AudioValues, type FallbackHelp, shownFallbackRetries } from "./AudioScopes";
+import type { Microphone } from "./capture";
 
 const sampleRates = [16000, 24000, 32000, 48000];
 const retryCounts = [0, 1, 2, 3, 4, 5];
@@ -192,6 +192,7 @@ function FallbackModelField({
         autoComplete="off"
         value={text}
         placeholder={placeholder}
+        size={placeholder?.length}
         onFocus={() => setOpen(true)}
         onChange={(event) => {
           report(event.target.value);

@@ -1,4 +1,4 @@
-import type { ActionDefinition } from "../runtime/records";
+import type { ActionDefinition } from "../../runtime/records";
 
 /** The main window's logical width before scaling; its height follows what it shows. */
 const baseWidth = 540;

@@ -10,7 +10,7 @@ import {
   settingsTriggerFields,
   type TriggerKind,
   type TriggerOwner,
-} from "../../widgets/trigger_editor";
+} from ".";
 
 /** What a trigger save needs of the view that runs it. */
 export interface TriggerSaveContext {

@@ -1,6 +1,6 @@
 import { type ComponentType, createContext, useContext } from "react";
-import type { ClipboardMode, UpdateInfo } from "../runtime/records";
-import type { RecorderControls } from "./speech/useRecorder";
+import type { ClipboardMode, UpdateInfo } from "../../runtime/records";
+import type { RecorderControls } from "./recording";
 
 export type ToastLevel = "error" | "warning" | "success";
 export type SettingsTab = "general" | "actions" | "quick_prompts" | "connections" | "history";

@@ -1,10 +1,10 @@
 import { type ComponentType, lazy, Suspense } from "react";
-import { AudioPreviewPage } from "../overlays/audio_preview/AudioPreviewPage";
-import { ChatOverlayApp } from "../overlays/chat/ChatOverlayApp";
-import { PasteTriggerOverlayPage } from "../overlays/pasteTrigger/PasteTriggerOverlayPage";
-import { PromptLibraryOverlayPage } from "../overlays/prompt_library/PromptLibraryOverlayPage";
-import { RecordingOverlayPage } from "../overlays/recording/RecordingOverlayPage";
-import { ResultOverlayPage } from "../overlays/result/ResultOverlayPage";
+import { AudioPreviewPage } from "./overlays/audio_preview/AudioPreviewPage";
+import { ChatOverlayApp } from "./overlays/chat/ChatOverlayApp";
+import { PasteTriggerOverlayPage } from "./overlays/pasteTrigger/PasteTriggerOverlayPage";
+import { PromptLibraryOverlayPage } from "./overlays/prompt_library/PromptLibraryOverlayPage";
+import { RecordingOverlayPage } from "./overlays/recording/RecordingOverlayPage";
+import { ResultOverlayPage } from "./overlays/result/ResultOverlayPage";
 
 /**
  * The overlay page of each window address. An overlay's page joins this table when it is built; until then
@@ -27,7 +27,7 @@ export function routeFor(hash: string): Route {
 }
 
 // The main window's interface is a script of its own, loaded the first time it is drawn.
-const MainWindow = lazy(() => import("../main/App"));
+const MainWindow = lazy(() => import("./main/App"));
 
 export function Router({ route }: { route: Route }) {
   if (route.kind === "main")
