@@ -57,7 +57,10 @@ TEST(SpeechCommands, InstallingMakesOneConnectionToOurServerAndLeavesTheUsersOwn
     remote.endpoint_url = "http://10.0.0.5:8178/inference";
     app.state().connection_catalog->lock()->connections().push_back(remote);
 
+    // Asked for another variant over the installed one, the settings keep naming the one that runs.
     const auto first = app.ok("whisper_install_complete", {{"serverVariant", "cuda"}});
+    EXPECT_EQ(app.state().settings->lock()->whisper_server_variant, "cpu");
+    EXPECT_EQ(app.ok("whisper_get_status")["server_variant"], "cpu");
     const auto second = app.ok("whisper_install_complete", {{"serverVariant", nullptr}});
     EXPECT_EQ(first, second);
     EXPECT_EQ(app.child_processes->started.size(), 1U);
