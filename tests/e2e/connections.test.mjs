@@ -1,7 +1,8 @@
 // The connections tab on the real program, driven by clicks and typed keys: each cloud service that brings
 // companion connections is added and closed with Done, a custom API starts from a working request, the add
-// form closes before a service is chosen, an endpoint pasted with blanks is stored without them, the system
-// prompt takes a prompt from the library, and a number typed quickly is stored as typed.
+// form closes before a service is chosen, an endpoint pasted with blanks is stored without them, the prompts
+// take the form's width and the system prompt takes a prompt from the library, and a number typed quickly is
+// stored as typed.
 
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
@@ -177,12 +178,32 @@ test("an endpoint pasted with blanks is stored and shown without them", async ()
   assert.equal(await page.$eval(endpoint, (input) => input.value), "http://127.0.0.1:9/v1");
 });
 
-test("the system prompt takes a prompt picked from the library", async () => {
+test("the prompts take the form's width, and the system prompt takes a prompt picked from the library", async () => {
   await startAfresh();
   await addThroughTheForm("openai-compat-local");
   const before = (await invoke("get_connections"))[0].system_prompt;
   const prompt = inForm(`textarea[aria-label="${text("placeholder.system_prompt")}"]`);
   await waitFor("the system prompt", () => page.$(prompt).then((found) => found ?? undefined));
+
+  // The system, prompt-bar and chat prompts each take the form's whole width, not a column beside a label.
+  const formWidth = await page.$eval(inForm(".connection-form"), (form) => {
+    const style = getComputedStyle(form);
+    return form.clientWidth - Number.parseFloat(style.paddingLeft) - Number.parseFloat(style.paddingRight);
+  });
+  for (const key of [
+    "placeholder.system_prompt",
+    "placeholder.system_prompt_promptbar",
+    "placeholder.system_prompt_chat",
+  ]) {
+    const width = await page.$eval(
+      inForm(`textarea[aria-label="${text(key)}"]`),
+      (area) => area.getBoundingClientRect().width,
+    );
+    assert.ok(
+      width >= 0.9 * formWidth,
+      `${key} is ${Math.round(width)} px wide in a form of ${Math.round(formWidth)} px`,
+    );
+  }
   await click(page, "label.prompt_library", `${expanded} .prompt-block button`);
   const entry = await waitFor("an entry of the library", () =>
     page.$(`${expanded} .pl-entry__pick`).then((found) => found ?? undefined),

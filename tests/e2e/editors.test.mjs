@@ -343,9 +343,17 @@ test("choosing a chain on a card keeps the card open where it stood, and pulls t
   assert.ok(await page.$(chainSelect), "on the same section");
   assert.ok(Math.abs((await top()) - before) <= 2, `the card stays where it was: ${before} → ${await top()}`);
 
+  const beforeClearing = await top();
   await page.select(chainSelect, "");
   await waitFor("the chain undone", async () => (await action(head)).chained_action_id == null);
+  await sleep(300);
+  await shoot("editors-chain-cleared");
   assert.ok(await page.$(`${card(head)}.is-expanded`), "the card stays open when the chain is cleared");
+  assert.ok(await page.$(chainSelect), "on the same section when the chain is cleared");
+  assert.ok(
+    Math.abs((await top()) - beforeClearing) <= 2,
+    `the card stays where it was when the chain is cleared: ${beforeClearing} → ${await top()}`,
+  );
 });
 
 test("an edited quick prompt shows in the prompt bar", async () => {

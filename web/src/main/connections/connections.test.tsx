@@ -1,6 +1,7 @@
 import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import english from "../../../../resources/texts/en.json";
 import { AppProvider, useApp } from "../../runtime/AppProvider";
 import type { ConnectionDefinition, ProviderPreset, StoredConnection } from "../../runtime/records";
 import { answerStart, type FakeShell, installFakeShell } from "../../test/fakeShell";
@@ -143,16 +144,20 @@ describe("the connection editor", () => {
     expect(view.result.current.editor.form.display_name).toBe("Renamed");
   });
 
-  it("keeps the form open and says so when the key cannot be stored", async () => {
+  it.each([
+    ["the store's own reason", "keyring locked"],
+    ["a reason that already carries the alert's words", "Failed to store secret: keyring locked"],
+  ])("keeps the form open and says so when the key cannot be stored, given %s", async (_, reason) => {
+    shell.answer("get_ui_text", english);
     const view = await editing();
-    shell.refuse("save_connection_secret", "keyring locked");
+    shell.refuse("save_connection_secret", reason);
     act(() => view.result.current.editor.setSecret("apiKey", "sk-new"));
     let closed = true;
     await act(async () => {
       closed = await view.result.current.editor.onDone();
     });
     expect(closed).toBe(false);
-    expect(dialogs.showAlert).toHaveBeenCalledWith("error.secret.store_failed");
+    expect(dialogs.showAlert).toHaveBeenCalledWith("Failed to store secret: keyring locked");
     expect(view.result.current.editor.expandedId).toBe("c1");
     expect(sent()).toEqual([]);
   });
