@@ -5,6 +5,7 @@
 #include "commands/dispatcher.h"
 #include "config/settings.h"
 #include "infrastructure/catalogs/action_catalog.h"
+#include "infrastructure/chat/chat_history.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/connection_secrets.h"
@@ -76,9 +77,7 @@ Result<ConnectionDefinition> store_update(AppState& state, const std::string& co
     if (renamed) {
         for (auto& child : connections)
             if (child.parent_id == connection_id) child.parent_id = record.connection_id;
-        for (const auto capability : routing_order)
-            if (auto& holder = routing_field(*settings, capability); holder == connection_id)
-                holder = record.connection_id;
+        rename_connection_in_settings(*settings, connection_id, record.connection_id);
         actions->rename_connection(connection_id, record.connection_id);
     }
     reconcile_routing_defaults(record, connections, *settings);
@@ -90,8 +89,21 @@ Result<ConnectionDefinition> store_update(AppState& state, const std::string& co
     return record;
 }
 
+/// The token totals and the chat conversations of a connection that took a new id go with it.
+void follow_new_id(AppState& state, const std::string& from, const std::string& to) {
+    if (state.token_tracker)
+        state.token_tracker->if_sound(
+            [&](TokenUsageTracker& tracker) { tracker.rename_connection(from, to); });
+    if (state.chat_history)
+        state.chat_history->if_sound([&](ChatHistoryService& history) {
+            if (const auto saved = history.rename_connection(from, to); !saved)
+                log::warn("Failed to save chat history after a connection took a new id: {}", saved.error());
+        });
+}
+
 Result<Json> update_connection(AppState& state, const std::string& connection_id, const Json& sent) {
     TRY_ASSIGN(const auto record, store_update(state, connection_id, sent));
+    if (record.connection_id != connection_id) follow_new_id(state, connection_id, record.connection_id);
     push_hotkeys_from_state(state);
     emit_refresh(state);
     return to_json_value(record);

@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "domain/provider.h"
 #include "fakes/fake_clipboard.h"
 #include "fakes/fake_credentials.h"
 #include "fakes/fake_dialogs.h"
@@ -6,6 +7,7 @@
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/connections/connection_catalog.h"
 #include "infrastructure/connections/connection_secrets.h"
+#include "infrastructure/history/token_usage.h"
 #include "infrastructure/providers/provider_registry.h"
 #include "locale/translate.h"
 #include "support/app/test_app.h"
@@ -140,7 +142,8 @@ TEST_F(ConnectionCommands, UpdateKeepsIdsAndKeysWhereTheyBelong) {
     EXPECT_EQ(ids(), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(ConnectionCommands, ANewIdTakesTheKeyChildrenDefaultsAndActionsAlong) {
+TEST_F(ConnectionCommands, ANewIdTakesTheKeyChildrenDefaultsChoicesUsageChatsAndActionsAlong) {
+    app.write_data("settings.json", R"({"chat_persist_history": true})");
     create(connection("a", {"llm", "vision"}));
     auto child = connection("a1", {"stt"});
     child["parent_id"] = "a";
@@ -153,9 +156,25 @@ TEST_F(ConnectionCommands, ANewIdTakesTheKeyChildrenDefaultsAndActionsAlong) {
         action.vision_connection_id = "a";
         ASSERT_OK(actions->replace_action(action));
     }
+    app.ok("patch_settings", {{"patch",
+                               {{"chat_llm_connection_id", "a"},
+                                {"chat_stt_connection_id", "a1"},
+                                {"promptbar_llm_connection_id", "a"},
+                                {"promptbar_stt_connection_id", "a"}}}});
+    state().token_tracker->lock()->record_token_usage("a", {10, 5, 15});
+    app.ok("create_chat_conversation", {{"connectionId", "a"}});
 
     app.ok("update_connection", {{"connectionId", "a"}, {"connection", connection("n", {"llm", "vision"})}});
     app.stop();
+    const auto settings = state().settings->copy();
+    EXPECT_EQ(settings.chat_llm_connection_id, "n");
+    EXPECT_EQ(settings.chat_stt_connection_id, "a1");
+    EXPECT_EQ(settings.promptbar_llm_connection_id, "n");
+    EXPECT_EQ(settings.promptbar_stt_connection_id, "n");
+    const auto usage = app.ok("get_connection_token_stats");
+    EXPECT_FALSE(usage.contains("a"));
+    EXPECT_EQ(usage["n"]["total_tokens"], 15);
+    EXPECT_EQ(app.ok("get_chat_conversations")[0]["connection_id"], "n");
     EXPECT_EQ(ids(), (std::vector<std::string>{"n", "a1"}));
     EXPECT_EQ(stored("a1").parent_id, "n");
     EXPECT_EQ(routing("llm"), "n");

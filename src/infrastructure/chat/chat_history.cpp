@@ -191,6 +191,16 @@ Result<> ChatHistoryService::update(std::string_view id, const std::optional<std
     return save_if_persisting();
 }
 
+Result<> ChatHistoryService::rename_connection(std::string_view from, const std::string& to) {
+    bool changed = false;
+    for (auto& conversation : store_.conversations)
+        if (conversation.connection_id == from) {
+            conversation.connection_id = to;
+            changed = true;
+        }
+    return changed ? save_if_persisting() : Result<>{};
+}
+
 void ChatHistoryService::set_persist(bool enabled) {
     if (enabled == persist_) return;
     persist_ = enabled;

@@ -105,6 +105,8 @@ public:
     Result<> update(std::string_view id, const std::optional<std::string>& title,
                     const std::optional<SystemPromptChange>& system_prompt,
                     const std::optional<std::string>& connection_id);
+    /// The conversations held with a connection that took a new id go on with it under that id.
+    Result<> rename_connection(std::string_view from, const std::string& to);
     /// On: writes what memory holds. Off: deletes the file and keeps the conversations.
     void set_persist(bool enabled);
 

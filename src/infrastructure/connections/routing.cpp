@@ -123,9 +123,17 @@ void hand_over_routing_defaults(SettingsSchema& settings, std::vector<Connection
 }
 
 void forget_chosen_connections(SettingsSchema& settings, const std::vector<std::string>& leaving) {
-    for (auto* const chosen : {&settings.chat_llm_connection_id, &settings.chat_stt_connection_id,
-                               &settings.promptbar_llm_connection_id, &settings.promptbar_stt_connection_id})
-        if (*chosen && std::ranges::find(leaving, **chosen) != leaving.end()) chosen->reset();
+    for (const auto field : chosen_connection_fields)
+        if (auto& chosen = settings.*field; chosen && std::ranges::find(leaving, *chosen) != leaving.end())
+            chosen.reset();
+}
+
+void rename_connection_in_settings(SettingsSchema& settings, std::string_view from, const std::string& to) {
+    const auto rename = [&](std::optional<std::string>& holder) {
+        if (holder == from) holder = to;
+    };
+    for (const auto capability : routing_order) rename(routing_field(settings, capability));
+    for (const auto field : chosen_connection_fields) rename(settings.*field);
 }
 
 void release_lost_capabilities(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,

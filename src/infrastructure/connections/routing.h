@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "domain/connection.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,9 +39,18 @@ void reconcile_routing_defaults(ConnectionDefinition& record, std::vector<Connec
 void hand_over_routing_defaults(SettingsSchema& settings, std::vector<ConnectionDefinition>& connections,
                                 const std::vector<std::string>& leaving);
 
+/// The settings fields in which the chat and the prompt bar keep a connection of their own, in place of the
+/// routing default.
+inline constexpr std::array chosen_connection_fields{
+    &SettingsSchema::chat_llm_connection_id, &SettingsSchema::chat_stt_connection_id,
+    &SettingsSchema::promptbar_llm_connection_id, &SettingsSchema::promptbar_stt_connection_id};
+
 /// The chat's and the prompt bar's own connections, where they name a leaving one, are cleared: they then
 /// follow the routing default.
 void forget_chosen_connections(SettingsSchema& settings, const std::vector<std::string>& leaving);
+
+/// Every settings field that names `from`, routing defaults and own choices alike, names `to` instead.
+void rename_connection_in_settings(SettingsSchema& settings, std::string_view from, const std::string& to);
 
 /// The defaults that name `connection` for a capability it no longer has go to the first other connection
 /// with the capability, or are cleared.

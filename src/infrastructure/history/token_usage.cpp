@@ -57,6 +57,16 @@ void TokenUsageTracker::remove_connection(std::string_view connection_id) {
     save();
 }
 
+void TokenUsageTracker::rename_connection(std::string_view from, const std::string& to) {
+    auto& by_connection = store_.content.by_connection;
+    const auto found = by_connection.find(from);
+    if (found == by_connection.end()) return;
+    auto stats = found->second;
+    by_connection.erase(found);
+    by_connection.insert_or_assign(to, stats);
+    save();
+}
+
 void TokenUsageTracker::save() {
     // The totals stay in memory, and the next save that works writes them all.
     if (const auto saved = store_.save(); !saved) log::warn("TokenUsage: failed to save: {}", saved.error());

@@ -48,6 +48,8 @@ public:
     bool reset_connection(std::string_view connection_id);
     /// For deleted connections.
     void remove_connection(std::string_view connection_id);
+    /// For a connection that took a new id: its totals go with it, in place of any left under that id.
+    void rename_connection(std::string_view from, const std::string& to);
 
     [[nodiscard]] const TokenUsageMap& by_connection() const { return store_.content.by_connection; }
 
