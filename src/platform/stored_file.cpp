@@ -27,6 +27,9 @@ Path StoredFile::backup_path() const {
 LoadOutcome StoredFile::load(const Reader& read, std::uintmax_t size_limit) {
     if (is_absent(path_)) return LoadOutcome::absent;
 
+    std::error_code size_error;
+    const auto size = std::filesystem::file_size(path_, size_error);
+    const bool oversized = !size_error && size > size_limit;
     if (const auto text = read_text_file(path_, size_limit); !text)
         log::warn("{}: failed to read {}: {}", display_name_, to_text(path_), text.error());
     else if (const auto parsed = read(*text); !parsed)
@@ -34,7 +37,9 @@ LoadOutcome StoredFile::load(const Reader& read, std::uintmax_t size_limit) {
     else
         return LoadOutcome::loaded;
 
-    if (backup_corrupt_catalog()) return LoadOutcome::backed_up;
+    // A copy of a file far larger than any catalog would take as long and as much room as the file: it is
+    // moved aside whole instead.
+    if (oversized ? move_aside() : backup_corrupt_catalog()) return LoadOutcome::backed_up;
     log::error("{}: corrupt file preserved (backup failed). Manual recovery required.", display_name_);
     return LoadOutcome::preserved;
 }
@@ -46,6 +51,18 @@ Result<> StoredFile::save(std::string_view text) {
     const auto written = write_file_atomic(*files_, path_, text);
     if (written) return {};
     const auto message = fmt::format("{}: write error: {}", display_name_, written.error());
+    log::warn("{}", message);
+    return fail(message);
+}
+
+Result<> StoredFile::move_aside() {
+    std::error_code error;
+    std::filesystem::rename(path_, backup_path(), error);
+    if (!error) {
+        log::info("{}: corrupted file moved to {}", display_name_, to_text(backup_path()));
+        return {};
+    }
+    const auto message = fmt::format("{}: backup failed: {}", display_name_, error.message());
     log::warn("{}", message);
     return fail(message);
 }

@@ -30,7 +30,7 @@ public:
     StoredFile(Files& files, Path path, std::string display_name);
 
     /// Hands the file's text to `read`. When there is no such text or `read` fails, tries a backup.
-    /// A file over `size_limit` counts as unusable.
+    /// A file over `size_limit` counts as unusable, and is moved to the backup rather than copied.
     LoadOutcome load(const Reader& read, std::uintmax_t size_limit);
 
     Result<> save(std::string_view text);
@@ -41,6 +41,8 @@ public:
 
 private:
     Result<> backup_corrupt_catalog();
+    /// Makes the file the backup by renaming it, which costs nothing whatever its size.
+    Result<> move_aside();
 
     Files* files_;
     Path path_;

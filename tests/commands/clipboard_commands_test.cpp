@@ -7,6 +7,9 @@
 #include "infrastructure/history/history_store.h"
 #include "infrastructure/hotkeys/hotkey_service.h"
 #include "support/app/test_app.h"
+#include "support/captured_log.h"
+#include "support/footprint.h"
+#include "support/office_package.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,49 @@ TEST(ClipboardCommands, AFullClearReadsEmptyOnceTheMonitorSawIt) {
     const auto preview = app.ok("get_clipboard_preview");
     EXPECT_EQ(preview["char_count"], 401);
     EXPECT_EQ(preview["full_text"].get<std::string>().size(), 401U);
+}
+
+TEST(ClipboardCommands, ACopiedOfficeFileBuiltToSwellShowsAsItsNameAtOnce) {
+    TestApp app;
+    TempDir folder;
+    // Every cell shows one long shared string; one cell at the far right of every row.
+    std::string cells;
+    for (int cell = 0; cell < 20; ++cell) cells += R"(<c t="s"><v>0</v></c>)";
+    std::string repeated;
+    for (int row = 0; row < 2000; ++row) repeated += "<row>" + cells + "</row>";
+    std::string far_right;
+    for (int row = 1; row <= 5000; ++row)
+        far_right += fmt::format(R"(<row><c r="XFD{}"><v>1</v></c></row>)", row);
+    const std::pair<Path, const char*> cases[] = {
+        {write_office_package(
+             folder, "shared.xlsx",
+             one_sheet_workbook(repeated, "", fmt::format("<si><t>{}</t></si>", std::string(1U << 20, 'x')))),
+         "The document holds more than 8 MiB of text"},
+        {write_office_package(folder, "far.xlsx", one_sheet_workbook(far_right)),
+         "The spreadsheet holds more than 2 million cells"},
+    };
+    app.state().clipboard_monitor->lock()->check_now();
+    for (const auto& [path, error] : cases) {
+        ASSERT_LT(std::filesystem::file_size(path), 16U << 10) << to_text(path);
+        app.clipboard->copy_by_user({.files = {to_text(path)}});
+        CapturedLog log;
+        const auto cost = footprint_of([&] { app.state().clipboard_monitor->lock()->check_now(); });
+        EXPECT_LT(cost.time, std::chrono::seconds(1)) << to_text(path);
+        EXPECT_LT(cost.touched_bytes, 100U << 20) << to_text(path);
+        EXPECT_THAT(log.text(),
+                    testing::HasSubstr(fmt::format("[clipboard] Copied Office file not read: {}", error)));
+        // As any other copied file, it shows by its name and is no text for the history.
+        EXPECT_EQ(app.ok("get_clipboard_preview"),
+                  (Json{{"content_type", "files"}, {"preview", to_text(path.filename())}}));
+    }
+    EXPECT_EQ(app.ok("get_history"), Json::array());
+
+    app.clipboard->copy_by_user(
+        {.files = {to_text(write_office_package(
+             folder, "fine.xlsx",
+             one_sheet_workbook(R"(<row><c t="s"><v>0</v></c></row>)", "", "<si><t>Still read</t></si>")))}});
+    app.state().clipboard_monitor->lock()->check_now();
+    EXPECT_EQ(app.ok("get_clipboard_preview")["preview"], "Data\nStill read");
 }
 
 TEST(ClipboardCommands, FilesAreWrittenOnlyWhenEveryOneExists) {

@@ -201,6 +201,12 @@ TEST_F(LocaleFilesTest, AHugeLocaleFileIsPassedOverAtOnce) {
         EXPECT_EQ(names["huge"], "huge");
         EXPECT_EQ(texts("huge").at("label.done"), "Done");
     });
+    // Reported as a broken file is: its built-in text is written afresh, the list names it by its code, and
+    // reading its texts logs why they are English.
+    EXPECT_EQ(
+        log.text(),
+        "[locale] Bundled de.json updated — overwriting local copy\n[locale] Wrote bundled locale: de.json\n"
+        "[locale] huge.json exceeds 2097152B limit — skipping\n");
     EXPECT_LT(cost.time, std::chrono::seconds(1));
     EXPECT_LT(cost.touched_bytes, 100U << 20);
     std::filesystem::remove(home / "locales/huge.json");

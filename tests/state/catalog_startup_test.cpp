@@ -2,6 +2,8 @@
 #include "fakes/fake_shell.h"
 #include "state/create_app_state.h"
 #include "support/app/test_app.h"
+#include "support/captured_log.h"
+#include "support/footprint.h"
 
 #include <filesystem>
 
@@ -51,6 +53,32 @@ TEST(CatalogStartup, UnusableCatalogsKeepTheirBytesAndTheUserLearnsWhichWereCopi
     app.stop();
     app.state();
     EXPECT_EQ(app.read_data("user_prompts.json"), "");
+}
+
+TEST(CatalogStartup, AHugeCatalogIsNotReadAndCountsAsUnusable) {
+    TestApp app;
+    const auto data = app.home / ".brindlewharf";
+    constexpr std::uintmax_t huge = 400ULL << 20;
+    const std::vector<std::string> catalogs{
+        "actions.json",     "quick_prompts.json",      "user_prompts.json",
+        "connections.json", "user_retry_phrases.json", "user_strip_phrases.json",
+        "usage.json",       "token_usage.json"};
+    for (const auto& name : catalogs) sparse_file(data / name, huge);
+    sparse_file(data / "model_catalog.json", huge);
+    CapturedLog log;
+    const auto cost = footprint_of([&] { app.state(); });
+    EXPECT_LT(cost.time, std::chrono::seconds(1));
+    EXPECT_LT(cost.touched_bytes, 100U << 20);
+
+    EXPECT_EQ(app.ok("get_actions").size(), 30U);
+    EXPECT_EQ(app.ok("get_quick_prompts").size(), 27U);
+    for (const auto& name : catalogs) {
+        EXPECT_THAT(log.text(), HasSubstr(fmt::format("{}: file is too large (400.0 MB", name))) << name;
+        // Its bytes stay, in the backup, and the catalog starts afresh.
+        EXPECT_EQ(std::filesystem::file_size(Path(data / name).replace_extension("json.bak")), huge) << name;
+    }
+    EXPECT_THAT(log.text(),
+                HasSubstr("[model_catalog] Ignoring an unreadable model catalog: file is too large"));
 }
 
 }  // namespace

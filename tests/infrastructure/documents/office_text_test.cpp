@@ -1,10 +1,9 @@
 #include "infrastructure/documents/office_text.h"
 
 #include "support/checks.h"
+#include "support/office_package.h"
 #include "support/peak_memory.h"
 #include "support/temp_dir.h"
-
-#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,24 +13,10 @@
 namespace bw {
 namespace {
 
-using Parts = std::vector<std::pair<std::string, std::string>>;
+using Parts = OfficeParts;
 
 constexpr std::string_view word_ns =
     R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
-
-/// An Office package as Office writes it: a ZIP of XML parts, compressed.
-Path write_package(const TempDir& folder, std::string_view name, const Parts& parts) {
-    const auto path = folder / name;
-    int error = 0;
-    zip_t* archive = zip_open(to_text(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    for (const auto& [part, bytes] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        EXPECT_GE(zip_file_add(archive, part.c_str(), source, ZIP_FL_OVERWRITE), 0);
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    return path;
-}
 
 std::string word_document(std::string_view body) {
     return fmt::format(R"(<?xml version="1.0"?><w:document {}><w:body>{}</w:body></w:document>)", word_ns,
@@ -40,7 +25,7 @@ std::string word_document(std::string_view body) {
 
 TEST(OfficeText, WordGivesRunsTabsAndLineBreaks) {
     TempDir folder;
-    const auto path = write_package(
+    const auto path = write_office_package(
         folder, "Letter.DOCX",
         {{"word/document.xml",
           word_document(
@@ -56,7 +41,7 @@ TEST(OfficeText, PowerPointGivesSlidesInNumericOrder) {
                            R"(</p:txBody></p:sp></p:spTree></p:cSld></p:sld>)",
                            paragraphs);
     };
-    const auto path = write_package(
+    const auto path = write_office_package(
         folder, "deck.pptx",
         {{"ppt/presentation.xml", "<p:presentation xmlns:p='p'/>"},
          {"ppt/slides/slide10.xml", slide("<a:p><a:r><a:t>Ten</a:t></a:r></a:p>")},
@@ -88,24 +73,9 @@ TEST(OfficeText, ExcelGivesEachSheetsRowsOfStoredValues) {
          sheet(R"(<row><c t="str"><f>A1</f><v>formula</v></c><c t="b"><v>1</v></c></row>)")},
     };
     for (const auto* name : {"book.xlsx", "macros.xlsm"})
-        EXPECT_EQ(*extract_office_text(write_package(folder, name, parts)),
+        EXPECT_EQ(*extract_office_text(write_office_package(folder, name, parts)),
                   "Costs\nItem\t12.5\nRich\t\tinline\n\nNotes\nformula\t1")
             << name;
-}
-
-/// A one-sheet workbook with its styles, as a spreadsheet program writes it.
-Parts workbook(std::string_view rows, std::string_view styles = "", std::string_view shared = "",
-               std::string_view properties = "") {
-    return {
-        {"xl/workbook.xml", fmt::format(R"(<workbook xmlns:r="r">{}<sheets>)"
-                                        R"(<sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>)",
-                                        properties)},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-        {"xl/styles.xml", fmt::format("<styleSheet>{}</styleSheet>", styles)},
-        {"xl/sharedStrings.xml", fmt::format("<sst>{}</sst>", shared)},
-        {"xl/worksheets/sheet1.xml",
-         fmt::format(R"(<worksheet xmlns="x"><sheetData>{}</sheetData></worksheet>)", rows)}};
 }
 
 TEST(OfficeText, ExcelShowsNumbersAsTheirFormatShowsThem) {
@@ -122,11 +92,13 @@ TEST(OfficeText, ExcelShowsNumbersAsTheirFormatShowsThem) {
         R"(<c r="F1"><v>45352</v></c><c r="G1" s="1" t="str"><v>45352</v></c></row>)"
         R"(<row><c r="A2" s="1"><v>59</v></c><c r="B2" s="1"><v>61</v></c><c r="C2" s="1"><v>-1</v></c>)"
         R"(<c r="D2" s="1"><v>n/a</v></c><c r="E2" s="9"><v>45352</v></c></row>)";
-    EXPECT_EQ(*extract_office_text(write_package(folder, "dates.xlsx", workbook(rows, styles))),
-              "Data\n2024-03-01\t2024-03-01 13:45:00\t18:00:00\t3.5\t7\t45352\t45352\n"
-              "1900-02-28\t1900-03-01\t-1\tn/a\t45352");
-    EXPECT_EQ(*extract_office_text(write_package(folder, "mac.xlsx",
-                                                 workbook(R"(<row><c r="A1" s="1"><v>0</v></c></row>)",
+    EXPECT_EQ(
+        *extract_office_text(write_office_package(folder, "dates.xlsx", one_sheet_workbook(rows, styles))),
+        "Data\n2024-03-01\t2024-03-01 13:45:00\t18:00:00\t3.5\t7\t45352\t45352\n"
+        "1900-02-28\t1900-03-01\t-1\tn/a\t45352");
+    EXPECT_EQ(*extract_office_text(
+                  write_office_package(folder, "mac.xlsx",
+                                       one_sheet_workbook(R"(<row><c r="A1" s="1"><v>0</v></c></row>)",
                                                           R"(<cellXfs><xf/><xf numFmtId="15"/></cellXfs>)",
                                                           "", R"(<workbookPr date1904="1"/>)"))),
               "Data\n1904-01-01");
@@ -140,9 +112,10 @@ TEST(OfficeText, LargeSpreadsheetsAreReadQuickly) {
             R"(<row r="{0}"><c r="A{0}" t="s"><v>{1}</v></c><c r="B{0}"><v>{2}</v></c>)"
             R"(<c r="C{0}" s="1"><v>{3}</v></c><c r="D{0}" t="inlineStr"><is><t>Note {0}</t></is></c></row>)",
             row, row % 2, row * 1.5, 45000 + row % 365);
-    const auto path = write_package(folder, "orders.xlsx",
-                                    workbook(rows, R"(<cellXfs><xf/><xf numFmtId="14"/></cellXfs>)",
-                                             "<si><t>apple</t></si><si><t>pear</t></si>"));
+    const auto path =
+        write_office_package(folder, "orders.xlsx",
+                             one_sheet_workbook(rows, R"(<cellXfs><xf/><xf numFmtId="14"/></cellXfs>)",
+                                                "<si><t>apple</t></si><si><t>pear</t></si>"));
     const auto started = std::chrono::steady_clock::now();
     const auto text = extract_office_text(path);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
@@ -186,12 +159,12 @@ TEST(OfficeText, SmallFilesBuiltToSwellAreRefusedQuickly) {
         far_right += fmt::format(R"(<row><c r="XFD{}"><v>1</v></c></row>)", row);
     const auto long_string = fmt::format("<si><t>{}</t></si>", std::string(1u << 20, 'x'));
     const std::pair<Path, const char*> cases[] = {
-        {write_package(folder, "shared.xlsx", workbook(repeated, "", long_string)),
+        {write_office_package(folder, "shared.xlsx", one_sheet_workbook(repeated, "", long_string)),
          "The document holds more than 8 MiB of text"},
-        {write_package(folder, "far.xlsx", workbook(far_right)),
+        {write_office_package(folder, "far.xlsx", one_sheet_workbook(far_right)),
          "The spreadsheet holds more than 2 million cells"},
-        {write_package(folder, "swell.docx",
-                       {{"word/document.xml", word_document(std::string(8u << 20, ' '))}}),
+        {write_office_package(folder, "swell.docx",
+                              {{"word/document.xml", word_document(std::string(8u << 20, ' '))}}),
          "Office file is built to swell: word/document.xml unpacks to more than 200 times its size"},
     };
     for (const auto& [path, error] : cases) {
@@ -221,10 +194,11 @@ TEST(OfficeText, RefusesWhatIsNoUsableDocumentQuickly) {
     TempDir folder;
     const auto started = std::chrono::steady_clock::now();
     const std::string zeros(101u << 20, '\0');
-    const auto bomb = write_package(folder, "bomb.docx", {{"word/document.xml", zeros}});
+    const auto bomb = write_office_package(folder, "bomb.docx", {{"word/document.xml", zeros}});
     EXPECT_LT(std::filesystem::file_size(bomb), 1u << 20);
 
-    const auto valid = write_package(folder, "valid.docx", {{"word/document.xml", word_document("<w:p/>")}});
+    const auto valid =
+        write_office_package(folder, "valid.docx", {{"word/document.xml", word_document("<w:p/>")}});
     auto truncated = read_file(valid, no_size_limit).value();
     truncated.resize(truncated.size() / 2);
 
@@ -233,11 +207,11 @@ TEST(OfficeText, RefusesWhatIsNoUsableDocumentQuickly) {
         {folder.write("cut.docx", truncated), "Not a readable Office file"},
         {folder.write("noise.xlsx", "PK\x03\x04 not really"), "Not a readable Office file"},
         {folder.write("noise.xls", std::string(4096, 'x')), "Not a readable Excel file"},
-        {write_package(folder, "empty.docx", {{"other.xml", "<a/>"}}),
+        {write_office_package(folder, "empty.docx", {{"other.xml", "<a/>"}}),
          "Broken Office file: word/document.xml is missing"},
-        {write_package(folder, "bad.docx", {{"word/document.xml", "<w:document><w:body>"}}),
+        {write_office_package(folder, "bad.docx", {{"word/document.xml", "<w:document><w:body>"}}),
          "Broken Office file: word/"},
-        {write_package(folder, "words.pptx", {{"word/document.xml", "<a/>"}}),
+        {write_office_package(folder, "words.pptx", {{"word/document.xml", "<a/>"}}),
          "Broken Office file: ppt/presentation.xml"},
         {folder.write("notes.txt", "text"), "Unsupported office format: txt"},
     };
@@ -253,8 +227,8 @@ TEST(OfficeText, DeclaredEntitiesAndDeepNestingAreHarmless) {
         R"(<?xml version="1.0"?><!DOCTYPE w:document [<!ENTITY leak SYSTEM "file://{}">]>)"
         R"(<w:document {}><w:body><w:p><w:r><w:t>a&leak;b</w:t></w:r></w:p></w:body></w:document>)",
         to_text(secret), word_ns);
-    const auto text =
-        extract_office_text(write_package(folder, "entity.docx", {{"word/document.xml", with_entity}}));
+    const auto text = extract_office_text(
+        write_office_package(folder, "entity.docx", {{"word/document.xml", with_entity}}));
     ASSERT_OK(text);
     EXPECT_THAT(*text, testing::Not(testing::HasSubstr("do not read")));
 
@@ -263,7 +237,7 @@ TEST(OfficeText, DeclaredEntitiesAndDeepNestingAreHarmless) {
     deep += "<w:t>deep</w:t>";
     for (int level = 0; level < 200'000; ++level) deep += "</w:r>";
     EXPECT_EQ(*extract_office_text(
-                  write_package(folder, "deep.docx", {{"word/document.xml", word_document(deep)}})),
+                  write_office_package(folder, "deep.docx", {{"word/document.xml", word_document(deep)}})),
               "deep");
 }
 
