@@ -74,7 +74,12 @@ public:
 
     bool null() override { return add(nullptr); }
     bool boolean(bool value) override { return add(value); }
-    bool number_integer(number_integer_t value) override { return add(value); }
+    /// JSON writes an integer one way only, so its value gives its text again, save for -0: the reader
+    /// gives a signed integer only where a minus sign stood, and a signed 0 only for it.
+    bool number_integer(number_integer_t value) override {
+        if (number_texts_ && value == 0) return add(std::string(number_text_mark) + "-0");
+        return add(value);
+    }
     bool number_unsigned(number_unsigned_t value) override { return add(value); }
     bool number_float(number_float_t value, const string_t& text) override {
         return number_texts_ ? add(std::string(number_text_mark) + text) : add(value);

@@ -35,9 +35,10 @@ enum class JsonStyle { compact, pretty };
 /// Never fails: bytes that are not UTF-8 become replacement characters.
 std::string dump_json(const Json& value, JsonStyle style = JsonStyle::compact);
 
-/// As `parse_json`, for a text that is passed on: a number that is no 64-bit integer keeps the text it
-/// was written with, where a 64-bit float would turn 123456789012345678901234567890 into
-/// 1.2345678901234568e+29. Such a number is held as a marked string that only the two below understand.
+/// As `parse_json`, for a text that is passed on: every number keeps the text it was written with, where
+/// a 64-bit float would turn 123456789012345678901234567890 into 1.2345678901234568e+29 and an integer
+/// -0 into 0. A number that is no 64-bit integer, and -0, is held as a marked string that only the two
+/// below understand.
 Result<Json> parse_json_keeping_numbers(std::string_view text);
 
 /// A value of `parse_json_keeping_numbers` as text: without white space, every object's keys in

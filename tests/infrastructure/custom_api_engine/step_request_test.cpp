@@ -119,16 +119,20 @@ TEST_F(StepRequest, SortsAJsonBodyAndSendsItsContentTypeOnce) {
 TEST_F(StepRequest, AJsonBodyKeepsEveryNumberAsTheTemplateRenderedIt) {
     auto post = step(origin_.url("/echo"));
     post.method = CustomApiHttpMethod::post;
-    post.body = R"({"big": {{n}}, "f": [0.1, 1E5, 1.0, -2.50, 5e-324], "i": [-7, 18446744073709551615]})";
+    post.body = R"({"big": {{n}}, "f": [0.1, 1E5, 1.0, -2.50, 5e-324, -0.0, 1E2],)"
+                R"( "i": [-7, 18446744073709551615, -9223372036854775809, {{zero}}, 0]})";
     // The service answers what it got; a value taken from the answer keeps its digits too.
     post.extract = {{"big", CustomApiExtractionSource::body, "big"},
                     {"f", CustomApiExtractionSource::body, "f"}};
-    VariableContext context{{"n", "123456789012345678901234567890"}};
+    post.extract.push_back({"zero", CustomApiExtractionSource::body, "i.3"});
+    VariableContext context{{"n", "123456789012345678901234567890"}, {"zero", "-0"}};
     ASSERT_TRUE(run(post, context));
-    EXPECT_EQ(seen_.lock()->body, R"({"big":123456789012345678901234567890,"f":[0.1,1E5,1.0,-2.50,5e-324],)"
-                                  R"("i":[-7,18446744073709551615]})");
+    EXPECT_EQ(seen_.lock()->body,
+              R"({"big":123456789012345678901234567890,"f":[0.1,1E5,1.0,-2.50,5e-324,-0.0,1E2],)"
+              R"("i":[-7,18446744073709551615,-9223372036854775809,-0,0]})");
     EXPECT_EQ(context.at("steps.1.big"), "123456789012345678901234567890");
-    EXPECT_EQ(context.at("steps.1.f"), "[0.1,1E5,1.0,-2.50,5e-324]");
+    EXPECT_EQ(context.at("steps.1.f"), "[0.1,1E5,1.0,-2.50,5e-324,-0.0,1E2]");
+    EXPECT_EQ(context.at("steps.1.zero"), "-0");
 }
 
 TEST_F(StepRequest, AQueryKeyGoesIntoTheQueryBeforeAFragment) {
