@@ -54,14 +54,6 @@ std::optional<std::string> resolve_url(std::string_view base, std::string_view r
 
 namespace {
 
-bool is_local_host(std::string_view host) {
-    static constexpr std::array local_hosts{"localhost", "127.0.0.1", "0.0.0.0", "[::1]",
-                                            "[0000:0000:0000:0000:0000:0000:0000:0001]"};
-    for (const std::string_view local : local_hosts)
-        if (host == local) return true;
-    return false;
-}
-
 std::string_view without_brackets(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
     return host;
@@ -144,7 +136,7 @@ Result<> check_redirect_target(std::string_view from, std::string_view target) {
 bool is_local_url(std::string_view url) {
     const auto parsed = parse_url(trim(url));
     return parsed && (parsed->scheme == "http" || parsed->scheme == "https") && !parsed->has_user &&
-           is_local_host(parsed->host);
+           is_loopback_host(parsed->host);
 }
 
 Result<> check_endpoint_url(std::string_view url) {
@@ -153,7 +145,7 @@ Result<> check_endpoint_url(std::string_view url) {
     const auto parsed = parse_url(text);
     if (!parsed || parsed->has_user || (parsed->scheme != "https" && parsed->scheme != "http"))
         return fail(translate("error.url.invalid_scheme"));
-    if (parsed->scheme == "http" && !is_local_host(parsed->host))
+    if (parsed->scheme == "http" && !is_loopback_host(parsed->host))
         return fail(translate("error.url.http_localhost_only"));
     if (is_private_host(parsed->host)) return fail(translate("error.url.private_host"));
     return {};

@@ -42,7 +42,7 @@ std::string origin_of(std::string_view url);
 /// address with a user name in it. Fails with the English reason.
 Result<> check_redirect_target(std::string_view from, std::string_view target);
 
-/// An http or https address whose host is this machine: localhost, 127.0.0.1, 0.0.0.0 or [::1].
+/// An http or https address whose host is this machine, as `is_loopback_host` reads it.
 bool is_local_url(std::string_view url);
 
 /// For an endpoint that a user stores: empty passes; else https, or http to this machine; never a user

@@ -18,6 +18,8 @@ TEST(Endpoint, PlainHttpOnlyReachesThisMachine) {
              {"http://localhost:11434/v1", ""},
              {"http://127.0.0.1:8080", ""},
              {"http://[::1]:1234/v1", ""},
+             {"http://127.0.0.2:8080/v1", ""},
+             {"http://[::ffff:127.0.0.1]:8080/v1", ""},
              {"http://localhost.evil.example", localhost_only},
              {"http://127.0.0.1@evil.example", invalid_scheme},
              {"http://user@localhost/v1", invalid_scheme},
@@ -49,6 +51,7 @@ TEST(Endpoint, LocalUrlsAreThoseWhoseParsedHostIsThisMachine) {
              {"http://localhost.evil.example", false},
              {"http://127.0.0.1@evil.example", false},
              {"http://127.0.0.1.nip.io", false},
+             {"http://127.1.2.3:9000", true},
              {"ws://localhost", false},
              {"localhost:11434", false},
          })
