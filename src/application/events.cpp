@@ -29,9 +29,9 @@ void warn_catalog_save_failed(AppState& state, const std::string& message) {
     emit_action_error(state, {.message = message, .category = "save", .level = Severity::warning});
 }
 
-void send_corrupt_catalog_warning(AppState& state) {
-    const auto message = corrupt_catalog_message(state.corrupt_catalogs);
-    if (message.empty() || state.corrupt_catalog_warning_sent.exchange(true)) return;
+void send_startup_warning(AppState& state) {
+    const auto message = startup_warning_message(state);
+    if (message.empty() || state.startup_warning_sent.exchange(true)) return;
     emit_action_error(state, {.message = message, .level = Severity::warning, .bring_to_front = true});
 }
 

@@ -33,8 +33,9 @@ void emit_refresh(AppState& state);
 /// For a change that holds in memory although its save failed: the command succeeds, and the user is told.
 void warn_catalog_save_failed(AppState& state, const std::string& message);
 
-/// Tells the user, once per run, which catalogs start-up found unusable and whether a copy of each was
-/// kept. Call it once the main page listens: an event sent earlier reaches no one.
-void send_corrupt_catalog_warning(AppState& state);
+/// Tells the user, once per run, what start-up repaired that they must learn of: which catalogs it found
+/// unusable and whether a copy of each was kept, and a main hotkey that it could not read. Call it once
+/// the main page listens: an event sent earlier reaches no one.
+void send_startup_warning(AppState& state);
 
 }  // namespace bw

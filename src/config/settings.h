@@ -262,7 +262,7 @@ Result<SettingsSchema> settings_from_value(const Json& value);
 std::optional<std::string> get_routing_default_field(const SettingsSchema& settings,
                                                      std::string_view capability);
 
-/// Brings every number into its range and every trigger text except the main hotkey into canonical form.
+/// Brings every number into its range and every hotkey and mouse-trigger text into canonical form.
 void validate_settings(SettingsSchema& settings);
 
 /// Changes the fields that `patch` names, as the pages send them: a section's members one by one, any other

@@ -96,8 +96,6 @@ Result<> apply_settings_patch(SettingsSchema& settings, const Json& patch) {
     // What JSON does not carry stays as it was; every other field is the patched value.
     patched->read_only = settings.read_only;
     patched->curated_stt_languages = std::move(settings.curated_stt_languages);
-    if (sorted.contains("actions"))
-        patched->actions.main_trigger.hotkey = normalize_hotkey(patched->actions.main_trigger.hotkey);
     validate_settings(*patched);
     settings = *std::move(patched);
     return {};

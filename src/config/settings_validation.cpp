@@ -45,13 +45,16 @@ void limit_audio(SettingsSchema& s) {
         if (*retries) **retries = std::min(**retries, most_stt_retries);
 }
 
+void normalize_trigger(std::string_view name, std::string& text, std::string (*normalize)(std::string_view)) {
+    auto canonical = normalize(text);
+    if (canonical == text) return;
+    log::info("[settings] Normalized {}: '{}' -> '{}'", name, text, canonical);
+    text = std::move(canonical);
+}
+
 void normalize_trigger(std::string_view name, std::optional<std::string>& text,
                        std::string (*normalize)(std::string_view)) {
-    if (!text) return;
-    auto canonical = normalize(*text);
-    if (canonical == *text) return;
-    log::info("[settings] Normalized {}: '{}' -> '{}'", name, *text, canonical);
-    *text = std::move(canonical);
+    if (text) normalize_trigger(name, *text, normalize);
 }
 
 }  // namespace
@@ -66,6 +69,7 @@ void validate_settings(SettingsSchema& s) {
     normalize_trigger("repaste_mouse_trigger", s.repaste_mouse_trigger, normalize_mouse_trigger);
     normalize_trigger("main_trigger.mouse_trigger", s.actions.main_trigger.mouse_trigger,
                       normalize_mouse_trigger);
+    normalize_trigger("main_trigger.hotkey", s.actions.main_trigger.hotkey, normalize_hotkey);
     normalize_trigger("prompt_library_hotkey", s.prompt_library_hotkey, normalize_hotkey);
     normalize_trigger("chat_hotkey", s.chat_hotkey, normalize_hotkey);
     normalize_trigger("repaste_hotkey", s.repaste_hotkey, normalize_hotkey);

@@ -33,10 +33,10 @@ MainWindowHooks main_window_hooks(const std::atomic<AppState*>& state) {
                                         settings_path(registered->data_dir));
                 });
             },
-        // The warning of a catalog reset at start waits for the window, which a start at login keeps hidden.
+        // The warning of what start-up repaired waits for the window, which a start at login keeps hidden.
         .shown =
             [&state] {
-                if (AppState* const registered = state) send_corrupt_catalog_warning(*registered);
+                if (AppState* const registered = state) send_startup_warning(*registered);
             },
         // Before the event loop ends: no key or copy starts new work, and no request keeps a task waiting.
         .stop_services =

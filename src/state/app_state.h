@@ -101,9 +101,11 @@ struct AppState {
     /// Outside the manager's lock, which a running download holds.
     std::atomic<bool> whisper_cancel_flag = false;
 
-    /// The catalogs that start-up found unusable, for the warning that waits until the main page listens.
+    /// What start-up repaired that the user must learn of, for the warning that waits until the main page
+    /// listens: the catalogs that it found unusable, and a main hotkey of the settings that cannot be read.
     CorruptCatalogs corrupt_catalogs;
-    std::atomic<bool> corrupt_catalog_warning_sent = false;
+    std::optional<std::string> unreadable_main_hotkey;
+    std::atomic<bool> startup_warning_sent = false;
 
     std::atomic<bool> processing_cancelled = false;
     /// Admits one hotkey run at a time.

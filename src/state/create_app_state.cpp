@@ -98,13 +98,17 @@ SystemTriggers system_triggers(const SettingsSchema& settings) {
     return system;
 }
 
-std::string corrupt_catalog_message(const CorruptCatalogs& corrupt) {
+std::string startup_warning_message(const AppState& state) {
+    const auto& corrupt = state.corrupt_catalogs;
     std::vector<std::string> parts;
     if (!corrupt.backed_up.empty())
         parts.push_back(translate("warn.catalog_corrupt", {{"catalogs", join(corrupt.backed_up, ", ")}}));
     if (!corrupt.preserved.empty())
         parts.push_back(
             translate("warn.catalog_corrupt_preserved", {{"catalogs", join(corrupt.preserved, ", ")}}));
+    if (state.unreadable_main_hotkey)
+        parts.push_back(
+            translate("warn.main_hotkey_unreadable", {{"hotkey", *state.unreadable_main_hotkey}}));
     return join(parts, " ");
 }
 
@@ -219,7 +223,7 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
                       trigger_id.value_or("main"));
     });
 
-    if (const auto message = corrupt_catalog_message(corrupt); !message.empty()) log::warn("{}", message);
+    if (const auto message = startup_warning_message(*state); !message.empty()) log::warn("{}", message);
     return state;
 }
 

@@ -16,8 +16,9 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks);
 /// The program's own bindings, which no action may take.
 SystemTriggers system_triggers(const SettingsSchema& settings);
 
-/// Which catalogs start-up found unusable, and whether a copy of each was kept; empty when none.
-std::string corrupt_catalog_message(const CorruptCatalogs& corrupt);
+/// Which catalogs start-up found unusable and whether a copy of each was kept, and which main hotkey it
+/// could not read; empty when none.
+std::string startup_warning_message(const AppState& state);
 
 /// Gives the built-in actions that keep the program's names and descriptions those of `to_language`,
 /// from `from_language` or English. Reads the texts of the data folder's "locales" folder.

@@ -4,6 +4,7 @@
 #include "base/crypto.h"
 #include "base/log.h"
 #include "config/settings.h"
+#include "domain/hotkey.h"
 #include "infrastructure/catalogs/action_catalog.h"
 #include "infrastructure/clipboard/clipboard_handle.h"
 #include "infrastructure/clipboard/clipboard_monitor.h"
@@ -124,6 +125,8 @@ void create_input_services(AppState& state,
     state.clipboard = std::make_shared<ClipboardHandle>(state.platform.clipboard);
     state.pending_paste = std::make_shared<PendingPasteStore>();
     const auto main = state.settings->read_or(MainTrigger{.hotkey = "<ctrl>+<alt>+<shift>+v"}, main_trigger);
+    // The hotkey service binds Ctrl+V in place of a main hotkey that it cannot read.
+    if (!read_hotkey(main.hotkey, trigger_id::main)) state.unreadable_main_hotkey = main.hotkey;
     state.hotkey_service =
         make_guarded<HotkeyService>("Hotkey service", std::move(route), main, state.platform.input_hooks,
                                     *state.platform.clock, state.tasks);

@@ -100,9 +100,9 @@ TEST_F(ActionCommandsTest, DeletingRemembersBuiltInsAndUnlinksPredecessors) {
 }
 
 TEST_F(ActionCommandsTest, ReorderingKeepsEveryActionAndItsSequence) {
-    start_with({user_action("a", {{"sequence", 7}}), user_action("b"), user_action("c"), user_action("b")});
-    EXPECT_EQ(app.ok("reorder_actions", {{"order", {"b", "a"}}}), "reordered");
-    EXPECT_THAT(ids_of(stored_actions()), ElementsAre("b", "a", "c", "b"));
+    start_with({user_action("a", {{"sequence", 7}}), user_action("b"), user_action("c"), user_action("d")});
+    EXPECT_EQ(app.ok("reorder_actions", {{"order", {"b", "a", "b"}}}), "reordered");
+    EXPECT_THAT(ids_of(stored_actions()), ElementsAre("b", "a", "c", "d"));
     EXPECT_EQ(stored_actions()[1]["sequence"], 7);
 }
 

@@ -150,6 +150,7 @@ TEST_F(SettingsFile, OlderFormsOfTheMainTriggerAreMigrated) {
              Case{R"({"chord": "Ctrl + Shift+V, Alt+X"})", "<ctrl>+<shift>+v", 500},
              Case{R"({"chord": "Option+Win+Control+K"})", "<cmd>+<alt>+control+k", 500},
              Case{R"({"chord": "Ctrl+V", "hotkey": "<alt>+q"})", "<alt>+q", 500},
+             Case{R"({"hotkey": "<ctrl>+<shift>+<alt>+v"})", "<ctrl>+<alt>+<shift>+v", 500},
              Case{R"({"chord": 5})", "<ctrl>+<alt>+<shift>+v", 500},
              Case{R"({"second_v_timeout_ms": 150})", "<ctrl>+<alt>+<shift>+v", 200},
              Case{R"({"second_v_timeout_ms": 0})", "<ctrl>+<alt>+<shift>+v", 0},

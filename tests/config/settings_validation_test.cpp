@@ -47,18 +47,21 @@ TEST(SettingsValidation, NumbersAreBroughtIntoTheirRanges) {
     EXPECT_FALSE(validated("{}").contains("chat_stt_retry_count"));
 }
 
-TEST(SettingsValidation, TriggerTextsBecomeCanonicalExceptTheMainHotkey) {
+TEST(SettingsValidation, TriggerTextsBecomeCanonical) {
     CapturedLog log;
     const auto settings = validated(R"({
         "chat_mouse_trigger": "shift+ctrl+x2", "repaste_hotkey": "<shift>+<ctrl>+r",
         "prompt_library_mouse_trigger": "middle",
-        "actions": {"main_trigger": {"hotkey": "<shift>+<ctrl>+v"}}})");
+        "actions": {"main_trigger": {"hotkey": "<ctrl>+<shift>+<alt>+v"}}})");
     EXPECT_EQ(settings["chat_mouse_trigger"], "ctrl+shift+x2");
     EXPECT_EQ(settings["repaste_hotkey"], "<ctrl>+<shift>+r");
-    EXPECT_EQ(settings["actions"]["main_trigger"]["hotkey"], "<shift>+<ctrl>+v");
+    EXPECT_EQ(settings["actions"]["main_trigger"]["hotkey"], "<ctrl>+<alt>+<shift>+v");
     const auto lines = log.text();
     EXPECT_THAT(lines,
                 testing::HasSubstr("Normalized chat_mouse_trigger: 'shift+ctrl+x2' -> 'ctrl+shift+x2'"));
+    EXPECT_THAT(lines,
+                testing::HasSubstr(
+                    "Normalized main_trigger.hotkey: '<ctrl>+<shift>+<alt>+v' -> '<ctrl>+<alt>+<shift>+v'"));
     EXPECT_THAT(lines, testing::Not(testing::HasSubstr("prompt_library_mouse_trigger")));
 }
 

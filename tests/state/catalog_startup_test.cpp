@@ -42,7 +42,7 @@ TEST(CatalogStartup, UnusableCatalogsKeepTheirBytesAndTheUserLearnsWhichWereCopi
     EXPECT_EQ(app.read_data("quick_prompts.json.bak"), binary);
     EXPECT_EQ(app.read_data("user_prompts.json"), "");
 
-    send_corrupt_catalog_warning(app.state());
+    send_startup_warning(app.state());
     const auto warnings = app.shell->emitted("action-error");
     ASSERT_EQ(warnings.size(), 1U);
     const std::string message = warnings[0]["message"];

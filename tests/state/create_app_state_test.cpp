@@ -46,7 +46,7 @@ TEST(CreateAppState, RoutingDefaultsAreRebuiltFromConnectionsWithAKey) {
 
 TEST(CreateAppState, AFreshHomeWarnsOfNothing) {
     TestApp app;
-    send_corrupt_catalog_warning(app.state());
+    send_startup_warning(app.state());
     EXPECT_TRUE(app.shell->emitted("action-error").empty());
     EXPECT_THAT(app.read_data("connections.json"), HasSubstr(R"("connections": [])"));
     EXPECT_FALSE(std::filesystem::exists(app.home / ".brindlewharf/settings.json"));
@@ -61,8 +61,8 @@ TEST(CreateAppState, CorruptCatalogsAreNamedOnceTheMainPageListensAndTruthfully)
 
     app.state();
     EXPECT_TRUE(app.shell->emitted("action-error").empty());
-    send_corrupt_catalog_warning(app.state());
-    send_corrupt_catalog_warning(app.state());
+    send_startup_warning(app.state());
+    send_startup_warning(app.state());
 
     const auto warnings = app.shell->emitted("action-error");
     ASSERT_EQ(warnings.size(), 1U);
@@ -73,6 +73,27 @@ TEST(CreateAppState, CorruptCatalogsAreNamedOnceTheMainPageListensAndTruthfully)
     EXPECT_THAT(message, HasSubstr("(Connections). No backup could be made"));
     EXPECT_EQ(app.read_data("connections.json"), "\xFF\xFE binary");
     EXPECT_EQ(app.read_data("actions.json.bak"), "{\"actions\":[");
+}
+
+TEST(CreateAppState, AMainHotkeyThatCannotBeReadIsNamedOnceTheMainPageListens) {
+    for (const auto& [hotkey, warned] : {std::pair{"ctrl+shift+v", true}, {"<shift>+<ctrl>+v", false}}) {
+        TestApp app;
+        app.write_data("settings.json",
+                       fmt::format(R"({{"actions": {{"main_trigger": {{"hotkey": "{}"}}}}}})", hotkey));
+        app.state();
+        EXPECT_TRUE(app.shell->emitted("action-error").empty()) << hotkey;
+        send_startup_warning(app.state());
+        send_startup_warning(app.state());
+
+        const auto warnings = app.shell->emitted("action-error");
+        ASSERT_EQ(warnings.size(), warned ? 1U : 0U) << hotkey;
+        if (!warned) continue;
+        EXPECT_EQ(warnings[0]["level"], "warning");
+        EXPECT_EQ(
+            warnings[0]["message"],
+            "Warning: the hotkey \"ctrl+shift+v\" of the main trigger cannot be read, so Ctrl+V serves as "
+            "the main trigger for now. Choose another one in Settings.");
+    }
 }
 
 }  // namespace

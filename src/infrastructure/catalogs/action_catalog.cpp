@@ -33,25 +33,33 @@ ActionCatalogService::ActionCatalogService(Files& files, const Path& data_dir, B
             break;
         case LoadOutcome::backed_up:
             log::warn("Action catalog parse failed. Starting with empty catalog + defaults only.");
-            ensure_default_customs();
             break;
         case LoadOutcome::preserved:
             // Left as it is for the user to recover; nothing is written over it.
-            break;
-        case LoadOutcome::loaded:
-            sanitize_chains();
-            if (const int cleared = clear_duplicate_bindings(content.actions, forms_); cleared > 0) {
-                log::info("Sanitized {} conflicting hotkey/mouse-trigger assignments", cleared);
-                save_after("sanitize_hotkey_conflicts");
-            }
-            if (normalize_bindings(content.actions, forms_) > 0) save_after("normalize_hotkeys");
-            ensure_default_customs();
-            break;
+            return;
+        case LoadOutcome::loaded: break;
     }
-    if (const int cleared = clear_system_trigger_conflicts(content.actions, system, forms_); cleared > 0) {
+    if (repair(content, system).changed()) save_after("repair");
+}
+
+ActionRepairs ActionCatalogService::repair(ActionCatalog& catalog, const SystemTriggers& system) const {
+    ActionRepairs repaired;
+    repaired.repeated_ids_dropped = drop_repeated_ids(catalog.actions, display_name());
+    // The built-in actions come before the key checks: one that comes back may carry a key that a user's
+    // action took meanwhile.
+    repaired.builtins_added = add_missing_builtins(catalog, builtins_());
+    repaired.chains_cleared = clear_broken_chains(catalog.actions);
+    repaired.bindings_normalized = normalize_bindings(catalog.actions, forms_);
+    if (const int cleared = clear_duplicate_bindings(catalog.actions, forms_); cleared > 0) {
+        log::info("Sanitized {} conflicting hotkey/mouse-trigger assignments", cleared);
+        repaired.bindings_cleared += cleared;
+    }
+    if (const int cleared = clear_system_trigger_conflicts(catalog.actions, system, forms_); cleared > 0) {
         log::info("Sanitized {} action bindings that conflicted with system triggers", cleared);
-        save_after("sanitize_system_trigger_conflicts");
+        repaired.bindings_cleared += cleared;
     }
+    repaired.actions = catalog.actions.size();
+    return repaired;
 }
 
 void ActionCatalogService::save_after(std::string_view step) {
@@ -62,29 +70,9 @@ void ActionCatalogService::follow_language(const TextTable& from, const TextTabl
     if (bw::follow_language(content.actions, from, to) > 0) save_after("follow_language");
 }
 
-int ActionCatalogService::sanitize_chains() {
-    const int cleared = clear_broken_chains(content.actions);
-    if (cleared > 0) save_after("sanitize_chains");
-    return cleared;
-}
-
-void ActionCatalogService::ensure_default_customs() {
-    if (add_missing_builtins(content, builtins_()) > 0) save_after("ensure_default_customs");
-}
-
-Result<ImportedActions> ActionCatalogService::replace_actions(ActionCatalog catalog,
-                                                              const SystemTriggers& system) {
-    ImportedActions repaired;
-    repaired.repeated_ids_dropped = drop_repeated_ids(catalog.actions, display_name());
-    // The built-in actions come first, so that the repairs of a start see them too: no key may end up
-    // bound twice.
-    add_missing_builtins(catalog, builtins_());
-    repaired.chains_cleared = clear_broken_chains(catalog.actions);
-    // Two texts of one key must meet as one.
-    normalize_bindings(catalog.actions, forms_);
-    repaired.bindings_cleared = clear_duplicate_bindings(catalog.actions, forms_);
-    repaired.bindings_cleared += clear_system_trigger_conflicts(catalog.actions, system, forms_);
-    repaired.actions = catalog.actions.size();
+Result<ActionRepairs> ActionCatalogService::replace_actions(ActionCatalog catalog,
+                                                            const SystemTriggers& system) {
+    auto repaired = repair(catalog, system);
     // An import that cannot be stored changes nothing, in memory either.
     auto previous = std::exchange(content, std::move(catalog));
     if (auto saved = save(); !saved) {

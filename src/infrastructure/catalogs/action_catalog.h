@@ -14,14 +14,23 @@
 
 namespace bw {
 
-/// What the repairs of an imported catalog changed.
-struct ImportedActions {
+/// What the repairs of a loaded or imported catalog changed.
+struct ActionRepairs {
+    /// How many actions the repaired catalog holds.
     std::size_t actions = 0;
-    int chains_cleared = 0;
     /// Actions left out because an earlier one has their id.
     std::size_t repeated_ids_dropped = 0;
+    int builtins_added = 0;
+    int chains_cleared = 0;
+    /// Hotkeys and mouse triggers rewritten in canonical form.
+    int bindings_normalized = 0;
     /// Hotkeys and mouse triggers that two actions shared or that the program's own triggers use.
     int bindings_cleared = 0;
+
+    [[nodiscard]] bool changed() const {
+        return repeated_ids_dropped > 0 || builtins_added > 0 || chains_cleared > 0 ||
+               bindings_normalized > 0 || bindings_cleared > 0;
+    }
 };
 
 /// actions.json, and the operations that change it. Each change saves the whole catalog. Callers hold the
@@ -31,8 +40,7 @@ public:
     using Builtins = std::function<std::vector<ActionDefinition>()>;
 
     /// Loads actions.json from `data_dir`, seeds the built-in actions into a new or unusable one, and
-    /// repairs what the rules forbid: broken chains, bindings that two actions share or that the program's
-    /// own triggers use, and bindings not in canonical form. A repair that cannot be saved holds in memory.
+    /// repairs it as an import is repaired. A repair that cannot be saved holds in memory.
     ActionCatalogService(Files& files, const Path& data_dir, Builtins builtins, BindingForms forms,
                          const SystemTriggers& system);
 
@@ -40,13 +48,9 @@ public:
     [[nodiscard]] const BindingForms& forms() const { return forms_; }
     [[nodiscard]] std::vector<ActionDefinition> builtins() const { return builtins_(); }
 
-    /// Answers how many links were cleared.
-    int sanitize_chains();
-    void ensure_default_customs();
-
-    /// For an import: repairs the catalog as a start repairs a loaded one, and keeps only the first action
-    /// of each id, before it replaces the stored one. One that cannot be saved changes nothing.
-    Result<ImportedActions> replace_actions(ActionCatalog catalog, const SystemTriggers& system);
+    /// For an import: repairs the catalog as a start repairs a loaded one before it replaces the stored one.
+    /// One that cannot be saved changes nothing.
+    Result<ActionRepairs> replace_actions(ActionCatalog catalog, const SystemTriggers& system);
     /// Replaces the first action of the same id. An id that no action has changes nothing.
     Result<> replace_action(const ActionDefinition& action);
     Result<> regroup_chains();
@@ -62,6 +66,10 @@ public:
     void follow_language(const TextTable& from, const TextTable& to);
 
 private:
+    /// What a start and an import repair alike: keeps the first action of each id, adds the missing
+    /// built-in actions, clears broken chains, puts the bindings in canonical form, and clears every
+    /// binding that two actions share or that the program's own triggers use.
+    ActionRepairs repair(ActionCatalog& catalog, const SystemTriggers& system) const;
     /// For repairs: a failed save is logged, and the repair holds in memory.
     void save_after(std::string_view step);
 

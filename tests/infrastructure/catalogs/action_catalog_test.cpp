@@ -158,6 +158,38 @@ TEST_F(ActionCatalogTest, AnImportedCatalogReplacesTheListAndIsRepairedLikeALoad
     EXPECT_EQ(stored()["actions"].back()["id"], "default_audio_isolation");
 }
 
+TEST_F(ActionCatalogTest, AStartAndAnImportRepairRepeatedIdsAndKeysOfReturningBuiltInsAlike) {
+    // "save_to_file" comes back on <ctrl>+<alt>+<shift>+f, which "mine" took in another order meanwhile.
+    auto deleted = ids_of(builtin_default_actions(std::nullopt));
+    std::erase(deleted, "save_to_file");
+    const std::vector<Json> actions = {
+        action("mine", 0, {{"direct_hotkey", "<shift>+<alt>+<ctrl>+f"}}),
+        action("twice", 1, {{"direct_hotkey", "<ctrl>+<alt>+<shift>+k"}}),
+        action("twice", 2, {{"name", "second twice"}, {"direct_hotkey", "<ctrl>+<alt>+<shift>+q"}}),
+        action("other", 300, {{"direct_hotkey", "<alt>+<ctrl>+<shift>+k"}})};
+    const Json extra = {{"catalog_version", 2}, {"deleted_default_ids", deleted}};
+
+    const auto check = [](const ActionCatalog& repaired, std::string_view road) {
+        SCOPED_TRACE(road);
+        EXPECT_THAT(ids_of(repaired.actions), testing::ElementsAre("mine", "twice", "save_to_file", "other"));
+        EXPECT_EQ(repaired.actions[1].name, "twice");
+        for (const auto& each : repaired.actions) EXPECT_FALSE(each.direct_hotkey) << each.id;
+    };
+
+    store(actions, extra);
+    check(load()->content, "start");
+    check(from_json_value<ActionCatalog>(stored()).value(), "start, as saved");
+
+    Json bundle = {{"actions", actions}};
+    bundle.update(extra);
+    const auto catalog = load();
+    const auto replaced = catalog->replace_actions(from_json_value<ActionCatalog>(bundle).value(), {});
+    ASSERT_OK(replaced);
+    EXPECT_EQ(replaced->repeated_ids_dropped, 1U);
+    EXPECT_EQ(replaced->bindings_cleared, 4);
+    check(catalog->content, "import");
+}
+
 TEST(BuiltinActions, HoldWhatTheProgramPromises) {
     const auto actions = builtin_default_actions(Path("/desk"));
     ASSERT_EQ(actions.size(), 30U);
