@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "infrastructure/chat/chat_history.h"
 #include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/connections/routing.h"
 #include "state/app_state.h"
 
 #include <algorithm>
@@ -49,8 +50,7 @@ std::string result_chat_connection(AppState& state, const std::string& connectio
     }
     const auto fallback =
         state.settings->read_or(std::optional<std::string>(), [](const SettingsSchema& settings) {
-            return settings.chat_llm_connection_id ? settings.chat_llm_connection_id
-                                                   : settings.routing_defaults.default_llm_connection_id;
+            return chosen_or_default(settings, Capability::llm, settings.chat_llm_connection_id);
         });
     return fallback.value_or(connection_id);
 }

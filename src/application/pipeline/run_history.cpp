@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "infrastructure/connections/connection_catalog.h"
+#include "infrastructure/connections/routing.h"
 #include "infrastructure/providers/provider_registry.h"
 #include "platform/shell.h"
 #include "state/app_state.h"
@@ -49,11 +50,10 @@ ConnectionDisplayInfo resolve_connection_info(AppState& state,
 
 ConnectionDisplayInfo resolve_default_connection_info(AppState& state,
                                                       const std::optional<std::string>& connection_id) {
-    if (connection_id && !connection_id->empty()) return resolve_connection_info(state, connection_id);
-    return resolve_connection_info(state,
-                                   state.settings->read_or(std::nullopt, [](const SettingsSchema& settings) {
-                                       return settings.routing_defaults.default_llm_connection_id;
-                                   }));
+    return resolve_connection_info(
+        state, state.settings->read_or(std::optional<std::string>(), [&](const SettingsSchema& settings) {
+            return chosen_or_default(settings, Capability::llm, connection_id);
+        }));
 }
 
 ActionHistoryRecord apply_connection_info(ActionHistoryRecord record, const ConnectionDisplayInfo& info) {
