@@ -320,10 +320,13 @@ test("settings from another version stay untouched until the user chooses to con
   rmSync(file, { force: true });
 });
 
-test("a start at login keeps every window hidden; the warning of a reset catalog waits for the window", async () => {
+test("a start at login keeps every window hidden; the warning of what start-up repaired waits for the window", async () => {
   const actions = join(dataDir(), "actions.json");
+  const settings = join(dataDir(), "settings.json");
   mkdirSync(dataDir(), { recursive: true });
   writeFileSync(actions, "{ not json");
+  // A main hotkey typed by hand without its brackets, which the program cannot read.
+  writeFileSync(settings, JSON.stringify({ actions: { main_trigger: { hotkey: "ctrl+shift+v" } } }));
   const program = await start(["--minimized"]);
   const main = await program.page("index.html");
   await waitFor("get_health", () => main.evaluate(() => window.shell.invoke("get_health")));
@@ -339,9 +342,11 @@ test("a start at login keeps every window hidden; the warning of a reset catalog
     main.evaluate(() => document.querySelector(".action-toast-warning")?.textContent ?? false),
   );
   assert.match(warning, /\.bak/);
-  await shoot("reset-catalog-warning-after-start-at-login");
+  assert.match(warning, /"ctrl\+shift\+v"/);
+  await shoot("start-up-warning-after-start-at-login");
   await end(program);
   rmSync(`${actions}.bak`, { force: true });
+  rmSync(settings, { force: true });
 });
 
 test("a second start brings the first forward, writes nothing and ends", async () => {
