@@ -9,6 +9,7 @@
 #include <charconv>
 #include <deque>
 #include <map>
+#include <optional>
 
 namespace bw {
 namespace {
@@ -295,21 +296,11 @@ private:
             if (is_empty_plain(node)) return Json::object();
             return node.plain() && node.tag.empty() && is_null_word(node.text) ? Json() : Json(node.text);
         }
-        Json value = Json::object();
-        auto& entries = value.get_ref<Json::object_t&>();
-        for (std::size_t i = 0; i + 1 < node.children.size(); i += 2) {
-            const Node& key = *node.children[i].node;
-            if (key.kind != Node::Kind::scalar)
-                return fail(located(
-                    shown, key, fmt::format("invalid type: {}, expected field identifier", key.kind_name())));
-            const FieldRow* const row = table.find(key.text);
-            if (!row) continue;
-            const auto child_shown = shown.empty() ? key.text : fmt::format("{}.{}", shown, key.text);
-            TRY_ASSIGN(auto member, convert(node.children[i + 1], row->shape ? row->shape() : ValueShape{},
-                                            join_raw(raw, key.text), child_shown));
-            entries.emplace_back(key.text, std::move(member));
-        }
-        return value;
+        return members_of(node, raw, shown, [&](const std::string& key) -> std::optional<ValueShape> {
+            const FieldRow* const row = table.find(key);
+            if (!row) return std::nullopt;
+            return row->shape ? row->shape() : ValueShape{};
+        });
     }
 
     /// A value that its reader takes whole: texts stay texts, and a map's members share one shape.
@@ -317,6 +308,15 @@ private:
                         const std::string& shown) {
         if (node.kind == Node::Kind::scalar) return text_of(node);
         if (node.kind == Node::Kind::sequence) return list_of(node, {}, raw, shown);
+        return members_of(node, raw, shown,
+                          [&](const std::string&) { return std::optional<ValueShape>(member_shape); });
+    }
+
+    /// The members of a mapping, each read in the shape that `shape_for` gives its key; a key without
+    /// one is skipped unread.
+    template <typename ShapeFor>
+    Result<Json> members_of(const Node& node, const std::string& raw, const std::string& shown,
+                            const ShapeFor& shape_for) {
         Json value = Json::object();
         auto& entries = value.get_ref<Json::object_t&>();
         for (std::size_t i = 0; i + 1 < node.children.size(); i += 2) {
@@ -324,8 +324,10 @@ private:
             if (key.kind != Node::Kind::scalar)
                 return fail(located(
                     shown, key, fmt::format("invalid type: {}, expected field identifier", key.kind_name())));
+            const std::optional<ValueShape> shape = shape_for(key.text);
+            if (!shape) continue;
             TRY_ASSIGN(auto member,
-                       convert(node.children[i + 1], member_shape, join_raw(raw, key.text),
+                       convert(node.children[i + 1], *shape, join_raw(raw, key.text),
                                shown.empty() ? key.text : fmt::format("{}.{}", shown, key.text)));
             entries.emplace_back(key.text, std::move(member));
         }
