@@ -49,7 +49,7 @@ ActionRepairs ActionCatalogService::repair(ActionCatalog& catalog, const SystemT
     // action took meanwhile.
     repaired.builtins_added = add_missing_builtins(catalog, builtins_());
     repaired.chains_cleared = clear_broken_chains(catalog.actions);
-    repaired.bindings_normalized = normalize_bindings(catalog.actions, forms_);
+    // The checks compare canonical forms, so only the bindings that stay are rewritten in that form.
     if (const int cleared = clear_duplicate_bindings(catalog.actions, forms_); cleared > 0) {
         log::info("Sanitized {} conflicting hotkey/mouse-trigger assignments", cleared);
         repaired.bindings_cleared += cleared;
@@ -58,6 +58,7 @@ ActionRepairs ActionCatalogService::repair(ActionCatalog& catalog, const SystemT
         log::info("Sanitized {} action bindings that conflicted with system triggers", cleared);
         repaired.bindings_cleared += cleared;
     }
+    repaired.bindings_normalized = normalize_bindings(catalog.actions, forms_);
     repaired.actions = catalog.actions.size();
     return repaired;
 }
