@@ -85,19 +85,13 @@ Result<std::string> run_audio_quick_prompt(AppState& state, AudioMode audio_mode
         return fail(failure.message);
     }
     auto& result = **run;
-    auto context = transcript_context({.action = action,
-                                       .text = result.transcript,
-                                       .mode = mode,
-                                       .elapsed_seconds = result.elapsed_seconds,
-                                       .usage = result.usage,
-                                       .notice = result.retry_notice,
-                                       .served_by = result.connection_id,
-                                       .audio_base64 = result.audio_base64,
-                                       .audio_mode = result.audio_mode,
-                                       .chosen_connection = override_id,
-                                       .options = options,
-                                       .source_name = label,
-                                       .shown = shown});
+    auto context = transcript_context(with_run_result({.action = action,
+                                                       .mode = mode,
+                                                       .chosen_connection = override_id,
+                                                       .options = options,
+                                                       .source_name = label,
+                                                       .shown = shown},
+                                                      result));
     context.auto_clear_seconds = resolve_auto_clear_seconds(state, std::nullopt);
     context.forbid_paste_trigger = true;
     TRY(post_pipeline(state, context, std::nullopt));

@@ -114,19 +114,13 @@ Result<std::string> dictate(AppState& state, const DictationRequest& request) {
     log::debug("[chain_cb_diag] STT path pre_chain_backup capture for action_id={}", action.id);
     auto backup = state.clipboard->backup();
 
-    TranscriptDelivery delivery{.action = action,
-                                .text = result.transcript,
-                                .mode = target->mode,
-                                .elapsed_seconds = result.elapsed_seconds,
-                                .usage = result.usage,
-                                .notice = result.retry_notice,
-                                .served_by = result.connection_id,
-                                .audio_base64 = result.audio_base64,
-                                .audio_mode = result.audio_mode,
-                                .chosen_connection = override_id,
-                                .options = options,
-                                .source_name = action.name,
-                                .shown = shown};
+    auto delivery = with_run_result({.action = action,
+                                     .mode = target->mode,
+                                     .chosen_connection = override_id,
+                                     .options = options,
+                                     .source_name = action.name,
+                                     .shown = shown},
+                                    result);
     ChainOutcome chain;
     const bool chained = own_action && action.chained_action_id;
     if (chained) {

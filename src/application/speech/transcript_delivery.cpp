@@ -12,6 +12,17 @@ std::optional<std::string> speech_connection(AppState& state, const std::optiona
     });
 }
 
+TranscriptDelivery with_run_result(TranscriptDelivery delivery, const AudioRunResult& result) {
+    delivery.text = result.transcript;
+    delivery.elapsed_seconds = result.elapsed_seconds;
+    delivery.usage = result.usage;
+    delivery.notice = result.retry_notice;
+    delivery.served_by = result.connection_id;
+    delivery.audio_base64 = result.audio_base64;
+    delivery.audio_mode = result.audio_mode;
+    return delivery;
+}
+
 PipelineContext transcript_context(const TranscriptDelivery& delivery) {
     PipelineContext context{.action = delivery.action,
                             .result = delivery.text,

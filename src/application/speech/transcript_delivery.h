@@ -53,6 +53,9 @@ struct TranscriptDelivery {
     ConnectionDisplayInfo shown;
 };
 
+/// `delivery` with the transcript of a finished run and what the run reports of itself.
+TranscriptDelivery with_run_result(TranscriptDelivery delivery, const AudioRunResult& result);
+
 /// The output stage's context of a transcript. Callers add what only their road does.
 PipelineContext transcript_context(const TranscriptDelivery& delivery);
 
