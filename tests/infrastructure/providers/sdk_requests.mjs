@@ -25,6 +25,19 @@ const wavBase64 = wav.toString("base64");
 
 const openai = (base) => new OpenAI({ apiKey: key, baseURL: `${base}/v1`, maxRetries: 0 });
 const eleven = (base) => new ElevenLabsClient({ apiKey: key, baseUrl: base, maxRetries: 0 });
+const azure = (base, deployment) =>
+  new AzureOpenAI({ apiKey: key, endpoint: base, apiVersion: "2024-10-21", deployment, maxRetries: 0 });
+/// A chat turn in the OpenAI form that asks about the one-pixel image.
+const describeThePixel = [
+  { role: "system", content: "Be brief." },
+  {
+    role: "user",
+    content: [
+      { type: "text", text: "Describe this" },
+      { type: "image_url", image_url: { url: pixelUrl } },
+    ],
+  },
+];
 const wavFile = () => toFile(wav, "audio.wav", { type: "audio/wav" });
 const wavBlob = () => new File([wav], "audio.wav", { type: "audio/wav" });
 
@@ -33,16 +46,7 @@ const CALLS = {
   openai_chat_image: (base) =>
     openai(base).chat.completions.create({
       model: "gpt-5.2",
-      messages: [
-        { role: "system", content: "Be brief." },
-        {
-          role: "user",
-          content: [
-            { type: "text", text: "Describe this" },
-            { type: "image_url", image_url: { url: pixelUrl } },
-          ],
-        },
-      ],
+      messages: describeThePixel,
       max_completion_tokens: 99,
     }),
   openai_chat_audio: (base) =>
@@ -68,34 +72,17 @@ const CALLS = {
       prompt: "Names: Anaïs",
     }),
   azure_chat_image: (base) =>
-    new AzureOpenAI({
-      apiKey: key,
-      endpoint: base,
-      apiVersion: "2024-10-21",
-      deployment: "my-deployment",
-      maxRetries: 0,
-    }).chat.completions.create({
+    azure(base, "my-deployment").chat.completions.create({
       model: "my-deployment",
-      messages: [
-        { role: "system", content: "Be brief." },
-        {
-          role: "user",
-          content: [
-            { type: "text", text: "Describe this" },
-            { type: "image_url", image_url: { url: pixelUrl } },
-          ],
-        },
-      ],
+      messages: describeThePixel,
       max_completion_tokens: 99,
     }),
   azure_transcribe: async (base) =>
-    new AzureOpenAI({
-      apiKey: key,
-      endpoint: base,
-      apiVersion: "2024-10-21",
-      deployment: "my-whisper",
-      maxRetries: 0,
-    }).audio.transcriptions.create({ file: await wavFile(), model: "my-whisper", language: "de" }),
+    azure(base, "my-whisper").audio.transcriptions.create({
+      file: await wavFile(),
+      model: "my-whisper",
+      language: "de",
+    }),
   anthropic_chat_image: (base) =>
     new Anthropic({ apiKey: key, baseURL: base, maxRetries: 0 }).messages.create({
       model: "claude-sonnet-4-6",
