@@ -2,6 +2,7 @@ import { X } from "lucide-react";
 import type { ReactNode } from "react";
 import type { CustomApiStep } from "../../../runtime/records";
 import { Button } from "../../../widgets";
+import { FormField, type FormFieldProps } from "../../../widgets/FormField";
 
 /** A titled group of the editor's controls. */
 export function Section({ title, hint, children }: { title: string; hint?: string; children: ReactNode }) {
@@ -26,4 +27,9 @@ export function RemoveButton({ label, onClick }: { label: string; onClick: () =>
 export interface StepSectionProps {
   step: CustomApiStep;
   onChange: (step: CustomApiStep) => void;
+}
+
+/** A field of a step: a small label over a control that takes the whole width. */
+export function StepField(props: Omit<FormFieldProps, "labelVariant" | "labelColor" | "layout" | "gap">) {
+  return <FormField labelVariant="micro" labelColor="secondary" layout="wide" gap={2} {...props} />;
 }

@@ -3,8 +3,8 @@ import { useState } from "react";
 import { useApp } from "../../../runtime/AppProvider";
 import type { CustomApiStep } from "../../../runtime/records";
 import { AppInput, CompactSelect } from "../../../widgets";
-import { FormField } from "../../../widgets/FormField";
 import { NumberInput } from "../../../widgets/NumberInput";
+import { StepField } from "./CapiControls";
 import { newLoop, withOptional } from "./customApiRules";
 
 /** A step's timeout, condition and loop, folded away until asked for. */
@@ -33,13 +33,7 @@ export function StepAdvanced({
       </button>
       {open && (
         <div className="capi-advanced__body">
-          <FormField
-            label={t("customApi.timeout")}
-            labelVariant="micro"
-            labelColor="secondary"
-            layout="wide"
-            gap={2}
-          >
+          <StepField label={t("customApi.timeout")}>
             <NumberInput
               aria-label={t("customApi.timeout")}
               min={1}
@@ -50,15 +44,8 @@ export function StepAdvanced({
               placeholder={t("customApi.timeoutPlaceholder")}
               onValue={(seconds) => optional("timeout_secs", seconds ?? undefined)}
             />
-          </FormField>
-          <FormField
-            label={t("customApi.condition")}
-            hint={t("customApi.conditionHint")}
-            labelVariant="micro"
-            labelColor="secondary"
-            layout="wide"
-            gap={2}
-          >
+          </StepField>
+          <StepField label={t("customApi.condition")} hint={t("customApi.conditionHint")}>
             <AppInput
               aria-label={t("customApi.condition")}
               monospace
@@ -66,7 +53,7 @@ export function StepAdvanced({
               placeholder={t("customApi.conditionPlaceholder")}
               onChange={(e) => optional("condition", e.target.value)}
             />
-          </FormField>
+          </StepField>
           <label className="capi-check ty-small">
             <input
               type="checkbox"
@@ -77,13 +64,7 @@ export function StepAdvanced({
           </label>
           {loop && (
             <div className="capi-loop">
-              <FormField
-                label={t("customApi.loop.maxIterations")}
-                labelVariant="micro"
-                labelColor="secondary"
-                layout="wide"
-                gap={2}
-              >
+              <StepField label={t("customApi.loop.maxIterations")}>
                 <NumberInput
                   aria-label={t("customApi.loop.maxIterations")}
                   min={1}
@@ -94,14 +75,8 @@ export function StepAdvanced({
                     onChange({ ...step, loop_config: { ...loop, max_iterations: iterations ?? 1 } })
                   }
                 />
-              </FormField>
-              <FormField
-                label={t("customApi.loop.breakWhen")}
-                labelVariant="micro"
-                labelColor="secondary"
-                layout="wide"
-                gap={2}
-              >
+              </StepField>
+              <StepField label={t("customApi.loop.breakWhen")}>
                 <AppInput
                   aria-label={t("customApi.loop.breakWhen")}
                   monospace
@@ -111,14 +86,8 @@ export function StepAdvanced({
                     onChange({ ...step, loop_config: withOptional(loop, "break_when", e.target.value) })
                   }
                 />
-              </FormField>
-              <FormField
-                label={t("customApi.loop.resultMode")}
-                labelVariant="micro"
-                labelColor="secondary"
-                layout="wide"
-                gap={2}
-              >
+              </StepField>
+              <StepField label={t("customApi.loop.resultMode")}>
                 <CompactSelect
                   aria-label={t("customApi.loop.resultMode")}
                   value={loop.result_mode}
@@ -132,7 +101,7 @@ export function StepAdvanced({
                   <option value="last">{t("customApi.loop.resultMode.last")}</option>
                   <option value="append">{t("customApi.loop.resultMode.append")}</option>
                 </CompactSelect>
-              </FormField>
+              </StepField>
               <span className="capi-hint ty-micro">{t("customApi.loop.hint")}</span>
               <span className="capi-warning ty-micro">
                 <TriangleAlert size={12} /> {t("customApi.loop.warning")}

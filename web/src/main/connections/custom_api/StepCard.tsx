@@ -3,8 +3,8 @@ import { useState } from "react";
 import { useApp } from "../../../runtime/AppProvider";
 import type { CustomApiStep, CustomApiStepDebug } from "../../../runtime/records";
 import { AppInput, Button, CompactSelect, TextArea } from "../../../widgets";
-import { FormField } from "../../../widgets/FormField";
 import { AuthEditor } from "./AuthEditor";
+import { StepField } from "./CapiControls";
 import {
   methods,
   type ShownBody,
@@ -82,29 +82,16 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
       </div>
       {!collapsed && (
         <div className="capi-step__body">
-          <FormField
-            label={t("customApi.stepName")}
-            labelVariant="micro"
-            labelColor="secondary"
-            layout="wide"
-            gap={2}
-          >
+          <StepField label={t("customApi.stepName")}>
             <AppInput
               aria-label={t("customApi.stepName")}
               value={step.name}
               placeholder={title}
               onChange={(e) => patch({ name: e.target.value })}
             />
-          </FormField>
+          </StepField>
           <div className="capi-row">
-            <FormField
-              label={t("customApi.method")}
-              className="capi-field--method"
-              labelVariant="micro"
-              labelColor="secondary"
-              layout="wide"
-              gap={2}
-            >
+            <StepField label={t("customApi.method")} className="capi-field--method">
               <CompactSelect
                 aria-label={t("customApi.method")}
                 value={step.method}
@@ -114,15 +101,8 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
                   <option key={method}>{method}</option>
                 ))}
               </CompactSelect>
-            </FormField>
-            <FormField
-              label={t("customApi.url")}
-              className="capi-grow"
-              labelVariant="micro"
-              labelColor="secondary"
-              layout="wide"
-              gap={2}
-            >
+            </StepField>
+            <StepField label={t("customApi.url")} className="capi-grow">
               <AppInput
                 aria-label={t("customApi.url")}
                 monospace
@@ -130,17 +110,11 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
                 placeholder={t("placeholder.custom_api_url")}
                 onChange={(e) => patch({ url: e.target.value })}
               />
-            </FormField>
+            </StepField>
           </div>
           <AuthEditor step={step} onChange={onChange} />
           <HeadersEditor step={step} onChange={onChange} />
-          <FormField
-            label={t("customApi.bodyType")}
-            labelVariant="micro"
-            labelColor="secondary"
-            layout="wide"
-            gap={2}
-          >
+          <StepField label={t("customApi.bodyType")}>
             <CompactSelect
               aria-label={t("customApi.bodyType")}
               value={shownBodyType(step.body_content_type)}
@@ -150,17 +124,11 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
               <option value="multipart/form-data">{t("customApi.bodyType.multipart")}</option>
               <option value="text/plain">{t("customApi.bodyType.raw")}</option>
             </CompactSelect>
-          </FormField>
+          </StepField>
           {shownBodyType(step.body_content_type) === "multipart/form-data" ? (
             <PartsEditor step={step} onChange={onChange} />
           ) : (
-            <FormField
-              label={t("customApi.body")}
-              labelVariant="micro"
-              labelColor="secondary"
-              layout="wide"
-              gap={2}
-            >
+            <StepField label={t("customApi.body")}>
               <TextArea
                 aria-label={t("customApi.body")}
                 monospace
@@ -169,16 +137,9 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
                 placeholder={t("customApi.bodyPlaceholder")}
                 onChange={(e) => patch({ body: e.target.value || null })}
               />
-            </FormField>
+            </StepField>
           )}
-          <FormField
-            label={t("customApi.streamPath")}
-            hint={t("customApi.streamPathHint")}
-            labelVariant="micro"
-            labelColor="secondary"
-            layout="wide"
-            gap={2}
-          >
+          <StepField label={t("customApi.streamPath")} hint={t("customApi.streamPathHint")}>
             <AppInput
               aria-label={t("customApi.streamPath")}
               monospace
@@ -186,15 +147,9 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
               placeholder={t("placeholder.custom_api_stream_path")}
               onChange={(e) => patch({ stream_path: e.target.value || null })}
             />
-          </FormField>
+          </StepField>
           <ExtractionEditor step={step} onChange={onChange} />
-          <FormField
-            label={t("customApi.onError")}
-            labelVariant="micro"
-            labelColor="secondary"
-            layout="wide"
-            gap={2}
-          >
+          <StepField label={t("customApi.onError")}>
             <CompactSelect
               aria-label={t("customApi.onError")}
               value={step.on_error ?? "stop"}
@@ -204,7 +159,7 @@ export function StepCard({ step, index, count, result, onChange, onMove, onRemov
               <option value="continue">{t("customApi.onError.continue")}</option>
               <option value="skip">{t("customApi.onError.skip")}</option>
             </CompactSelect>
-          </FormField>
+          </StepField>
           <StepAdvanced step={step} onChange={onChange} optional={optional} />
           {result && <StepResult result={result} />}
         </div>
