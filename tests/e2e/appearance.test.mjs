@@ -4,8 +4,8 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, setScale, shoot, skipWizard, text } from "./main_window.mjs";
-import { Program, waitFor } from "./program.mjs";
+import { click, openSettings, setScale, shoot, startAtHome, text } from "./main_window.mjs";
+import { waitFor } from "./program.mjs";
 
 let program;
 let page;
@@ -29,17 +29,8 @@ async function typeHex(value) {
 }
 
 before(async () => {
-  program = await Program.start();
-  page = await program.page("index.html");
-  page.on("console", (message) => message.type() === "error" && faults.push(message.text()));
-  page.on("pageerror", (error) => faults.push(String(error)));
-  await skipWizard(page);
-  await setScale(page, 1.0);
-  await page.click(`[aria-label="${text("label.settings")}"]`);
-  await click(page, "label.subtab_appearance", ".sub-tab");
-  await waitFor("the appearance sub-tab", () =>
-    page.$(".appearance-tab").then((found) => found ?? undefined),
-  );
+  ({ program, page } = await startAtHome(faults));
+  await openSettings(page, "label.subtab_appearance", ".sub-tab", ".appearance-tab");
 });
 
 after(async () => {

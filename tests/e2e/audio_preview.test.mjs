@@ -8,7 +8,7 @@ import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { declineWizardIfShown, shoot, text } from "./main_window.mjs";
+import { addLoopbackVoices, declineWizardIfShown, shoot, text } from "./main_window.mjs";
 import { openInEditor, Program, waitFor, xdotool } from "./program.mjs";
 
 /** One second of raw 16-bit PCM at 16 kHz: a tone whose pitch tells the takes apart. */
@@ -48,19 +48,7 @@ before(async () => {
   main = await program.mainPage();
   await waitFor("the splash to close", () => !program.hasPage("splash.html"));
   await invoke("patch_settings", { patch: { setup_wizard_dismissed: true } });
-  await invoke("create_connection", {
-    connection: {
-      connection_id: "voices",
-      display_name: "Loopback voices",
-      provider_id: "elevenlabs",
-      capabilities: ["tts"],
-      model_id: "eleven_multilingual_v2",
-      endpoint_url: `http://127.0.0.1:${server.address().port}`,
-      default_for: ["tts"],
-    },
-  });
-  await invoke("save_connection_secret", { connectionId: "voices", payload: { secret: "xi-loopback" } });
-  await invoke("set_routing_default", { capability: "tts", connectionId: "voices" });
+  await addLoopbackVoices(main, server.address().port);
   const actions = await invoke("get_actions");
   const action = actions.find((candidate) => candidate.id === "default_tts");
   await invoke("update_action", {

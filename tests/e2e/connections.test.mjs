@@ -7,8 +7,8 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
-import { click, setScale, shoot, skipWizard, text } from "./main_window.mjs";
-import { Program, waitFor } from "./program.mjs";
+import { click, openSettings, shoot, startAtHome, text } from "./main_window.mjs";
+import { waitFor } from "./program.mjs";
 
 let program;
 let page;
@@ -20,15 +20,8 @@ const inForm = (selector) => `${expanded} ${selector}`;
 const field = (label, tag = "input") => `${tag}[aria-label="${text(label)}"]`;
 
 before(async () => {
-  program = await Program.start();
-  page = await program.page("index.html");
-  page.on("console", (message) => message.type() === "error" && faults.push(message.text()));
-  page.on("pageerror", (error) => faults.push(String(error)));
-  await skipWizard(page);
-  await setScale(page, 1.0);
-  await page.click(`[aria-label="${text("label.settings")}"]`);
-  await click(page, "label.connections", ".settings-tab");
-  await waitFor("the connections", () => page.$(".connections-tab").then((found) => found ?? undefined));
+  ({ program, page } = await startAtHome(faults));
+  await openSettings(page, "label.connections", ".settings-tab", ".connections-tab");
 });
 
 after(() => program?.stop());

@@ -2,7 +2,7 @@
 
 import { readFileSync } from "node:fs";
 import { setTimeout as sleep } from "node:timers/promises";
-import { screenshot, waitFor } from "./program.mjs";
+import { Program, screenshot, waitFor } from "./program.mjs";
 
 const english = JSON.parse(readFileSync(new URL("../../resources/texts/en.json", import.meta.url), "utf8"));
 let texts = english;
@@ -166,4 +166,47 @@ export async function addLoopbackConnection(
     endpoint,
     routing,
   );
+}
+
+/** Makes "Loopback voices", an ElevenLabs connection to a local voice service on `port`, the default for speaking. */
+export async function addLoopbackVoices(page, port) {
+  await page.evaluate(async (endpoint) => {
+    await window.shell.invoke("create_connection", {
+      connection: {
+        connection_id: "voices",
+        display_name: "Loopback voices",
+        provider_id: "elevenlabs",
+        capabilities: ["tts"],
+        model_id: "eleven_multilingual_v2",
+        endpoint_url: endpoint,
+        default_for: ["tts"],
+      },
+    });
+    await window.shell.invoke("save_connection_secret", {
+      connectionId: "voices",
+      payload: { secret: "xi-loopback" },
+    });
+    await window.shell.invoke("set_routing_default", { capability: "tts", connectionId: "voices" });
+  }, `http://127.0.0.1:${port}`);
+}
+
+/**
+ * Starts the program and brings its main window home at scale 1.0, past the set-up wizard; whatever the page
+ * logs as an error, or throws, goes to `faults`.
+ */
+export async function startAtHome(faults) {
+  const program = await Program.start();
+  const page = await program.page("index.html");
+  page.on("console", (message) => message.type() === "error" && faults.push(message.text()));
+  page.on("pageerror", (error) => faults.push(String(error)));
+  await skipWizard(page);
+  await setScale(page, 1.0);
+  return { program, page };
+}
+
+/** Opens the settings at the tab that `key` names, a button matched by `selector`, and waits for `shown`. */
+export async function openSettings(page, key, selector, shown) {
+  await page.click(`[aria-label="${text("label.settings")}"]`);
+  await click(page, key, selector);
+  await waitFor(`the settings at ${key}`, () => page.$(shown).then((found) => found ?? undefined));
 }

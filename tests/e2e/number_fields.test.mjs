@@ -5,8 +5,8 @@
 
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { click, setScale, skipWizard, text } from "./main_window.mjs";
-import { Program, waitFor } from "./program.mjs";
+import { click, startAtHome, text } from "./main_window.mjs";
+import { waitFor } from "./program.mjs";
 
 let program;
 let page;
@@ -18,12 +18,7 @@ const settings = () => invoke("get_settings");
 const card = (id) => `[data-action-id="${id}"]`;
 
 before(async () => {
-  program = await Program.start();
-  page = await program.page("index.html");
-  page.on("console", (message) => message.type() === "error" && faults.push(message.text()));
-  page.on("pageerror", (error) => faults.push(String(error)));
-  await skipWizard(page);
-  await setScale(page, 1.0);
+  ({ program, page } = await startAtHome(faults));
   // The clipboard delivery shows its clearing delay.
   const edited = await action("default_remove_empty_lines");
   await invoke("update_action", {

@@ -7,6 +7,7 @@ import { mkdirSync, readdirSync, readFileSync, statSync, truncateSync, writeFile
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+import { addLoopbackVoices } from "./main_window.mjs";
 import { coreMemory, Program, resetPeakMemory } from "./program.mjs";
 
 // The file systems we save to take 255 bytes; a hundred of these take 300.
@@ -111,19 +112,7 @@ test("generated audio takes under a name far too long are saved with a shortened
 }, async () => {
   const folder = join(process.env.HOME, "takes");
   mkdirSync(folder, { recursive: true });
-  await invoke("create_connection", {
-    connection: {
-      connection_id: "voices",
-      display_name: "Loopback voices",
-      provider_id: "elevenlabs",
-      capabilities: ["tts"],
-      model_id: "eleven_multilingual_v2",
-      endpoint_url: `http://127.0.0.1:${server.address().port}`,
-      default_for: ["tts"],
-    },
-  });
-  await invoke("save_connection_secret", { connectionId: "voices", payload: { secret: "xi-loopback" } });
-  await invoke("set_routing_default", { capability: "tts", connectionId: "voices" });
+  await addLoopbackVoices(main, server.address().port);
   const actions = await invoke("get_actions");
   const action = actions.find((candidate) => candidate.id === "default_tts");
   await invoke("update_action", {
