@@ -9,13 +9,15 @@ import { ConnectionsTab } from "../connections/ConnectionsTab";
 import { HistoryView } from "../history/HistoryView";
 import { QuickPromptsTab } from "../quick_prompts/QuickPromptsTab";
 import type { DialogServices } from "../shared/MainTriggerControl";
+import { type SubTab, SubTabBar } from "../shared/SubTabBar";
 import type { SettingsScreenProps, SettingsTab } from "../shared/shellContext";
 import { useShell } from "../shared/shellContext";
 import { AboutDialog } from "./AboutDialog";
 import { FeedbackMenu } from "./FeedbackMenu";
 import { GeneralTab } from "./GeneralTab";
 
-const topTabs: { key: SettingsTab; labelKey: string }[] = [
+const topTabClasses = { bar: "settings-tabs", tab: "settings-tab" };
+const topTabs: SubTab<SettingsTab>[] = [
   { key: "general", labelKey: "label.general" },
   { key: "actions", labelKey: "label.actions" },
   { key: "quick_prompts", labelKey: "label.quick_prompts" },
@@ -106,20 +108,7 @@ export function SettingsScreen({
           {t("about.title")}
         </Button>
       </header>
-      <div className="settings-tabs" role="tablist">
-        {topTabs.map((entry) => (
-          <button
-            key={entry.key}
-            type="button"
-            role="tab"
-            aria-selected={entry.key === active}
-            className={`settings-tab ty-nav${entry.key === active ? " is-active" : ""}`}
-            onClick={() => setActive(entry.key)}
-          >
-            {t(entry.labelKey)}
-          </button>
-        ))}
-      </div>
+      <SubTabBar tabs={topTabs} activeTab={active} onTabChange={setActive} classes={topTabClasses} />
       <div className="settings-content" ref={content}>
         {active === "general" && (
           <GeneralTab dialogs={dialogs} forcedSubTab={forcedSubTab} onStartHelp={onStartHelp} />
