@@ -75,7 +75,8 @@ Result<Json> fetch_template(const std::string& url) {
 
 Json debug_custom_api_config_command(AppState& state, const CustomApiConfig& config,
                                      const std::map<std::string, std::string>& test_variables) {
-    const auto limit = daily_api_call_limit(*state.settings);
+    const auto limit = state.settings->read_or(
+        500, [](const SettingsSchema& settings) { return settings.safety.daily_api_call_limit; });
     return to_json_value(
         debug_custom_api_config(config, test_variables, *state.http,
                                 api_call_counter(state.usage_record, [limit] { return limit; })));

@@ -1,6 +1,5 @@
 #include "config/settings.h"
 
-#include "base/guarded.h"
 #include "platform/folders.h"
 
 #include <nlohmann/json.hpp>
@@ -251,11 +250,6 @@ std::optional<std::string> get_routing_default_field(const SettingsSchema& setti
 
 Path settings_path(const Path& data_dir) {
     return data_dir / "settings.json";
-}
-
-std::uint32_t daily_api_call_limit(Guarded<SettingsSchema>& settings) {
-    return settings.read_or(SafetyConfig{}.daily_api_call_limit,
-                            [](const SettingsSchema& read) { return read.safety.daily_api_call_limit; });
 }
 
 }  // namespace bw

@@ -279,11 +279,4 @@ SettingsSchema load_settings(const Path& path, Folders& folders);
 /// when that copy fails, nothing is written.
 Result<> save_settings(const SettingsSchema& settings, Files& files, const Path& path);
 
-template <class T>
-class Guarded;
-
-/// The daily limit of calls to the services; where the settings cannot be read, the default one, so that
-/// a limit always holds.
-std::uint32_t daily_api_call_limit(Guarded<SettingsSchema>& settings);
-
 }  // namespace bw

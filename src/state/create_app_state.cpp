@@ -201,8 +201,11 @@ std::unique_ptr<AppState> create_app_state(Platform platform, Tasks& tasks) {
                                 load_model_catalog(state->data_dir / "model_catalog.json")));
     state->provider_registry->lock()->set_factory(
         "custom_api", [http = state->http, usage = state->usage_record, settings = state->settings] {
-            return make_custom_api_provider(
-                http, api_call_counter(usage, [settings] { return daily_api_call_limit(*settings); }));
+            return make_custom_api_provider(http, api_call_counter(usage, [settings] {
+                                                return settings->read_or(500, [](const SettingsSchema& read) {
+                                                    return read.safety.daily_api_call_limit;
+                                                });
+                                            }));
         });
 
     // Hotkeys, speech server, generated audio.

@@ -158,7 +158,8 @@ Result<ChainOutcome> execute_chain(AppState& state, const ActionDefinition& root
             chain.step_index, next_id, chain.text.size());
         TRY(state.clipboard->write_text(chain.text));
         if (step->mode == ActionMode::ai_transform) {
-            const auto limit = daily_api_call_limit(*state.settings);
+            const auto limit = state.settings->read_or(
+                500u, [](const SettingsSchema& settings) { return settings.safety.daily_api_call_limit; });
             if (auto allowed = state.usage_record->lock()->check_daily_api_limit(limit); !allowed) {
                 log::warn("Chain step {} blocked by daily API limit", step->id);
                 record_step(*step, chain.text, allowed.error(), 0, HistoryStatus::error,

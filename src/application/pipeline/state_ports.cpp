@@ -115,7 +115,12 @@ PipelinePorts pipeline_ports_from_state(AppState& state) {
         .clipboard = std::make_shared<StateClipboard>(state.clipboard, state.platform.images),
         .connections = std::make_shared<StateConnections>(state),
         .usage = state.usage_record,
-        .daily_api_call_limit = [&state] { return daily_api_call_limit(*state.settings); },
+        .daily_api_call_limit =
+            [&state] {
+                // The limit holds even when the settings cannot be read.
+                return state.settings->read_or(
+                    500, [](const SettingsSchema& settings) { return settings.safety.daily_api_call_limit; });
+            },
         .strip_phrases =
             [&state] {
                 std::vector<std::string> phrases;
